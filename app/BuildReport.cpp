@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/BuildReport.h"
+
+#include "GlobalShortcuts/GlobalShortcutsModule.h"
+
+namespace velquin {
+
+std::string buildReport() {
+  std::string report = "Velquin " VELQUIN_VERSION "\n";
+  report += "Built: document engine library, ";
+  report += GlobalShortcuts::moduleName();
+  report += ", desktop shell (window only)\n";
+  return report;
+}
+
+}  // namespace velquin
