@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# velquin_library(NAME LINKS...): a static library velquin_NAME made of every .cpp in
+# the current folder (new files join without editing a build file); a folder with
+# no source yet builds an empty library, so the link graph never changes shape. Includes are
+# written from the project root: #include "library/NAME/File.h".
+function(velquin_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_module.cpp)
+    file(WRITE ${sources} "")
+  endif()
+  add_library(velquin_${name} STATIC ${sources})
+  target_include_directories(velquin_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velquin_${name} PUBLIC ${ARGN})
+endfunction()
+
+# velquin_test_programs(LINKS...): one GoogleTest program per *Test.cpp in the current
+# folder, named <folder>_<file>, linked with LINKS and gtest_main. Sources under
+# support/ are compiled into every program of the folder. Tests see the fixtures
+# folder as VELQUIN_FIXTURES and the build tree as VELQUIN_BUILD_DIR.
+function(velquin_test_programs)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(src IN LISTS programs)
+    get_filename_component(stem ${src} NAME_WE)
+    set(target ${folder}_${stem})
+    add_executable(${target} ${src} ${support})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${target} PRIVATE
+      VELQUIN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+      VELQUIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1")
+  endforeach()
+endfunction()
