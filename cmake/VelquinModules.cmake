@@ -14,6 +14,15 @@ function(velquin_library name)
   target_link_libraries(velquin_${name} PUBLIC ${ARGN})
 endfunction()
 
+# The environment of every test: offscreen Qt, one OpenMP thread per recognition, and
+# the sanitizer settings (inert outside a sanitizer build).
+set(VELQUIN_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "OMP_THREAD_LIMIT=1"
+  "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # velquin_test_programs(LINKS...): one GoogleTest program per *Test.cpp in the current
 # folder, named <folder>_<file>, linked with LINKS and gtest_main. Sources under
 # support/ are compiled into every program of the folder. Tests see the fixtures
@@ -32,6 +41,6 @@ function(velquin_test_programs)
       VELQUIN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
       VELQUIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1")
+      PROPERTIES ENVIRONMENT "${VELQUIN_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()
