@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/tray/AppFolder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "library/tray/AppFolderCleanup.h"
+#include "library/tray/Date.h"
+
+namespace velquin {
+namespace {
+
+bool isAbsoluteSetting(const char* value) {
+  return value != nullptr && value[0] == '/';
+}
+
+std::filesystem::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); isAbsoluteSetting(home)) {
+    return home;
+  }
+  long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (bufferSize <= 0) {
+    bufferSize = 16384;
+  }
+  std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
+  passwd record{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &record, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && isAbsoluteSetting(found->pw_dir)) {
+    return found->pw_dir;
+  }
+  return "/";
+}
+
+std::filesystem::path dataFolder() {
+  if (const char* dataHome = std::getenv("XDG_DATA_HOME"); isAbsoluteSetting(dataHome)) {
+    return dataHome;
+  }
+  return homeFolder() / ".local" / "share";
+}
+
+}  // namespace
+
+std::filesystem::path appFolderURL() {
+  return dataFolder() / "Velquin" / "Redacted";
+}
+
+void removeExpiredCopies(double olderThan) {
+  for (const std::filesystem::path& file :
+       AppFolderCleanup::staleFiles(appFolderURL(), currentDate(), olderThan)) {
+    ::unlink(file.c_str());
+  }
+}
+
+}  // namespace velquin

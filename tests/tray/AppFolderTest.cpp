@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/tray/AppFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/tray/AppFolderCleanup.h"
+
+namespace velquin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kOneDay = 86400;
+constexpr double kOneWeek = 604800;
+constexpr double kTwentyFiveHours = 25 * 3600;
+
+// Sets or clears one environment variable for the life of the guard.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "velquin-tray-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void writeFile(const fs::path& path) {
+  std::ofstream(path) << "redacted copy";
+  ASSERT_TRUE(fs::is_regular_file(path)) << path;
+}
+
+// Sets access and modification times of `path` itself (not of a link's target).
+void setTimes(const fs::path& path, Date when) {
+  const double seconds = when.time_since_epoch().count();
+  timespec stamp{};
+  stamp.tv_sec = static_cast<time_t>(seconds);
+  const timespec times[2] = {stamp, stamp};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Which date of a file its creation date is on this file system, as the clean-up
+// reads it: the birth time where one is recorded, else the modification time.
+struct CreationDate {
+  Date date;
+  bool isBirthTime = false;
+};
+
+CreationDate creationDateOf(const fs::path& path) {
+  struct statx status {};
+  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME,
+                    &status),
+            0);
+  const bool hasBirth = (status.stx_mask & STATX_BTIME) != 0;
+  const statx_timestamp& stamp = hasBirth ? status.stx_btime : status.stx_mtime;
+  return {Date(Seconds(static_cast<double>(stamp.tv_sec) + stamp.tv_nsec * 1e-9)), hasBirth};
+}
+
+std::vector<std::string> namesOf(const std::vector<fs::path>& paths) {
+  std::vector<std::string> names;
+  for (const fs::path& path : paths) {
+    names.push_back(path.filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AppFolderURL, UsesAnAbsoluteXdgDataHome) {
+  TemporaryFolder data;
+  ScopedEnvironment xdg("XDG_DATA_HOME", data.path().c_str());
+  EXPECT_EQ(appFolderURL(), data.path() / "Velquin" / "Redacted");
+  EXPECT_FALSE(fs::exists(data.path() / "Velquin")) << "naming the folder creates nothing";
+}
+
+TEST(AppFolderURL, FallsBackToHomeLocalShareWhenXdgDataHomeIsUnusable) {
+  ScopedEnvironment home("HOME", "/home/someone");
+  const fs::path expected = "/home/someone/.local/share/Velquin/Redacted";
+  const char* unusable[] = {nullptr, "", "relative/data"};
+  for (const char* value : unusable) {
+    ScopedEnvironment xdg("XDG_DATA_HOME", value);
+    EXPECT_EQ(appFolderURL(), expected) << (value ? value : "(unset)");
+  }
+}
+
+TEST(AppFolderURL, EndsInVelquinRedactedBesideTheSampleFolder) {
+  const char* homes[] = {nullptr, "", "/root", "relative-home"};
+  ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
+  for (const char* value : homes) {
+    ScopedEnvironment home("HOME", value);
+    const fs::path folder = appFolderURL();
+    SCOPED_TRACE(folder.string());
+    EXPECT_TRUE(folder.is_absolute());
+    EXPECT_EQ(folder.filename(), "Redacted");
+    EXPECT_EQ(folder.parent_path().filename(), "Velquin");
+    EXPECT_EQ(folder.parent_path() / "Sample", folder.parent_path().parent_path() / "Velquin/Sample");
+  }
+}
+
+class AppFolderCleanupInside : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = root_.path() / "Velquin" / "Redacted";
+    fs::create_directories(folder_);
+    fs::create_directories(root_.path() / "Velquin" / "Redacted2");
+    fs::create_directories(folder_ / "sub");
+    fs::create_directories(root_.path() / "outside");
+    writeFile(folder_ / "copy.png");
+    writeFile(root_.path() / "Velquin" / "Redacted2" / "copy.png");
+    writeFile(root_.path() / "outside" / "target.txt");
+  }
+
+  TemporaryFolder root_;
+  fs::path folder_;
+};
+
+TEST_F(AppFolderCleanupInside, IsInsideOnlyBelowTheFolder) {
+  const fs::path velquin = root_.path() / "Velquin";
+  fs::create_directory_symlink(folder_, root_.path() / "link-to-folder");
+  fs::create_symlink(root_.path() / "outside" / "target.txt", folder_ / "escape.txt");
+  struct Case {
+    std::string file;
+    bool inside;
+  };
+  const Case cases[] = {
+      {folder_.string(), false},
+      {folder_.string() + "/", false},
+      {(folder_ / ".").string(), false},
+      {(folder_ / "copy.png").string(), true},
+      {(folder_ / "not-yet-written.png").string(), true},
+      {(folder_ / "sub" / "deeper" / "file.png").string(), true},
+      {(velquin / "Redacted2" / "copy.png").string(), false},
+      {(velquin / "Redacted2").string(), false},
+      {(folder_ / "sub" / ".." / "copy.png").string(), true},
+      {(velquin / "Redacted2" / ".." / "Redacted" / "copy.png").string(), true},
+      {(folder_ / "..").string(), false},
+      {(folder_ / ".." / "Redacted2" / "copy.png").string(), false},
+      {(root_.path() / "link-to-folder" / "copy.png").string(), true},
+      {(folder_ / "escape.txt").string(), false},
+      {"/etc/passwd", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppFolderCleanup::isInside(c.file, folder_), c.inside) << c.file;
+  }
+  EXPECT_TRUE(AppFolderCleanup::isInside(folder_ / "copy.png", root_.path() / "link-to-folder"))
+      << "a folder given through a symbolic link is resolved too";
+  EXPECT_TRUE(AppFolderCleanup::isInside(folder_ / "copy.png", folder_.string() + "/"));
+}
+
+// The folder holds: an old regular file, an old hidden file, an old subfolder, an
+// old FIFO, and old symbolic links to a file outside and to a folder. All old
+// dates are 25 hours before `reference` in the modification time; where the file
+// system records birth times those are the creation dates instead, and `now` is
+// moved forward so that the files are 25 hours old either way.
+class AppFolderCleanupStale : public AppFolderCleanupInside {
+ protected:
+  void SetUp() override {
+    AppFolderCleanupInside::SetUp();
+    const Date madeAt = currentDate() - Seconds(kTwentyFiveHours);
+    writeFile(folder_ / "old.pdf");
+    writeFile(folder_ / ".hidden-old.txt");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(root_.path() / "outside" / "target.txt", folder_ / "link-out.txt");
+    fs::create_directory_symlink(root_.path() / "outside", folder_ / "link-dir");
+    for (const char* name :
+         {"old.pdf", ".hidden-old.txt", "copy.png", "sub", "pipe", "link-out.txt", "link-dir"}) {
+      setTimes(folder_ / name, madeAt);
+    }
+    setTimes(root_.path() / "outside" / "target.txt", madeAt);
+
+    const CreationDate creation = creationDateOf(folder_ / "old.pdf");
+    usesBirthTime_ = creation.isBirthTime;
+    now_ = creation.date + Seconds(kTwentyFiveHours);
+    RecordProperty("creationDate", usesBirthTime_ ? "birth time" : "modification time");
+    std::cout << "Creation dates on this file system come from the "
+              << (usesBirthTime_ ? "birth time (statx STATX_BTIME)"
+                                 : "modification time (no birth time recorded)")
+              << "\n";
+  }
+
+  bool usesBirthTime_ = false;
+  Date now_;
+};
+
+TEST_F(AppFolderCleanupStale, ListsRegularFilesAtLeastAsOldAsTheLimit) {
+  struct Case {
+    const char* name;
+    double olderThan;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"one-day retention", kOneDay, {".hidden-old.txt", "copy.png", "old.pdf"}},
+      {"one-week retention", kOneWeek, {}},
+      {"26-hour limit", kTwentyFiveHours + 3600, {}},
+      {"zero limit", 0, {".hidden-old.txt", "copy.png", "old.pdf"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(namesOf(AppFolderCleanup::staleFiles(folder_, now_, c.olderThan)), c.expected)
+        << c.name;
+  }
+}
+
+TEST_F(AppFolderCleanupStale, NeverListsFilesDatedInTheFuture) {
+  const Date beforeEverything = now_ - Seconds(kTwentyFiveHours + 60);
+  EXPECT_TRUE(AppFolderCleanup::staleFiles(folder_, beforeEverything, 0).empty());
+  EXPECT_TRUE(AppFolderCleanup::staleFiles(folder_, beforeEverything, -kOneWeek).empty());
+}
+
+TEST_F(AppFolderCleanupStale, ListsNothingForAMissingOrNonFolderPath) {
+  EXPECT_TRUE(AppFolderCleanup::staleFiles(root_.path() / "missing", now_, 0).empty());
+  EXPECT_TRUE(AppFolderCleanup::staleFiles(folder_ / "old.pdf", now_, 0).empty());
+}
+
+TEST_F(AppFolderCleanupStale, LaunchRemovalDeletesOnlyOldRegularFilesAndNoLinkTarget) {
+  ScopedEnvironment xdg("XDG_DATA_HOME", root_.path().c_str());
+  ASSERT_EQ(appFolderURL(), folder_);
+
+  removeExpiredCopies(kOneWeek);
+  EXPECT_TRUE(fs::exists(folder_ / "old.pdf")) << "kept with a one-week retention";
+
+  // With birth times the files were made moments ago, so only a zero limit makes
+  // them old enough at the real clock; with modification times they are 25 hours
+  // old and a one-day retention removes them.
+  const double limit = usesBirthTime_ ? 0 : kOneDay;
+  removeExpiredCopies(limit);
+  for (const char* removed : {"old.pdf", ".hidden-old.txt", "copy.png"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / removed))) << removed;
+  }
+  for (const char* kept : {"sub", "pipe", "link-out.txt", "link-dir"}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder_ / kept))) << kept;
+  }
+  EXPECT_TRUE(fs::is_regular_file(root_.path() / "outside" / "target.txt"));
+  EXPECT_TRUE(fs::is_regular_file(root_.path() / "Velquin" / "Redacted2" / "copy.png"));
+}
+
+TEST(AppFolderCleanupLaunch, RemovalWithoutAFolderDoesNothing) {
+  TemporaryFolder data;
+  ScopedEnvironment xdg("XDG_DATA_HOME", data.path().c_str());
+  EXPECT_NO_THROW(removeExpiredCopies(0));
+  EXPECT_FALSE(fs::exists(data.path() / "Velquin"));
+  EXPECT_TRUE(fs::is_empty(data.path()));
+}
+
+}  // namespace
+}  // namespace velquin
