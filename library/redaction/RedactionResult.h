@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What one redaction did: where the copy is and what could not be done.
+//
+// `outputURL` is the copy's final path. `redactedCount` counts the findings taken
+// care of (for images and PDFs, those with at least one box); `notCoveredCount` the
+// image and PDF findings without a box, for which nothing was drawn;
+// `droppedFrames` the original's image frames the copy does not contain;
+// `removedImages` the pictures removed from a word-processing copy or replaced in
+// a workbook; `savedInFallback` whether the copy went to the fallback folder
+// instead of its destination. Equal when all six fields are equal.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace velquin {
+
+struct RedactionResult {
+  std::filesystem::path outputURL;
+  std::int64_t redactedCount = 0;
+  std::int64_t notCoveredCount = 0;
+  std::int64_t droppedFrames = 0;
+  std::int64_t removedImages = 0;
+  bool savedInFallback = false;
+
+  friend bool operator==(const RedactionResult&, const RedactionResult&) = default;
+};
+
+}  // namespace velquin
