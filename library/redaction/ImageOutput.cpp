@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/redaction/ImageOutput.h"
+
+#include <QImageReader>
+#include <QMimeDatabase>
+
+#include "library/documents/HeifImage.h"
+
+namespace velquin {
+
+namespace {
+
+bool conformsTo(const QMimeType& type, const QString& kept) {
+  return type.isValid() && (type.name() == kept || type.inherits(kept));
+}
+
+}  // namespace
+
+ImageOutput::ImageOutput(const QString& originalType, bool originalHasAlpha) {
+  const QMimeType original = QMimeDatabase().mimeTypeForName(originalType);
+  for (const QString& kept : keptFormats()) {
+    if (conformsTo(original, kept)) {
+      type = kept;
+      keepsSourceFormat = true;
+      break;
+    }
+  }
+  if (!keepsSourceFormat) type = originalHasAlpha ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+  keepsAlpha = originalHasAlpha && (type == QLatin1String("image/png") || type == QLatin1String("image/tiff") ||
+                                    type == QLatin1String("image/gif"));
+}
+
+const QStringList& ImageOutput::keptFormats() {
+  static const QStringList formats{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                   QStringLiteral("image/tiff"), QStringLiteral("image/gif"),
+                                   QStringLiteral("image/bmp")};
+  return formats;
+}
+
+bool ImageOutput::hasAlpha(const QString& path) {
+  if (auto heifAlpha = HeifImage::hasAlpha(path)) return *heifAlpha;
+  QImageReader reader(path);
+  if (!reader.canRead()) return false;
+  return QImage::toPixelFormat(reader.imageFormat()).alphaUsage() == QPixelFormat::UsesAlpha;
+}
+
+EncoderProperties ImageOutput::destinationProperties() const {
+  EncoderProperties properties;
+  if (type == QLatin1String("image/jpeg")) properties.jpegQuality = 90;
+  if (type == QLatin1String("image/tiff")) properties.tiffCompression = 5;
+  return properties;
+}
+
+std::optional<GifAnimation> ImageOutput::gifAnimation(const QString& path) {
+  return GifInfo::readFile(path);
+}
+
+int ImageOutput::gifFileProperties(std::optional<int> loopCount) { return loopCount.value_or(0); }
+
+double ImageOutput::gifFrameProperties(std::size_t index, const std::vector<double>& delays) {
+  return index < delays.size() ? delays[index] : GifInfo::kDefaultDelay;
+}
+
+}  // namespace velquin
