@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A lexicon tagger of people's names.
+//
+// tokens() splits a text into words (ICU word breaks, root locale; white space
+// and punctuation omitted) and joins the words of each person's name into one
+// token marked as a personal name; every other word is its own unmarked token.
+// Tokens come in text order with UTF-16 ranges into the given text. All state
+// lives in one call; the name tables (NameData) are shared and read-only.
+//
+// The rules, for text where no-break spaces and dashes are already plain:
+// - A name part is a word of at least two letters whose first letter is upper
+//   case (Lu or Lt); a word in capitals is a part only when every part of its
+//   run is a known name. A run is name parts separated by exactly one space or
+//   by a hyphen ("Rossi-Bianchi"), on one line. Particles (de, di, da, del,
+//   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only
+//   between two parts, or start a run in capitals ("De Luca").
+// - A run is a name when a title stands right before it (Sig., Sig.ra, Sigg.,
+//   Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Mr, Mrs, Ms,
+//   Herr, Frau, M., Mme, Mlle, also after an elision as in "dell'avv."), even a
+//   single part; or from its first known given name that has another part after
+//   it ("Gentile Mario Rossi" gives "Mario Rossi"); or, in the order "Rossi
+//   Mario", when its last part is a known given name and the part before it a
+//   known surname. Titles are never part of the name.
+// - A run that begins with, or follows, a street word (Via, Viale, Piazza, Corso,
+//   Largo, Vicolo, Street, Road, Avenue) or ends in, or is followed by, a company
+//   form (S.r.l., S.p.A., Srl, SpA, S.n.c., S.a.s., Inc, Ltd, LLC, GmbH, Corp) is
+//   not a name.
+// - An English possessive "'s" or "’s" stays outside the name; a lower-case
+//   elided article before an apostrophe ("dell'Anna") too.
+// - A lone given name without a title is not a name.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+
+namespace velquin {
+
+struct NameToken {
+  Utf16Range range;
+  bool isPersonalName = false;
+
+  friend bool operator==(const NameToken&, const NameToken&) = default;
+};
+
+namespace NameTagger {
+
+std::vector<NameToken> tokens(std::u16string_view text);
+
+}  // namespace NameTagger
+}  // namespace velquin
