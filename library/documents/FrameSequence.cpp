@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/FrameSequence.h"
+
+#include "library/documents/AnalysisError.h"
+#include "library/documents/ApngInfo.h"
+#include "library/documents/DecodedFrame.h"
+#include "library/documents/ImageLimits.h"
+
+namespace velquin {
+
+FrameSequence::FrameSequence(const QString& path) {
+  ensureDecoderLimits();
+  if (HeifImage::isHeif(path)) {
+    heif_ = std::make_unique<HeifImage>(path);
+    count_ = heif_->imageCount();
+  } else {
+    reader_ = std::make_unique<QImageReader>(path);
+    reader_->setAutoTransform(true);
+    if (!reader_->canRead()) throw AnalysisError::unreadable();
+    count_ = ApngInfo::frameCount(path) ? 1 : reader_->imageCount();
+  }
+  if (count_ < 1) throw AnalysisError::unreadable();
+}
+
+QImage FrameSequence::next() {
+  if (!hasNext()) throw AnalysisError::unreadable();
+  const int index = nextIndex_++;
+  if (heif_) return heif_->decode(index);
+  if (exceedsPixelLimit(reader_->size())) throw AnalysisError::unreadable();
+  QImage frame = reader_->read();
+  if (frame.isNull()) throw AnalysisError::unreadable();
+  return finishDecodedFrame(std::move(frame));
+}
+
+}  // namespace velquin

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/ImageLimits.h"
+
+#include <QImageReader>
+
+namespace velquin {
+
+void ensureDecoderLimits() {
+  static const bool applied = [] {
+    QImageReader::setAllocationLimit(kDecoderAllocationLimitMB);
+    return true;
+  }();
+  (void)applied;
+}
+
+}  // namespace velquin
