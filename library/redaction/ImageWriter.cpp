@@ -44,16 +44,6 @@ QImage onWhite(const QImage& frame) {
   return canvas;
 }
 
-bool hasTransparentPixel(const QImage& rgba) {
-  for (int row = 0; row < rgba.height(); ++row) {
-    const uchar* line = rgba.constScanLine(row);
-    for (int column = 0; column < rgba.width(); ++column) {
-      if (line[column * 4 + 3] < 128) return true;
-    }
-  }
-  return false;
-}
-
 QByteArray encodeWithQt(const QImage& frame, const char* format, std::optional<int> quality) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -163,10 +153,14 @@ class ImageWriter::GifSink {
     }
     const bool alpha = frame.hasAlphaChannel();
     const QImage rgba = freshCopy(frame, QImage::Format_RGBA8888);
-    const bool transparent = alpha && hasTransparentPixel(rgba);
     std::vector<GifByteType> indices;
-    ColorMapObject* palette = quantize(rgba, transparent, indices);
+    ColorMapObject* palette = quantize(rgba, alpha, indices);
 
+    // Every frame covers the whole screen, so clearing it after display is always
+    // right, and it keeps a transparent pixel of the next frame from showing this
+    // one. Decoders clear to the transparent index of the frame being disposed, so
+    // every frame with alpha declares one.
+    const bool transparent = alpha;
     GraphicsControlBlock control{};
     control.DisposalMode = transparent ? DISPOSE_BACKGROUND : DISPOSAL_UNSPECIFIED;
     control.UserInputFlag = false;
@@ -214,6 +208,8 @@ class ImageWriter::GifSink {
 
   // A 256-entry palette: up to 254 quantized colours, pure black at 254 and the
   // transparent entry at 255. Exactly black pixels always use the black entry.
+  // Each quantized entry becomes the mean of the pixels mapped to it, so uniform
+  // areas keep their exact colour despite the quantizer's reduced precision.
   static ColorMapObject* quantize(const QImage& rgba, bool transparent, std::vector<GifByteType>& indices) {
     const auto pixels = static_cast<std::size_t>(rgba.width()) * rgba.height();
     std::vector<GifByteType> red(pixels), green(pixels), blue(pixels);
@@ -233,8 +229,7 @@ class ImageWriter::GifSink {
                           red.data(), green.data(), blue.data(), indices.data(), colors.data()) != GIF_OK) {
       throw ImageEncodingError("cannot quantize the GIF frame");
     }
-    colors[kGifBlackIndex] = GifColorType{0, 0, 0};
-    colors[kGifTransparentIndex] = GifColorType{0, 0, 0};
+    std::array<std::array<std::uint64_t, 4>, 256> sums{};
     for (int row = 0; row < rgba.height(); ++row) {
       const uchar* line = rgba.constScanLine(row);
       for (int column = 0; column < rgba.width(); ++column) {
@@ -244,9 +239,24 @@ class ImageWriter::GifSink {
           indices[at] = kGifTransparentIndex;
         } else if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0) {
           indices[at] = kGifBlackIndex;
+        } else {
+          auto& sum = sums[indices[at]];
+          sum[0] += pixel[0];
+          sum[1] += pixel[1];
+          sum[2] += pixel[2];
+          sum[3] += 1;
         }
       }
     }
+    for (int index = 0; index < colorCount && index < kGifQuantizedColors; ++index) {
+      const auto& sum = sums[static_cast<std::size_t>(index)];
+      if (sum[3] == 0) continue;
+      colors[static_cast<std::size_t>(index)] = GifColorType{static_cast<GifByteType>((sum[0] + sum[3] / 2) / sum[3]),
+                                                             static_cast<GifByteType>((sum[1] + sum[3] / 2) / sum[3]),
+                                                             static_cast<GifByteType>((sum[2] + sum[3] / 2) / sum[3])};
+    }
+    colors[kGifBlackIndex] = GifColorType{0, 0, 0};
+    colors[kGifTransparentIndex] = GifColorType{0, 0, 0};
     ColorMapObject* palette = GifMakeMapObject(256, colors.data());
     if (palette == nullptr) throw ImageEncodingError("cannot allocate the GIF palette");
     return palette;
