@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/office/SpreadsheetReading.h"
+
+#include <unicode/uchar.h>
+
+#include <exception>
+#include <limits>
+
+#include "library/documents/AnalysisError.h"
+#include "library/office/OfficePackage.h"
+#include "library/office/Workbook.h"
+#include "library/office/XmlDocument.h"
+#include "library/office/XmlNode.h"
+#include "library/office/ZipArchive.h"
+
+namespace velquin::Spreadsheet {
+
+namespace {
+
+QString firstValue(const xmlNode* cell) {
+  const xmlNode* value = xml::firstChildElement(cell, "v");
+  return value == nullptr ? QString() : QString::fromStdString(xml::stringValue(value));
+}
+
+bool isHorizontalSpace(char32_t c) { return u_isblank(static_cast<UChar32>(c)); }
+
+}  // namespace
+
+std::optional<std::int64_t> sharedStringIndex(const QString& stored) {
+  const std::u32string text = stored.toStdU32String();
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isHorizontalSpace(text[begin])) ++begin;
+  while (end > begin && isHorizontalSpace(text[end - 1])) --end;
+  bool negative = false;
+  if (begin < end && (text[begin] == U'+' || text[begin] == U'-')) {
+    negative = text[begin] == U'-';
+    ++begin;
+  }
+  if (begin == end) return std::nullopt;
+  std::int64_t value = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (text[i] < U'0' || text[i] > U'9') return std::nullopt;
+    const int digit = static_cast<int>(text[i] - U'0');
+    if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (negative && value != 0) return std::nullopt;
+  return value;
+}
+
+QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings) {
+  const auto type = xml::attribute(cell, "t");
+  if (type == "s") {
+    const xmlNode* value = xml::firstChildElement(cell, "v");
+    if (value == nullptr) return {};
+    const auto index = sharedStringIndex(QString::fromStdString(xml::stringValue(value)));
+    if (!index || *index >= static_cast<std::int64_t>(sharedStrings.size())) return {};
+    return sharedStrings[static_cast<std::size_t>(*index)];
+  }
+  if (type == "inlineStr") {
+    const xmlNode* inlineString = xml::firstChildElement(cell, "is");
+    if (inlineString == nullptr) return {};
+    std::string text;
+    OfficePackage::richText(inlineString, text);
+    return QString::fromStdString(text);
+  }
+  if (type == "e") return {};
+  return firstValue(cell);
+}
+
+std::pair<SheetText, std::vector<xmlNode*>> sheetText(const xmlNode* root, const QString& name,
+                                                      const std::vector<QString>& sharedStrings) {
+  SheetText sheet;
+  sheet.name = name;
+  std::vector<xmlNode*> cells;
+  const xmlNode* data = root == nullptr ? nullptr : xml::firstChildElement(root, "sheetData");
+  if (data == nullptr) return {std::move(sheet), std::move(cells)};
+  bool firstRow = true;
+  for (const xmlNode* row : xml::childElements(data, "row")) {
+    if (!firstRow) sheet.text.append(u'\n');
+    firstRow = false;
+    bool firstCell = true;
+    for (xmlNode* cell : xml::childElements(row, "c")) {
+      if (!firstCell) sheet.text.append(u'\t');
+      firstCell = false;
+      const std::int64_t start = sheet.text.size();
+      sheet.text.append(cellText(cell, sharedStrings));
+      sheet.cells.push_back({start, static_cast<std::int64_t>(sheet.text.size())});
+      cells.push_back(cell);
+    }
+  }
+  return {std::move(sheet), std::move(cells)};
+}
+
+std::vector<SheetText> read(const std::filesystem::path& path) {
+  OfficePackage package;
+  try {
+    package = OfficePackage::load(path);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    throw AnalysisError::unreadable();
+  }
+  const Workbook workbook = Workbook::parse(package);
+  std::vector<SheetText> sheets;
+  for (const Workbook::Sheet& sheet : workbook.sheets) {
+    const auto* bytes = package.part(sheet.path);
+    if (bytes == nullptr) throw AnalysisError::unreadable();
+    auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
+    if (!document) throw AnalysisError::unreadable();
+    sheets.push_back(sheetText(document->root(), sheet.name, workbook.sharedStrings).first);
+  }
+  return sheets;
+}
+
+std::int64_t imageCount(const std::filesystem::path& path) {
+  try {
+    const ZipArchive archive = ZipArchive::open(path);
+    std::int64_t count = 0;
+    for (const auto& entry : archive.entries()) {
+      if (entry.name.starts_with("xl/media/") && !entry.name.ends_with('/')) ++count;
+    }
+    return count;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace velquin::Spreadsheet
