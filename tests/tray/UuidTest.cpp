@@ -3,18 +3,35 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 #include <unordered_set>
 
 namespace velquin {
 namespace {
 
+// xxxxxxxx-xxxx-4xxx-Yxxx-xxxxxxxxxxxx with lower-case hex digits, Y one of 8, 9, a, b.
+bool isCanonicalVersionFour(const std::string& text) {
+  if (text.size() != 36) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash != (c == '-')) {
+      return false;
+    }
+    if (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return text[14] == '4' && std::string("89ab").find(text[19]) != std::string::npos;
+}
+
 TEST(Uuid, RandomIdentifiersAreVersionFourAndDistinct) {
-  const std::regex canonical("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::unordered_set<Uuid> seen;
   for (int i = 0; i < 2000; ++i) {
     const Uuid uuid = Uuid::random();
-    EXPECT_TRUE(std::regex_match(uuid.toString(), canonical)) << uuid.toString();
+    EXPECT_TRUE(isCanonicalVersionFour(uuid.toString())) << uuid.toString();
     EXPECT_TRUE(seen.insert(uuid).second) << "repeated " << uuid.toString();
   }
 }
