@@ -18,8 +18,11 @@ namespace {
 
 std::unique_ptr<icu::Collator> fileNameCollator(std::string_view locale) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale icuLocale =
+  icu::Locale icuLocale =
       locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
+  // With no locale configured (C or POSIX) ICU picks en_US_POSIX, whose
+  // collation orders code points, upper case first: not the order of file names.
+  if (std::string_view(icuLocale.getVariant()) == "POSIX") icuLocale = icu::Locale::getRoot();
   std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icuLocale, status));
   if (U_FAILURE(status) || !collator) {
     status = U_ZERO_ERROR;

@@ -120,8 +120,6 @@ std::u16string foldedKey(std::u16string_view text) {
   return key;
 }
 
-}  // namespace velquin
-
 std::size_t graphemeClusterCount(std::u16string_view text) {
   if (text.empty()) return 0;
   UErrorCode status = U_ZERO_ERROR;
@@ -145,3 +143,5 @@ std::size_t graphemeClusterCount(std::u16string_view text) {
   }
   return count;
 }
+
+}  // namespace velquin
