@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,11 +193,11 @@ TEST_F(AppFolderCleanupInside, IsInsideOnlyBelowTheFolder) {
   EXPECT_TRUE(AppFolderCleanup::isInside(folder_ / "copy.png", folder_.string() + "/"));
 }
 
-// The folder holds: an old regular file, an old hidden file, an old subfolder, an
-// old FIFO, and old symbolic links to a file outside and to a folder. All old
-// dates are 25 hours before `reference` in the modification time; where the file
-// system records birth times those are the creation dates instead, and `now` is
-// moved forward so that the files are 25 hours old either way.
+// The folder holds regular files (one hidden), a subfolder, a FIFO, and symbolic
+// links to a file outside and to a folder, all with modification times 25 hours
+// in the past. Where the file system records birth times, those are the creation
+// dates instead (the moment of writing); either way `now_` is set 25 hours after
+// old.pdf's creation date, and the test prints which date it used.
 class AppFolderCleanupStale : public AppFolderCleanupInside {
  protected:
   void SetUp() override {
