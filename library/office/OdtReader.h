@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the main story of an OpenDocument text package (odt) into RichText.
+//
+// Reads office:body/office:text of content.xml: paragraphs and headings, spans, links
+// (with the link attribute), lists without labels, sections, tables (cells joined by
+// "\t", each row ending in "\n"; table:number-columns-repeated capped at 1,024) and
+// text-box frames. Tracked changes, notes, annotations and soft page breaks are
+// skipped, and so is text whose automatic style hides it. Character attributes come
+// from the automatic styles of content.xml. White space follows ODF 1.2 (§6.1.2):
+// each run of SPACE, TAB, CR and LF is one space, leading white space of a paragraph is
+// dropped, and text:s, text:tab and text:line-break give their characters (" " times
+// text:c, "\t", U+2028). A draw:image or embedded object is one U+FFFC with the
+// attachment attribute. Throws OdtError, or the archive's ZipError; the result is a
+// pure function of the archive's bytes.
+#pragma once
+
+#include "library/office/RichText.h"
+#include "library/office/ZipArchive.h"
+
+#include <stdexcept>
+
+namespace velquin {
+
+class OdtError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int maxOdtRepeatedColumns = 1024;
+
+RichText readOdt(const ZipArchive& archive);
+
+}  // namespace velquin
