@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One Tesseract engine, set up once and used for any number of recognitions.
+//
+// The engine runs the LSTM recogniser with automatic page segmentation and without
+// the dictionary word lists. Its languages are those of Italian, English, French,
+// German, Spanish and Brazilian Portuguese whose .traineddata lies in the data
+// folder, in that order, joined by "+"; with none of them, the engine's default,
+// which must then load.
+// The data folder is the given one, else $TESSDATA_PREFIX, else the system's.
+// Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
+// data folder throws OcrError.
+//
+// recognize() takes pixels only: the frame is composited onto white and turned to
+// 8-bit grey first (so transparent areas read as paper, not as black). It returns
+// one OCRPiece per recognised text line, in the engine's order, with symbol boxes
+// in fractions of the image. A failed run throws OcrError. An engine is not
+// thread-safe: one caller at a time (see OcrEnginePool).
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "library/documents/OcrError.h"
+#include "library/documents/OcrPiece.h"
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace velquin {
+
+class OcrEngine {
+ public:
+  explicit OcrEngine(std::optional<QString> dataFolder = std::nullopt);
+  ~OcrEngine();
+  OcrEngine(const OcrEngine&) = delete;
+  OcrEngine& operator=(const OcrEngine&) = delete;
+
+  // The language string the engine was started with ("ita+eng"); empty for the
+  // engine's default.
+  const QString& languages() const { return languages_; }
+
+  std::vector<OCRPiece> recognize(const QImage& image, int sourceResolution);
+
+  // The data folder used when none is given.
+  static QString defaultDataFolder();
+
+  // The preferred Tesseract languages whose data lies in `dataFolder`, in order.
+  static QStringList availableLanguages(const QString& dataFolder);
+
+ private:
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  QString languages_;
+};
+
+}  // namespace velquin

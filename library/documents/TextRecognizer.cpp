@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/TextRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "library/documents/OcrEnginePool.h"
+
+namespace velquin::TextRecognizer {
+
+namespace {
+
+struct Segment {
+  std::int64_t start;
+  const OCRPiece* piece;
+};
+
+struct Line {
+  double top;
+  double bottom;
+  std::vector<std::size_t> indices;
+};
+
+}  // namespace
+
+std::vector<std::vector<std::size_t>> groupIntoLines(const std::vector<NormalizedRect>& boxes) {
+  std::vector<std::size_t> order(boxes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return boxes[a].y < boxes[b].y; });
+  std::vector<Line> lines;
+  for (std::size_t index : order) {
+    const double top = boxes[index].y;
+    const double bottom = top + boxes[index].height;
+    if (!lines.empty()) {
+      Line& line = lines.back();
+      const double smaller = std::min(boxes[index].height, line.bottom - line.top);
+      const double overlap = std::min(bottom, line.bottom) - std::max(top, line.top);
+      if (smaller > 0 && smaller * 0.5 <= overlap) {
+        line.indices.push_back(index);
+        line.bottom = std::max(line.bottom, bottom);
+        continue;
+      }
+    }
+    lines.push_back(Line{top, bottom, {index}});
+  }
+  std::vector<std::vector<std::size_t>> result;
+  result.reserve(lines.size());
+  for (Line& line : lines) {
+    std::stable_sort(line.indices.begin(), line.indices.end(),
+                     [&](std::size_t a, std::size_t b) { return boxes[a].x < boxes[b].x; });
+    result.push_back(std::move(line.indices));
+  }
+  return result;
+}
+
+std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pieces) {
+  std::vector<NormalizedRect> boxes;
+  boxes.reserve(pieces.size());
+  for (const OCRPiece& piece : pieces) boxes.push_back(piece.box);
+  std::vector<std::vector<OCRPiece>> lines;
+  for (const auto& indices : groupIntoLines(boxes)) {
+    std::vector<OCRPiece>& line = lines.emplace_back();
+    for (std::size_t index : indices) line.push_back(pieces[index]);
+  }
+  return lines;
+}
+
+Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const DetectFunction& detect) {
+  Recognition recognition;
+  std::vector<Segment> segments;
+  for (const auto& line : lines) {
+    if (!recognition.text.isEmpty()) recognition.text += u'\n';
+    for (std::size_t position = 0; position < line.size(); ++position) {
+      if (position > 0) recognition.text += u'\t';
+      segments.push_back(Segment{recognition.text.size(), &line[position]});
+      recognition.text += line[position].text;
+    }
+  }
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(recognition.text.utf16()),
+                                 static_cast<std::size_t>(recognition.text.size()));
+  for (Detection& detection : detect(text)) {
+    LocatedDetection located{std::move(detection), {}};
+    const Utf16Range range = located.detection.utf16Range;
+    for (const Segment& segment : segments) {
+      const std::int64_t end = segment.start + segment.piece->text.size();
+      const std::int64_t lower = std::max(range.lowerBound, segment.start);
+      const std::int64_t upper = std::min(range.upperBound, end);
+      if (lower >= upper) continue;
+      if (auto box = segment.piece->boxFor({lower - segment.start, upper - segment.start})) {
+        located.boxes.push_back(*box);
+      }
+    }
+    recognition.located.push_back(std::move(located));
+  }
+  return recognition;
+}
+
+int sourceResolutionOf(const QImage& image) {
+  const double dpi = image.dotsPerMeterX() * 0.0254;
+  return dpi >= 70 && dpi <= 1200 ? static_cast<int>(std::lround(dpi)) : 300;
+}
+
+Recognition recognize(const QImage& image, const DetectFunction& detect, std::optional<int> sourceResolution) {
+  const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
+  const std::vector<OCRPiece> pieces = OcrEnginePool::shared().withEngine(
+      [&](OcrEngine& engine) { return engine.recognize(image, resolution); });
+  return assemble(orderedLines(pieces), detect);
+}
+
+void warmUp() {
+  try {
+    QImage blank(64, 32, QImage::Format_RGB32);
+    if (blank.isNull()) return;
+    blank.fill(Qt::white);
+    recognize(blank, [](std::u16string_view) { return std::vector<Detection>{}; });
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace velquin::TextRecognizer

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reads the text of an image and places every detection on it.
+//
+// recognize() runs the shared engine (OcrEnginePool) over the image, puts the
+// recognised lines into reading order (orderedLines), joins them into the page
+// text (pieces of one visual line separated by "\t", visual lines by "\n"), runs
+// `detect` over that text, and gives each detection one box per piece it touches,
+// in reading order (a piece whose part of the range has no box adds none). Ranges
+// are UTF-16 offsets of the page text; boxes are fractions of the image, top-left
+// origin. The engine's errors (OcrError) are thrown on.
+//
+// groupIntoLines() is the reading-order rule: boxes sorted by top edge (stably)
+// join the most recent line when their vertical overlap is at least half of the
+// smaller of the box height and the line height; a line keeps its top and grows
+// its bottom; within a line, boxes are sorted by left edge (stably).
+//
+// warmUp() starts the shared engine and recognises a blank 64 x 32 image; it never
+// fails. Everything here is safe to call from any thread.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+#include "library/documents/AnalyzedPageDraft.h"
+#include "library/documents/NormalizedRect.h"
+#include "library/documents/OcrPiece.h"
+
+namespace velquin::TextRecognizer {
+
+using DetectFunction = std::function<std::vector<Detection>(std::u16string_view text)>;
+
+struct Recognition {
+  QString text;
+  std::vector<LocatedDetection> located;
+
+  friend bool operator==(const Recognition&, const Recognition&) = default;
+};
+
+// `sourceResolution` in pixels per inch; without one, the image's own density
+// when it lies within 70...1200 dpi, else 300.
+Recognition recognize(const QImage& image, const DetectFunction& detect,
+                      std::optional<int> sourceResolution = std::nullopt);
+
+// The text assembly and box mapping of recognize() over pieces already in
+// reading order.
+Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const DetectFunction& detect);
+
+std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pieces);
+
+std::vector<std::vector<std::size_t>> groupIntoLines(const std::vector<NormalizedRect>& boxes);
+
+int sourceResolutionOf(const QImage& image);
+
+void warmUp();
+
+}  // namespace velquin::TextRecognizer
