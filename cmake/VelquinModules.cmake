@@ -40,7 +40,11 @@ function(velquin_test_programs)
     target_compile_definitions(${target} PRIVATE
       VELQUIN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
       VELQUIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "${VELQUIN_TEST_ENVIRONMENT}")
+    # Discovery and every test run go through `cmake -E env`, which sets the whole
+    # environment list (a test property could carry only one variable through
+    # gtest_discover_tests).
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_COMMAND};-E;env;${VELQUIN_TEST_ENVIRONMENT}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
   endforeach()
 endfunction()
