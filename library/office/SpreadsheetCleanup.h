@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The clean-ups every redacted workbook gets, whatever was found in it: comments,
+// document properties, calculation chain, thumbnail, embedded objects and pictures.
+//
+// Each works on the package in place and removes parts through removeParts(), so no
+// relationship or content-type override is left pointing at a removed part. None
+// throws on bad content: a part that cannot be parsed is left as it is (the final
+// consistency check of the redaction then reports it).
+//
+// - removeComments: legacy and threaded comments, persons and VML drawings leave,
+//   and worksheets lose the "legacyDrawing"/"legacyDrawingHF" elements that named
+//   them.
+// - scrubDocProps: "docProps/custom.xml", every calculation chain and every target of
+//   a package relationship whose type ends in "/metadata/thumbnail" leave; an existing
+//   core or app properties part is replaced by a fixed minimal template.
+// - removeEmbeddedObjects: targets of "/oleObject" and "/package" relationships leave,
+//   with the worksheets' "oleObject" elements that named them (and an enclosing
+//   "mc:AlternateContent"), and "oleObjects" elements left empty.
+// - blankMedia: every "xl/media/" part becomes a 1 by 1 white image of the type its
+//   extension names (PNG for unknown ones); returns how many were replaced.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "library/office/OfficePackage.h"
+
+namespace velquin::Spreadsheet {
+
+// 344 and 284 bytes of UTF-8, one line each, no trailing line break.
+extern const std::string_view coreTemplate;
+extern const std::string_view appTemplate;
+
+void removeComments(OfficePackage& package);
+void scrubDocProps(OfficePackage& package);
+void removeEmbeddedObjects(OfficePackage& package);
+std::int64_t blankMedia(OfficePackage& package);
+
+// A 1 by 1 opaque white image encoded as `mimeType` ("image/png", "image/jpeg",
+// "image/gif", "image/bmp" or "image/tiff") without metadata; empty bytes when the
+// type has no encoder.
+OfficePackage::Bytes whiteImage(std::string_view mimeType);
+
+}  // namespace velquin::Spreadsheet

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/office/SpreadsheetRedaction.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "library/detection/DetectionCategory.h"
+#include "library/documents/AnalysisError.h"
+#include "library/office/OfficePackage.h"
+#include "library/office/SpreadsheetCleanup.h"
+#include "library/office/SpreadsheetReading.h"
+#include "library/office/SpreadsheetScrub.h"
+#include "library/office/Workbook.h"
+#include "library/office/XmlDocument.h"
+#include "library/office/XmlNode.h"
+#include "library/redaction/FileError.h"
+
+namespace velquin::Spreadsheet {
+
+namespace {
+
+XmlDocument parseOrUnreadable(const OfficePackage& package, const std::string& name) {
+  const auto* bytes = package.part(name);
+  if (bytes == nullptr) throw AnalysisError::unreadable();
+  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
+  if (!document) throw AnalysisError::unreadable();
+  return std::move(*document);
+}
+
+std::optional<std::string> sharedFormulaId(const xmlNode* cell) {
+  const xmlNode* formula = xml::firstChildElement(cell, "f");
+  if (formula == nullptr || xml::attribute(formula, "t") != "shared") return std::nullopt;
+  return xml::attribute(formula, "si");
+}
+
+void keepSharedString(const xmlNode* cell, std::set<std::int64_t>& kept) {
+  if (xml::attribute(cell, "t") != "s") return;
+  const xmlNode* value = xml::firstChildElement(cell, "v");
+  if (value == nullptr) return;
+  if (auto index = sharedStringIndex(QString::fromStdString(xml::stringValue(value)))) kept.insert(*index);
+}
+
+// Spans of the chosen findings on one page, by cell index. Cell ranges ascend, so each
+// finding's cells are found by binary search.
+std::map<std::size_t, std::vector<Redactor::Span>> spansByCell(const std::vector<Finding>& findings,
+                                                                std::int64_t page,
+                                                                const std::vector<Utf16Range>& cells) {
+  std::map<std::size_t, std::vector<Redactor::Span>> spans;
+  for (const Finding& finding : findings) {
+    if (finding.pageIndex != page) continue;
+    const Utf16Range range = finding.detection.utf16Range;
+    if (range.lowerBound >= range.upperBound) continue;
+    auto first = std::upper_bound(cells.begin(), cells.end(), range.lowerBound,
+                                  [](std::int64_t at, const Utf16Range& cell) { return at < cell.upperBound; });
+    for (auto cell = first; cell != cells.end() && cell->lowerBound < range.upperBound; ++cell) {
+      if (cell->lowerBound >= cell->upperBound) continue;
+      const std::int64_t lower = std::max(range.lowerBound, cell->lowerBound) - cell->lowerBound;
+      const std::int64_t upper = std::min(range.upperBound, cell->upperBound) - cell->lowerBound;
+      spans[static_cast<std::size_t>(cell - cells.begin())].push_back(
+          {{lower, upper}, QString::fromUtf8(placeholder(finding.category()).data(),
+                                             static_cast<qsizetype>(placeholder(finding.category()).size()))});
+    }
+  }
+  return spans;
+}
+
+// Rewrites the worksheet at `page`, adding the shared strings its untouched cells use.
+void redactSheet(OfficePackage& package, const Workbook& workbook, const AnalyzedDocument& document,
+                 const std::vector<Finding>& findings, std::size_t page, std::set<std::int64_t>& kept) {
+  const Workbook::Sheet& sheet = workbook.sheets[page];
+  XmlDocument xml = parseOrUnreadable(package, sheet.path);
+  auto [text, cells] = sheetText(xml.root(), sheet.name, workbook.sharedStrings);
+  if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
+
+  const auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
+  std::set<std::string> sharedFormulas;
+  for (const auto& [index, cellSpans] : spans) {
+    if (auto id = sharedFormulaId(cells[index])) sharedFormulas.insert(*id);
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    xmlNode* cell = cells[i];
+    if (auto touched = spans.find(i); touched != spans.end()) {
+      const Utf16Range range = text.cells[i];
+      writeInlineString(cell, replaceSpans(touched->second, text.text.mid(range.lowerBound, range.length())));
+      continue;
+    }
+    if (auto id = sharedFormulaId(cell); id && sharedFormulas.contains(*id)) {
+      xml::detach(xml::firstChildElement(cell, "f"));
+    }
+    keepSharedString(cell, kept);
+  }
+  package.setPart(sheet.path, toBytes(xml.serialize()));
+}
+
+// Macro and dialog sheets are no pages, but their cells index the same strings.
+void keepStringsOfNonPageSheets(const OfficePackage& package, const Workbook& workbook, std::set<std::int64_t>& kept) {
+  for (const std::string& path : workbook.nonPageSheetPaths) {
+    const auto* bytes = package.part(path);
+    if (bytes == nullptr) continue;
+    auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::dropBlankText);
+    if (!document) continue;
+    const xmlNode* data = xml::firstChildElement(document->root(), "sheetData");
+    if (data == nullptr) continue;
+    for (const xmlNode* row : xml::childElements(data, "row")) {
+      for (const xmlNode* cell : xml::childElements(row, "c")) keepSharedString(cell, kept);
+    }
+  }
+}
+
+void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, const std::set<std::int64_t>& kept) {
+  if (!workbook.sharedStringsPath) return;
+  const auto* bytes = package.part(*workbook.sharedStringsPath);
+  if (bytes == nullptr) return;
+  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
+  if (!document) return;
+  std::int64_t index = 0;
+  for (xmlNode* item : xml::childElements(document->root(), "si")) {
+    if (!kept.contains(index++)) {
+      xml::removeChildren(item);
+      xml::appendChild(item, xml::newElement(item, "t"));
+    }
+  }
+  package.setPart(*workbook.sharedStringsPath, toBytes(document->serialize()));
+}
+
+// Archives and compound files hide their content from the text proof.
+bool holdsOpaqueContainer(const OfficePackage& package) {
+  static constexpr std::string_view zip("PK\x03\x04", 4);
+  static constexpr std::string_view compound("\xD0\xCF\x11\xE0", 4);
+  for (const auto& [name, bytes] : package.parts) {
+    const std::string_view head = asText(bytes).substr(0, 4);
+    if (head == zip || head == compound) return true;
+  }
+  return false;
+}
+
+void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
+  QSaveFile file(QString::fromStdString(output.string()));
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw FileError(FileError::Case::fileWriteUnknown, 0, output, "Couldn't create the workbook copy");
+  }
+  const auto written = file.write(reinterpret_cast<const char*>(archive.data()), static_cast<qint64>(archive.size()));
+  if (written != static_cast<qint64>(archive.size()) || !file.commit()) {
+    file.cancelWriting();
+    throw FileError(FileError::Case::fileWriteUnknown, 0, output, "Couldn't write the workbook copy");
+  }
+}
+
+}  // namespace
+
+QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text) {
+  std::stable_sort(spans.begin(), spans.end(), [](const Redactor::Span& a, const Redactor::Span& b) {
+    return a.range.lowerBound < b.range.lowerBound;
+  });
+  std::vector<Redactor::Span> merged;
+  for (Redactor::Span& span : spans) {
+    if (!merged.empty() && span.range.lowerBound < merged.back().range.upperBound) {
+      merged.back().range.upperBound = std::max(merged.back().range.upperBound, span.range.upperBound);
+    } else {
+      merged.push_back(std::move(span));
+    }
+  }
+  QString result = text;
+  for (auto span = merged.rbegin(); span != merged.rend(); ++span) {
+    result.replace(span->range.lowerBound, span->range.length(), span->placeholder);
+  }
+  return result;
+}
+
+void writeInlineString(xmlNode* cell, const QString& text) {
+  for (xmlNode* child : xml::childElements(cell)) {
+    const auto name = xml::localName(child);
+    if (name == "f" || name == "v" || name == "is") xml::detach(child);
+  }
+  xml::removeAttribute(cell, "t");
+  xml::setAttribute(cell, "t", "inlineStr");
+  xmlNode* inlineString = xml::newElement(cell, "is");
+  xmlNode* t = xml::newElement(cell, "t", text.toStdString());
+  xml::setAttribute(t, "xml:space", "preserve");
+  xml::appendChild(inlineString, t);
+  if (xmlNode* extension = xml::firstChildElement(cell, "extLst")) {
+    xml::insertBefore(extension, inlineString);
+  } else {
+    xml::appendChild(cell, inlineString);
+  }
+}
+
+std::int64_t redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                    const std::filesystem::path& output) {
+  OfficePackage package = OfficePackage::load(document.url);
+  const Workbook workbook = Workbook::parse(package);
+  if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
+
+  std::set<std::int64_t> kept;
+  for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
+    redactSheet(package, workbook, document, findings, page, kept);
+  }
+  keepStringsOfNonPageSheets(package, workbook, kept);
+  emptyUnusedSharedStrings(package, workbook, kept);
+
+  removeComments(package);
+  scrubDocProps(package);
+  removeEmbeddedObjects(package);
+  const std::int64_t pictures = blankMedia(package);
+  if (holdsOpaqueContainer(package)) throw AnalysisError::unreadable();
+
+  const ValueScrub scrub(scrubValues(document, findings));
+  scrub.scrub(package);
+  if (scrub.anyLeft(package)) throw AnalysisError::unreadable();
+  if (!package.validate().empty()) throw AnalysisError::unreadable();
+
+  writeCopy(output, package.serialize());
+  return pictures;
+}
+
+}  // namespace velquin::Spreadsheet

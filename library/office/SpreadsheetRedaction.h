@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The redacted copy of an xlsx workbook.
+//
+// redact() reopens the analysed workbook, checks that every sheet still reads exactly
+// as its page did, replaces each chosen finding inside its cells with its category's
+// placeholder (a touched cell becomes an inline-string cell without formula), drops
+// the formulas that shared a touched master, empties the shared strings no untouched
+// cell (of a worksheet, macro sheet or dialog sheet) uses, removes comments, custom
+// properties, calculation chain, thumbnail and embedded objects, blanks every
+// picture, scrubs the chosen values from every other part, proves none is left,
+// checks the package's consistency, and only then writes the copy atomically.
+// It returns the number of pictures replaced.
+//
+// Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
+// and ZipError when the copy exceeds the ZIP format; AnalysisError (unreadable or
+// noPages) for a workbook that no longer matches its analysis, a value left anywhere,
+// an embedded archive or compound file that survived the clean-ups, or an
+// inconsistent result; FileError when the copy cannot be written. After any error
+// the output path holds no file.
+#pragma once
+
+#include <QString>
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "library/documents/AnalyzedDocument.h"
+#include "library/documents/Finding.h"
+#include "library/redaction/TextRedaction.h"
+
+namespace velquin::Spreadsheet {
+
+std::int64_t redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                    const std::filesystem::path& output);
+
+// Sorts the spans by start (stable), merges overlapping ones into the earlier span
+// (spans that only touch stay apart), and replaces them from the last to the first.
+QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text);
+
+// Makes `cell` an inline-string cell holding `text`: its "f", "v" and "is" go, "t"
+// becomes "inlineStr", and a new "is" with one space-preserving "t" is placed before
+// the first "extLst" (or last). Other attributes stay.
+void writeInlineString(xmlNode* cell, const QString& text);
+
+}  // namespace velquin::Spreadsheet

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Hunting the chosen values down in every part of a workbook package, and proving
+// that none is left.
+//
+// scrubValues(): the values of the chosen findings, less those of findings left
+// unchosen, keeping values of more than 3 extended grapheme clusters; each maps to
+// the placeholder of the first chosen finding that has it.
+//
+// Every value is searched in four forms: as it is in NFC and in NFD, and each of those
+// XML-escaped ("&" "<" ">" and the double quote; apostrophes stay), all at once by a
+// multi-pattern search, leftmost-longest, repeated while a replacement leaves a new
+// occurrence. Canonically equivalent spellings are therefore found when a part stores
+// them consistently composed or decomposed, not when it mixes both within one value.
+//
+// scrub() rewrites the parts named ".xml", ".rels" or ".vml", each decoded in its own
+// encoding and written back in that encoding. It throws AnalysisError::unreadable,
+// leaving the part as it was, when a value must be replaced in a part that does not
+// decode cleanly or cannot hold the placeholder, or when the replacement changed the
+// part's markup (the sequence of element and attribute qualified names and namespace
+// URIs) or left it not well-formed: a value that lives in markup fails the
+// redaction instead of producing a broken copy.
+//
+// anyLeft() looks at every part, whatever its name: its decoded text in all four
+// forms, and its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/documents/AnalyzedDocument.h"
+#include "library/documents/Finding.h"
+#include "library/office/MultiPatternSearch.h"
+#include "library/office/OfficePackage.h"
+
+namespace velquin::Spreadsheet {
+
+struct ScrubValue {
+  std::u16string value;
+  std::u16string placeholder;
+
+  friend bool operator==(const ScrubValue&, const ScrubValue&) = default;
+};
+
+// Extended grapheme clusters in `text`.
+std::size_t graphemeCount(const std::u16string& text);
+
+std::vector<ScrubValue> scrubValues(const AnalyzedDocument& document, const std::vector<Finding>& chosen);
+
+class ValueScrub {
+ public:
+  explicit ValueScrub(const std::vector<ScrubValue>& values);
+
+  void scrub(OfficePackage& package) const;
+  bool anyLeft(const OfficePackage& package) const;
+
+  // `text` with every form of every value replaced by its placeholder.
+  std::u16string replaceAll(std::u16string text) const;
+
+ private:
+  struct Patterns {
+    std::vector<std::u16string> text;
+    std::vector<std::u16string> placeholders;  // by text pattern
+    std::vector<std::string> raw;
+  };
+  static Patterns patternsOf(const std::vector<ScrubValue>& values);
+  explicit ValueScrub(Patterns patterns);
+
+  std::vector<std::u16string> placeholders_;
+  bool empty_ = true;
+  MultiPatternSearch<char16_t> text_;
+  MultiPatternSearch<char> raw_;
+};
+
+}  // namespace velquin::Spreadsheet
