@@ -16,8 +16,13 @@
 // spans of every finding passed, writes the result as UTF-8 without a byte-order
 // mark, atomically (a temporary file renamed over the target when complete), and
 // returns the number of findings passed. Write failures throw FileError.
+//
+// writeAtomically() writes bytes through a temporary file in the target's folder
+// that replaces the target only when complete, so no partial copy is ever seen
+// there. Throws FileError.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +45,8 @@ struct Span {
 std::vector<Span> spans(const std::vector<Finding>& findings);
 
 QString applySpans(const QString& text, const std::vector<Span>& spans);
+
+void writeAtomically(const std::filesystem::path& target, const QByteArray& bytes);
 
 std::int64_t redactText(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                         const std::filesystem::path& target);

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/redaction/TextRedaction.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "library/detection/DetectionCategory.h"
+#include "library/documents/AnalysisError.h"
+#include "library/redaction/FileError.h"
+
+namespace velquin::Redactor {
+
+std::vector<Span> spans(const std::vector<Finding>& findings) {
+  std::vector<const Finding*> sorted;
+  sorted.reserve(findings.size());
+  for (const Finding& finding : findings) sorted.push_back(&finding);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+    return a->detection.utf16Range.lowerBound < b->detection.utf16Range.lowerBound;
+  });
+
+  std::vector<Span> result;
+  for (const Finding* finding : sorted) {
+    const Utf16Range& range = finding->detection.utf16Range;
+    if (!result.empty() && range.lowerBound < result.back().range.upperBound) {
+      result.back().range.upperBound = std::max(result.back().range.upperBound, range.upperBound);
+      continue;
+    }
+    const std::string_view text = placeholder(finding->category());
+    result.push_back(Span{range, QString::fromUtf8(text.data(), qsizetype(text.size()))});
+  }
+  return result;
+}
+
+QString applySpans(const QString& text, const std::vector<Span>& spans) {
+  for (const Span& span : spans) {
+    if (span.range.lowerBound < 0 || span.range.upperBound < span.range.lowerBound ||
+        span.range.upperBound > text.size()) {
+      throw AnalysisError::unreadable();
+    }
+  }
+  QString result = text;
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    result.replace(qsizetype(span->range.lowerBound), qsizetype(span->range.length()),
+                   span->placeholder);
+  }
+  return result;
+}
+
+void writeAtomically(const std::filesystem::path& target, const QByteArray& bytes) {
+  QSaveFile file(QFile::decodeName(QByteArray(target.c_str())));
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw FileError::writeFailure(errno != 0 ? errno : EIO, target, "Couldn't create the copy at");
+  }
+  errno = 0;
+  if (file.write(bytes) != bytes.size()) {
+    const int error = errno != 0 ? errno : EIO;
+    file.cancelWriting();
+    throw FileError::writeFailure(error, target, "Couldn't write the copy to");
+  }
+  errno = 0;
+  if (!file.commit()) throw FileError::writeFailure(errno != 0 ? errno : EIO, target, "Couldn't save the copy to");
+}
+
+std::int64_t redactText(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                        const std::filesystem::path& target) {
+  const QString text = document.pages.empty() ? QString() : document.pages.front().text;
+  const QString redacted = applySpans(text, spans(findings));
+  writeAtomically(target, redacted.toUtf8());
+  return static_cast<std::int64_t>(findings.size());
+}
+
+}  // namespace velquin::Redactor
