@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/detection/DetectionEngine.h"
+
+#include <array>
+
+#include "library/detection/DeviceIdentifierDetector.h"
+#include "library/detection/EmailDetector.h"
+#include "library/detection/IBANDetector.h"
+#include "library/detection/OverlapResolution.h"
+#include "library/detection/PaymentCardDetector.h"
+#include "library/detection/PhoneDetector.h"
+#include "library/detection/SecretDetector.h"
+#include "library/detection/TaxCodeDetector.h"
+#include "library/detection/TextNormalizer.h"
+#include "library/detection/VATNumberDetector.h"
+
+namespace velquin {
+namespace {
+
+template <typename FixedDetector>
+DetectionEngine::ScheduledDetector runOf(DetectionCategory category, ScanMode mode) {
+  return {category,
+          [detector = FixedDetector(mode)](std::u16string_view text) { return detector.detect(text); }};
+}
+
+}  // namespace
+
+std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() const {
+  std::vector<ScheduledDetector> runs{
+      runOf<SecretDetector>(DetectionCategory::secret, scanMode_),
+      runOf<IBANDetector>(DetectionCategory::iban, scanMode_),
+      runOf<PaymentCardDetector>(DetectionCategory::paymentCard, scanMode_),
+      runOf<TaxCodeDetector>(DetectionCategory::taxCode, scanMode_),
+      runOf<VATNumberDetector>(DetectionCategory::vatNumber, scanMode_),
+      runOf<EmailDetector>(DetectionCategory::email, scanMode_),
+      runOf<PhoneDetector>(DetectionCategory::phone, scanMode_),
+      runOf<DeviceIdentifierDetector>(DetectionCategory::deviceID, scanMode_),
+  };
+  return runs;
+}
+
+std::vector<Detection> DetectionEngine::detect(std::u16string_view text) const {
+  const std::u16string normalized = TextNormalizer::normalize(text);
+  std::vector<Detection> found;
+  for (const ScheduledDetector& detector : detectorRuns()) {
+    std::vector<Detection> detections = detector.run(normalized);
+    found.insert(found.end(), std::make_move_iterator(detections.begin()),
+                 std::make_move_iterator(detections.end()));
+  }
+  std::vector<Detection> kept = resolveOverlaps(std::move(found));
+  for (Detection& detection : kept) {
+    const Utf16Range range = detection.utf16Range;
+    detection.value = std::u16string(
+        text.substr(static_cast<std::size_t>(range.lowerBound), static_cast<std::size_t>(range.length())));
+  }
+  return kept;
+}
+
+std::vector<DetectionEngine::CategoryCount> DetectionEngine::categoryCounts(
+    const std::vector<Detection>& detections) {
+  std::array<std::size_t, 10> counts{};
+  for (const Detection& detection : detections) ++counts[static_cast<std::size_t>(detection.category)];
+  std::vector<CategoryCount> result;
+  for (DetectionCategory category : allDetectionCategories()) {
+    const std::size_t count = counts[static_cast<std::size_t>(category)];
+    if (count > 0) result.emplace_back(category, count);
+  }
+  return result;
+}
+
+}  // namespace velquin

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Turns one page text into the final, ordered list of detections.
+//
+// detect() normalises the text once (TextNormalizer), runs every detector of the
+// run list on the normalised text, resolves overlaps (resolveOverlaps) and
+// re-reads each kept value from the given text, so ranges are UTF-16 offsets into
+// the given text and values are its own substrings (no-break spaces and dashes
+// included). The run list is, in order: secret, IBAN, payment card, tax code, VAT
+// number, e-mail, phone, device identifier. The people's-name and custom-term
+// detectors are not part of this library yet: `detectNames` and `customTerms`
+// add nothing for now. detect() never fails and keeps nothing between calls; any
+// number of engines may run at once on different threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "library/detection/Detection.h"
+#include "library/detection/ScanMode.h"
+
+namespace velquin {
+
+class DetectionEngine {
+ public:
+  using DetectorRun = std::function<std::vector<Detection>(std::u16string_view)>;
+  // One detector of the run list and the category it reports.
+  struct ScheduledDetector {
+    DetectionCategory category;
+    DetectorRun run;
+  };
+  using CategoryCount = std::pair<DetectionCategory, std::size_t>;
+
+  explicit DetectionEngine(DetectionOptions options = {}, ScanMode scanMode = ScanMode::screened)
+      : options(std::move(options)), scanMode_(scanMode) {}
+
+  std::vector<Detection> detect(std::u16string_view text) const;
+
+  // For each category in declaration order, the number of detections of that
+  // category; categories with none are left out.
+  static std::vector<CategoryCount> categoryCounts(const std::vector<Detection>& detections);
+
+  // The detectors for the current options, in run order.
+  std::vector<ScheduledDetector> detectorRuns() const;
+
+  DetectionOptions options;
+
+ private:
+  ScanMode scanMode_;
+};
+
+}  // namespace velquin

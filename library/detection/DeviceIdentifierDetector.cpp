@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/detection/DeviceIdentifierDetector.h"
+
+#include <unicode/uchar.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "library/detection/IcuRegex.h"
+#include "library/detection/TextScanning.h"
+
+namespace velquin {
+namespace {
+
+constexpr int kFewestAlphanumerics = 6;
+
+// A label, its separators and its value are at most this many whitespace-separated
+// words: four of the label, one separator, one value.
+constexpr int kWordsUpToValue = 6;
+// Non-space characters of the longest label, separator and value together.
+constexpr int kLongestLabelledValue = 80;
+
+bool isPatternSpace(UChar32 c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0B || c == 0x85 ||
+         u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0;
+}
+
+// Case-folded first two characters with which a label can begin.
+bool mayBeginLabel(std::u16string_view text, std::int64_t start) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  const UChar32 first = u_foldCase(text[start], U_FOLD_CASE_DEFAULT);
+  if (start + 1 >= size) return false;
+  const UChar32 raw = codePointAt(text, start + 1);
+  const UChar32 second = u_foldCase(raw, U_FOLD_CASE_DEFAULT);
+  switch (first) {
+    case 's':
+      return second == 'e' || second == 'n' || second == '/' || isPatternSpace(raw);
+    case 'n':
+      return second == 'u' || second == 0xFA || second == 0xB0 || second == 0xBA || second == '.' ||
+             second == 'r' || second == 'o' || second == 'd' || second == 's' || isPatternSpace(raw);
+    case 'm':
+      return second == 'a' || second == 'e';
+    case 'i':
+      return second == 'm' || second == 'c';
+    case 'e':
+      return second == 'i';
+    case 'p':
+      return second == 'r';
+    case 'u':
+      return second == 'd' || second == 'u';
+    case 'h':
+      return second == 'a';
+    default:
+      return false;
+  }
+}
+
+// Whether a decimal digit occurs within the words a labelled value can span.
+bool digitFollows(std::u16string_view text, std::int64_t start) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  int words = 1;
+  int visible = 0;
+  bool inSpace = false;
+  for (std::int64_t i = start; i < size;) {
+    const UChar32 c = codePointAt(text, i);
+    if (isPatternSpace(c)) {
+      inSpace = true;
+    } else {
+      if (inSpace && ++words > kWordsUpToValue) return false;
+      inSpace = false;
+      if (isDecimalDigit(c)) return true;
+      if (++visible > kLongestLabelledValue) return false;
+    }
+    i += codePointLength(text, i);
+  }
+  return false;
+}
+
+bool isHex(char16_t unit) {
+  return isAsciiDigit(unit) || (unit >= u'a' && unit <= u'f') || (unit >= u'A' && unit <= u'F');
+}
+
+bool mayStartMac(std::u16string_view text, std::int64_t start) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  if (start + 17 > size || !isHex(text[start]) || !isHex(text[start + 1])) return false;
+  if (text[start + 2] != u':' && text[start + 2] != u'-') return false;
+  if (start == 0) return true;
+  const char16_t before = text[start - 1];
+  return !isHex(before) && before != u':' && before != u'-';
+}
+
+void reportValue(RegexSearch& search, std::u16string_view text, std::vector<Detection>& detections) {
+  const std::int64_t start = search.start(1);
+  const std::int64_t end = search.end(1);
+  int alphanumerics = 0;
+  bool hasNumber = false;
+  for (std::int64_t i = start; i < end;) {
+    const UChar32 c = codePointAt(text, i);
+    if (isNumber(c)) {
+      hasNumber = true;
+      ++alphanumerics;
+    } else if (u_isalpha(c)) {
+      ++alphanumerics;
+    }
+    i += codePointLength(text, i);
+  }
+  if (alphanumerics < kFewestAlphanumerics || !hasNumber) return;
+  detections.push_back(detectionAt(DetectionCategory::deviceID, text, start, end));
+}
+
+}  // namespace
+
+const std::vector<std::u16string>& DeviceIdentifierDetector::keywords() {
+  static const std::vector<std::u16string> fragments{
+      uR"(serial\s*(?:number|no\.?|#)?)",
+      uR"(s\s*/\s*n)",
+      uR"(sn\s*:)",
+      uR"(numero\s+di\s+serie)",
+      uR"(n(?:)" u"\u00B0|\u00BA" uR"(|\.|r\.?)?\s*(?:di\s+)?serie)",
+      u"matricola",
+      u"seriennummer",
+      uR"(serien-?nr\.?)",
+      u"num[\u00E9e]ro\\s+de\\s+s[\u00E9e]rie",
+      u"n[\u00B0\u00BA]\\s*de\\s+s[\u00E9e]rie",
+      u"n[\u00FAu]mero\\s+de\\s+s[\u00E9e]rie",
+      u"n[\u00BAo\u00B0]\\s*de\\s+serie",
+      uR"(imei\s?2(?=[ \t]*[:#=\t\n]))",
+      u"imei",
+      u"meid",
+      u"iccid",
+      u"eid",
+      uR"((?:provisioning\s+)?udid)",
+      uR"(hardware\s+uuid)",
+      u"uuid\\s+(?:dell['\u2019]\\s*)?hardware",
+  };
+  return fragments;
+}
+
+const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
+  static const std::unique_ptr<const icu::RegexPattern> compiled = [] {
+    std::u16string source = uR"((?<![A-Za-z0-9])(?:)";
+    const std::vector<std::u16string>& fragments = keywords();
+    for (std::size_t k = 0; k < fragments.size(); ++k) {
+      if (k > 0) source += u'|';
+      source += fragments[k];
+    }
+    source += uR"()[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
+    source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
+    return compileRegex(source, UREGEX_CASE_INSENSITIVE);
+  }();
+  return *compiled;
+}
+
+const icu::RegexPattern& DeviceIdentifierDetector::macPattern() {
+  static const std::unique_ptr<const icu::RegexPattern> compiled = compileRegex(
+      uR"((?<![0-9A-Fa-f:-])[0-9A-Fa-f]{2}([:-])(?:[0-9A-Fa-f]{2}\1){4}[0-9A-Fa-f]{2}(?![0-9A-Fa-f:-]))");
+  return *compiled;
+}
+
+std::vector<Detection> DeviceIdentifierDetector::detect(std::u16string_view text) const {
+  std::vector<Detection> detections;
+  const auto size = static_cast<std::int64_t>(text.size());
+
+  RegexSearch keyword(keywordPattern(), text);
+  std::int64_t from = 0;
+  while (from <= size && !keyword.failed()) {
+    if (mode_ == ScanMode::plain) {
+      if (!keyword.find(from)) break;
+    } else {
+      // A label starts after a non-ASCII-alphanumeric unit with one of a few
+      // letter pairs, and a reported value holds a digit within a few words.
+      while (from < size && !((from == 0 || !isAsciiAlphanumeric(text[from - 1])) &&
+                              mayBeginLabel(text, from) && digitFollows(text, from))) {
+        ++from;
+      }
+      if (from >= size) break;
+      if (!keyword.matchAt(from, size)) {
+        ++from;
+        continue;
+      }
+    }
+    reportValue(keyword, text, detections);
+    from = keyword.end();
+  }
+
+  RegexSearch mac(macPattern(), text);
+  from = 0;
+  while (from <= size && !mac.failed()) {
+    if (mode_ == ScanMode::plain) {
+      if (!mac.find(from)) break;
+    } else {
+      while (from < size && !mayStartMac(text, from)) ++from;
+      if (from >= size) break;
+      if (!mac.matchAt(from, size)) {
+        ++from;
+        continue;
+      }
+    }
+    detections.push_back(detectionAt(DetectionCategory::deviceID, text, mac.start(), mac.end()));
+    from = mac.end();
+  }
+  return detections;
+}
+
+}  // namespace velquin

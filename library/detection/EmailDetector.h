@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finds e-mail addresses (category `email`): a local part of ASCII letters,
+// digits and "._%+-" not preceded by one of those, "@", dot-separated domain
+// labels and a top-level label of at least two letters.
+//
+// A match is reported unless its local part begins or ends with "." or holds
+// "..".
+#pragma once
+
+#include <unicode/regex.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+#include "library/detection/ScanMode.h"
+
+namespace velquin {
+
+class EmailDetector {
+ public:
+  explicit EmailDetector(ScanMode mode = ScanMode::screened) : mode_(mode) {}
+
+  std::vector<Detection> detect(std::u16string_view text) const;
+
+  // The detection for one match [start, end) of the pattern, or nothing.
+  static std::optional<Detection> localPartIsValid(std::u16string_view text, std::int64_t start,
+                                                   std::int64_t end);
+
+  static const icu::RegexPattern& pattern();
+
+ private:
+  ScanMode mode_;
+};
+
+}  // namespace velquin

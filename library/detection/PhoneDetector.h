@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finds phone numbers (category `phone`) among the candidates of libphonenumber's
+// matcher (region "IT", leniency VALID).
+//
+// A candidate is reported when it has 6 to 15 characters that are numbers and
+// its first digit is an ASCII "0" or "3", or its text begins with "+" or "(";
+// a candidate that is wholly a date (day 1-31, month 1-12, such as "01.02.2024")
+// is not. The matcher runs line by line (candidates never cross a line break, a
+// tab or a NUL), and long lines are cut where no candidate can cross, which keeps
+// the cost linear in the text; its UTF-8 offsets are mapped back to UTF-16. In
+// `screened` mode a line is only given to the matcher when it holds a run of
+// number characters and separators that could be an accepted phone number.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+#include "library/detection/ScanMode.h"
+
+namespace velquin {
+
+class PhoneDetector {
+ public:
+  explicit PhoneDetector(ScanMode mode = ScanMode::screened) : mode_(mode) {}
+
+  std::vector<Detection> detect(std::u16string_view text) const;
+
+  // Whether the candidate text passes the digit-count and leading-character test.
+  static bool accepts(std::u16string_view candidate);
+  // Whether the candidate text is wholly a day.month.year date.
+  static bool isDate(std::u16string_view candidate);
+
+ private:
+  ScanMode mode_;
+};
+
+}  // namespace velquin

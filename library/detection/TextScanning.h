@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small character tests shared by the detectors' pre-screens. All are exact
+// (no locale): ASCII classes by code unit, Unicode classes by code point.
+#pragma once
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "library/detection/Detection.h"
+
+namespace velquin {
+
+inline bool isAsciiDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+inline bool isAsciiLetter(char16_t unit) {
+  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+}
+inline bool isAsciiAlphanumeric(char16_t unit) { return isAsciiDigit(unit) || isAsciiLetter(unit); }
+inline char16_t asciiUpper(char16_t unit) {
+  return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
+}
+
+// The code point starting at `index` (a lone surrogate stands for itself).
+inline UChar32 codePointAt(std::u16string_view text, std::int64_t index) {
+  UChar32 c;
+  int32_t i = static_cast<int32_t>(index);
+  U16_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
+  return c;
+}
+
+// Units taken by the code point starting at `index`.
+inline int codePointLength(std::u16string_view text, std::int64_t index) {
+  return (U16_IS_LEAD(text[index]) && static_cast<std::size_t>(index + 1) < text.size() &&
+          U16_IS_TRAIL(text[index + 1]))
+             ? 2
+             : 1;
+}
+
+// A decimal digit of any script (regular-expression \d).
+inline bool isDecimalDigit(UChar32 c) {
+  if (c < 0x80) return c >= '0' && c <= '9';
+  return u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+// A character that is a number (general category Nd, Nl or No).
+inline bool isNumber(UChar32 c) {
+  if (c < 0x80) return c >= '0' && c <= '9';
+  return (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0;
+}
+
+// A detection of `category` at [lower, upper) with the text's own value there.
+inline Detection detectionAt(DetectionCategory category, std::u16string_view text,
+                             std::int64_t lower, std::int64_t upper) {
+  return {category, {lower, upper},
+          std::u16string(text.substr(static_cast<std::size_t>(lower),
+                                     static_cast<std::size_t>(upper - lower)))};
+}
+
+}  // namespace velquin

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Helpers shared by the detection tests: UTF-8/UTF-16 conversion and a compact,
+// readable form of detection lists for comparisons.
+#pragma once
+
+#include <unicode/unistr.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+
+namespace velquin::testing {
+
+inline std::u16string utf16(std::string_view utf8) {
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+}
+
+inline std::string utf8(std::u16string_view text) {
+  std::string out;
+  icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(out);
+  return out;
+}
+
+// "category lo hi value", one per detection, in list order.
+inline std::vector<std::string> describe(const std::vector<Detection>& detections) {
+  std::vector<std::string> lines;
+  for (const Detection& detection : detections) {
+    lines.push_back(std::string(rawValue(detection.category)) + " " +
+                    std::to_string(detection.utf16Range.lowerBound) + " " +
+                    std::to_string(detection.utf16Range.upperBound) + " " + utf8(detection.value));
+  }
+  return lines;
+}
+
+// The values of the detections, in list order, as UTF-8.
+inline std::vector<std::string> values(const std::vector<Detection>& detections) {
+  std::vector<std::string> result;
+  for (const Detection& detection : detections) result.push_back(utf8(detection.value));
+  return result;
+}
+
+}  // namespace velquin::testing
