@@ -13,21 +13,27 @@
 //   run is a known name. A run is name parts separated by exactly one space or
 //   by a hyphen ("Rossi-Bianchi"), on one line. Particles (de, di, da, del,
 //   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only
-//   between two parts, or start a run in capitals ("De Luca").
-// - A run is a name when a title stands right before it (Sig., Sig.ra, Sigg.,
-//   Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Mr, Mrs, Ms,
-//   Herr, Frau, M., Mme, Mlle, also after an elision as in "dell'avv."), even a
-//   single part; or from its first known given name that has another part after
-//   it ("Gentile Mario Rossi" gives "Mario Rossi"); or, in the order "Rossi
-//   Mario", when its last part is a known given name and the part before it a
-//   known surname. Titles are never part of the name.
-// - A run that begins with, or follows, a street word (Via, Viale, Piazza, Corso,
-//   Largo, Vicolo, Street, Road, Avenue) or ends in, or is followed by, a company
-//   form (S.r.l., S.p.A., Srl, SpA, S.n.c., S.a.s., Inc, Ltd, LLC, GmbH, Corp) is
-//   not a name.
+//   between two parts: in capitals anywhere ("Anna Maria De Luca", also at the
+//   start: "De Luca"), in lower case only after a given name ("Ludwig van
+//   Beethoven"), never after a surname ("Esposito del Foro").
+// - A run is a name when a title stands right before it (Sig., Sig.ra, Sig.ri,
+//   Sigg., Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Mr,
+//   Mrs, Ms, Herr, Frau, M., Mme, Mlle, also after an elision as in
+//   "dell'avv."), even a single part; or from its first known given name that
+//   has another part after it ("Gentile Mario Rossi" gives "Mario Rossi"); or,
+//   in the order "Rossi Mario", when its last part is a known given name and the
+//   part before it a known surname. A single part is a name also right after a
+//   greeting when it is a known given name ("Ciao Giulia", "Dear Sarah"), and
+//   right after a form label and a colon ("Nome: Mario", "Cognome: Rossi").
+//   Titles and greetings are never part of the name.
+// - A run that holds, or follows, a place word (Via, Viale, Piazza, Piazzale,
+//   Corso, Largo, Vicolo, Street, Road, Avenue, Lane, Square, Station, Stazione,
+//   San, Santa, Sant, Santo, St, Saint) or ends in, or is followed by, a company
+//   form (S.r.l., S.p.A., Srl, SpA, S.n.c., S.a.s., Inc, Ltd, LLC, GmbH, Corp;
+//   also after "& C.") is not a name.
 // - An English possessive "'s" or "’s" stays outside the name; a lower-case
 //   elided article before an apostrophe ("dell'Anna") too.
-// - A lone given name without a title is not a name.
+// - Any other lone given name is not a name.
 #pragma once
 
 #include <string_view>
@@ -47,6 +53,9 @@ struct NameToken {
 namespace NameTagger {
 
 std::vector<NameToken> tokens(std::u16string_view text);
+
+// Only the tokens marked as personal names, as tokens() would give them.
+std::vector<NameToken> names(std::u16string_view text);
 
 }  // namespace NameTagger
 }  // namespace velquin

@@ -2,8 +2,10 @@
 #include "library/detection/NameTagger.h"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/detection/PersonNameDetector.h"
@@ -13,25 +15,7 @@ namespace {
 
 std::string utf8(std::u16string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(out);
   return out;
 }
 
@@ -71,10 +55,72 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"Mario  Rossi", {}},
       {u"CONTRATTO DI LOCAZIONE", {}},
       {u"Maria ha firmato", {}},
+      {u"Ciao Giulia, Dear Sarah", {"Giulia", "Sarah"}},
+      {u"Ciao Milano", {}},
+      {u"Nome: Mario\tCognome:\tZanzottera", {"Mario", "Zanzottera"}},
+      {u"Sig.ri Amato presenti", {"Amato"}},
+      {u"Laura van der Berg and Francesca Esposito del Foro di Milano", {"Laura van der Berg", "Francesca Esposito"}},
+      {u"De Luca Mario", {"De Luca Mario"}},
+      {u"nato a San Giovanni Rotondo", {}},
+      {u"Baker Street, Victoria Station", {}},
+      {u"Rossi Mario & C. S.n.c.", {}},
+      {u"Stefano Mancini di Elettro Nord Srl", {"Stefano Mancini"}},
+      {u"M. Dupont et Mme Durand", {"Dupont", "Durand"}},
+      {u"a cura dell'Ing. Paolo Zanzottera", {"Paolo Zanzottera"}},
+      {u"Thomas M\u00FCller, Nicol\u00F2 Ricci", {"Thomas M\u00FCller", "Nicol\u00F2 Ricci"}},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
   }
+}
+
+TEST(NameTaggerTest, TokensAreTheWordsInOrderWithEachNameJoined) {
+  const std::u16string text = u"Il Sig. Mario Rossi, nato a Roma; Rossi's 3 cani.";
+  std::vector<std::pair<std::string, bool>> tokens;
+  for (const NameToken& token : NameTagger::tokens(text)) {
+    tokens.emplace_back(utf8(std::u16string_view(text).substr(token.range.lowerBound, token.range.length())),
+                        token.isPersonalName);
+  }
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"Il", false},   {"Sig", false},  {"Mario Rossi", true}, {"nato", false}, {"a", false},
+      {"Roma", false}, {"Rossi's", false}, {"3", false},       {"cani", false}};
+  EXPECT_EQ(tokens, expected);
+  std::vector<NameToken> names;
+  for (const NameToken& token : NameTagger::tokens(text)) {
+    if (token.isPersonalName) names.push_back(token);
+  }
+  EXPECT_EQ(NameTagger::names(text), names);
+}
+
+TEST(NameTaggerTest, OddInputGivesNoNameAndNoCrash) {
+  const std::vector<std::u16string> texts = {
+      u"",
+      u"   \n\t",
+      std::u16string(u"Mario \xD800Rossi"),
+      std::u16string(1, u'\0') + u"Mario Rossi",
+      u"'s",
+      u"\u2019s \u2019 ' '' Sig. . dell' l'",
+      std::u16string(50000, u'A'),
+      u"Mario-",
+      u"-Rossi",
+  };
+  for (const std::u16string& text : texts) {
+    for (const Detection& detection : PersonNameDetector().detect(text)) {
+      EXPECT_LE(0, detection.utf16Range.lowerBound);
+      EXPECT_LE(detection.utf16Range.upperBound, static_cast<std::int64_t>(text.size()));
+    }
+  }
+  EXPECT_EQ(names(std::u16string(u"\0") + u"Mario Rossi"), std::vector<std::string>{"Mario Rossi"});
+}
+
+TEST(NameTaggerTest, ALongTextGivesTheSameNamesAsItsLines) {
+  const std::u16string line = u"Il Sig. Giuseppe Verdi e Anna Maria De Luca, Via Roma, Acme S.r.l.\n";
+  std::u16string text;
+  for (int i = 0; i < 5000; ++i) text += line;
+  const std::vector<Detection> found = PersonNameDetector().detect(text);
+  ASSERT_EQ(found.size(), 10000u);
+  EXPECT_EQ(found[9998].utf16Range.lowerBound, static_cast<std::int64_t>(4999 * line.size() + 8));
+  EXPECT_EQ(found[9999].value, u"Anna Maria De Luca");
 }
 
 }  // namespace
