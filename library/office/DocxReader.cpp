@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/DocxReader.h"
 
+#include "library/office/FieldInstruction.h"
 #include "library/office/OfficePackage.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
@@ -124,7 +125,7 @@ class Reader {
       }
     }
     inline_(p, RichTextAttributes{}, depth + 1);
-    if (!markDeleted) text_.append(u'\n', paragraphMark_);
+    if (!markDeleted) text_.append(u'\n', {});
   }
 
   // Paragraph content: runs and the elements that wrap runs.
@@ -155,8 +156,6 @@ class Reader {
                  name.starts_with("bookmark") || name.starts_with("comment") || name.starts_with("perm") ||
                  name.starts_with("proof")) {
         continue;
-      } else if (name == "p") {
-        paragraph(node, depth + 1);
       } else {
         inline_(node, inherited, depth + 1);
       }
@@ -189,10 +188,18 @@ class Reader {
   }
 
   bool inInstruction() const {
-    for (const bool instruction : fields_) {
-      if (instruction) return true;
+    for (const Field& field : fields_) {
+      if (field.instruction) return true;
     }
     return false;
+  }
+
+  // The link of the innermost field result that is a hyperlink, if any.
+  QString fieldLink() const {
+    for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
+      if (!field->link.isEmpty()) return field->link;
+    }
+    return {};
   }
 
   void run(const xmlNode* r, const RichTextAttributes& inherited, int depth) {
@@ -212,9 +219,10 @@ class Reader {
         const std::string type = xml::attribute(node, "w:fldCharType").value_or("");
         if (type == "begin") {
           if (fields_.size() >= maxNesting) throw DocxError("fields nested too deeply");
-          fields_.push_back(true);
-        } else if (type == "separate" && !fields_.empty()) {
-          fields_.back() = false;
+          fields_.push_back({});
+        } else if (type == "separate" && !fields_.empty() && fields_.back().instruction) {
+          fields_.back().instruction = false;
+          fields_.back().link = hyperlinkTarget(fields_.back().code);
         } else if (type == "end" && !fields_.empty()) {
           fields_.pop_back();
         }
@@ -224,9 +232,20 @@ class Reader {
         if (const xmlNode* branch = chosenBranch(node)) runContent(branch, a, hidden, depth + 1);
         continue;
       }
+      if (name == "instrText" && !fields_.empty() && fields_.back().instruction) {
+        fields_.back().code += textOf(node);
+        continue;
+      }
       if (hidden || inInstruction()) continue;
       if (name == "t") {
-        text_.append(textOf(node), a);
+        const QString link = fieldLink();
+        if (link.isEmpty()) {
+          text_.append(textOf(node), a);
+        } else {
+          RichTextAttributes linked = a;
+          linked.link = link;
+          text_.append(textOf(node), linked);
+        }
       } else if (name == "tab") {
         text_.append(u'\t', a);
       } else if (name == "br" || name == "cr") {
@@ -274,9 +293,14 @@ class Reader {
   }
 
   std::map<std::string, std::string> links_;
-  std::vector<bool> fields_;  // per open complex field: still in its instruction
+  struct Field {
+    bool instruction = true;  // between fldChar begin and separate
+    QString code;
+    QString link;
+  };
+
+  std::vector<Field> fields_;  // open complex fields, outermost first
   RichText text_;
-  RichTextAttributes paragraphMark_;
 };
 
 }  // namespace

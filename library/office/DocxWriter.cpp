@@ -33,6 +33,8 @@ constexpr std::string_view documentStart =
 
 constexpr std::string_view documentEnd = "</w:body></w:document>";
 
+constexpr std::string_view paragraphOpening = "<w:p><w:pPr/>";
+
 bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -141,15 +143,17 @@ class DocumentBuilder {
     }
   }
 
+  // A paragraph with content opens with an empty <w:pPr/>: line-oriented extractors
+  // find paragraphs by "<w:p" followed by more characters before ">".
   void openParagraph() {
     paragraphOpen_ = true;
     paragraphStart_ = out_.size();
-    out_ += "<w:p>";
+    out_ += paragraphOpening;
   }
 
   void closeParagraph() {
     closeRun();
-    if (out_.size() == paragraphStart_ + 5) {
+    if (out_.size() == paragraphStart_ + paragraphOpening.size()) {
       out_.resize(paragraphStart_);
       out_ += "<w:p/>";
     } else {

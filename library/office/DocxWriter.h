@@ -4,7 +4,7 @@
 // The package holds exactly three entries, in this order: "[Content_Types].xml",
 // "_rels/.rels" and "word/document.xml"; no properties, settings, revision ids,
 // authors or dates. The text is split into paragraphs at "\n" (a final "\n" closes the
-// last paragraph and opens none); each run keeps bold, italic, underline, font size and
+// last paragraph and opens none; an empty paragraph is <w:p/>); each run keeps bold, italic, underline, font size and
 // font family; tabs become <w:tab/>, U+2028 becomes <w:br/>, and text is written in
 // <w:t xml:space="preserve">. Links, tooltips and U+FFFC are never written. Characters
 // that XML 1.0 forbids (C0 controls other than TAB, LF and CR; U+FFFE, U+FFFF; lone

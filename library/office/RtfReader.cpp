@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/RtfReader.h"
 
+#include "library/office/FieldInstruction.h"
+
 #include <unicode/ucnv.h>
 
 #include <map>
@@ -107,16 +109,6 @@ class Converters {
   }
   std::map<int, UConverter*> converters_;
 };
-
-QString hyperlinkTarget(const std::string& instruction) {
-  const std::size_t keyword = instruction.find("HYPERLINK");
-  if (keyword == std::string::npos) return {};
-  const std::size_t open = instruction.find('"', keyword);
-  if (open == std::string::npos) return {};
-  const std::size_t close = instruction.find('"', open + 1);
-  if (close == std::string::npos) return {};
-  return QString::fromLatin1(instruction.substr(open + 1, close - open - 1));
-}
 
 class Reader {
  public:
@@ -306,7 +298,7 @@ class Reader {
     } else if (name == "ud") {
       s.uprFallback = false;
     } else if (name == "fldrslt") {
-      s.attributes.link = hyperlinkTarget(instruction_);
+      s.attributes.link = hyperlinkTarget(QString::fromLatin1(instruction_));
       instruction_.clear();
     } else if (name == "pict") {
       if (!s.nonShapePicture && !suppressed()) emitAttachment();
