@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/PageGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velquin::PageGeometry {
+
+int normalizedRotation(int degrees) {
+  const int remainder = degrees % 360;
+  return remainder < 0 ? remainder + 360 : remainder;
+}
+
+int rotationDegrees(Poppler::Page::Orientation orientation) {
+  switch (orientation) {
+    case Poppler::Page::Landscape:
+      return 90;
+    case Poppler::Page::UpsideDown:
+      return 180;
+    case Poppler::Page::Seascape:
+      return 270;
+    case Poppler::Page::Portrait:
+      break;
+  }
+  return 0;
+}
+
+double automaticScale(QSizeF rotatedSize) {
+  return std::min(kAutomaticLongSide / std::max(rotatedSize.width(), rotatedSize.height()), kMaximumPixelsPerPoint);
+}
+
+QSize renderPixelSize(QSizeF rotatedSize, double scale) {
+  return QSize(static_cast<int>(std::lround(rotatedSize.width() * scale)),
+               static_cast<int>(std::lround(rotatedSize.height() * scale)));
+}
+
+}  // namespace velquin::PageGeometry

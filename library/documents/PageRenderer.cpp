@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/PageRenderer.h"
+
+#include <QLoggingCategory>
+#include <cmath>
+#include <limits>
+
+#include "library/documents/AnalysisError.h"
+#include "library/documents/ImageLimits.h"
+#include "library/documents/ImageLoader.h"
+#include "library/documents/PageGeometry.h"
+
+namespace velquin::PageRenderer {
+
+namespace {
+
+Q_LOGGING_CATEGORY(pdfLog, "pdf", QtWarningMsg)
+
+// Poppler's messages can quote document content; only the fact is logged.
+void reportLibraryMessage(const QString&, const QVariant&) {
+  qCDebug(pdfLog) << "the PDF library reported a problem with a document";
+}
+
+void routeLibraryMessages() {
+  static const bool routed = [] {
+    Poppler::setDebugErrorFunction(&reportLibraryMessage, QVariant());
+    return true;
+  }();
+  (void)routed;
+}
+
+// Renders page `pageIndex` of an unlocked PDF at the scale `scaleFor` gives for its
+// displayed size; nothing when any step fails.
+template <typename ScaleFor>
+std::optional<QImage> renderPage(const QString& path, int pageIndex, ScaleFor scaleFor) {
+  const auto document = openDocument(path);
+  if (!document || document->isLocked() || pageIndex < 0 || pageIndex >= document->numPages()) return std::nullopt;
+  const auto page = document->page(pageIndex);
+  if (!page) return std::nullopt;
+  const std::optional<double> scale = scaleFor(page->pageSizeF());
+  if (!scale) return std::nullopt;
+  QImage rendered = render(*page, *scale);
+  return rendered.isNull() ? std::nullopt : std::optional<QImage>(std::move(rendered));
+}
+
+}  // namespace
+
+std::unique_ptr<Poppler::Document> openDocument(const QString& path) {
+  routeLibraryMessages();
+  auto document = Poppler::Document::load(path);
+  if (!document) return nullptr;
+  document->setRenderHint(Poppler::Document::Antialiasing, true);
+  document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+  document->setPaperColor(Qt::white);
+  return document;
+}
+
+QImage render(const Poppler::Page& page, std::optional<double> scale) {
+  const QSizeF size = page.pageSizeF();
+  if (!(size.width() > 0 && size.height() > 0)) return {};
+  const double pixelsPerPoint = scale.value_or(PageGeometry::automaticScale(size));
+  if (!std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0) return {};
+  const double width = std::round(size.width() * pixelsPerPoint);
+  const double height = std::round(size.height() * pixelsPerPoint);
+  if (width < 1 || height < 1 || width > std::numeric_limits<int>::max() ||
+      height > std::numeric_limits<int>::max() || width * height > static_cast<double>(kMaxFramePixels)) {
+    return {};
+  }
+  const QSize pixels = PageGeometry::renderPixelSize(size, pixelsPerPoint);
+  const double dpi = 72.0 * pixelsPerPoint;
+  QImage image = page.renderToImage(dpi, dpi, 0, 0, pixels.width(), pixels.height());
+  if (image.isNull() || image.size() != pixels) return {};
+  image = image.convertToFormat(QImage::Format_RGB32);
+  const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  return image;
+}
+
+std::optional<QImage> thumbnail(const QString& path, SupportedFileKind kind, int pageIndex, double maxPixelSize) {
+  if (!std::isfinite(maxPixelSize) || maxPixelSize < 1) return std::nullopt;
+  if (kind == SupportedFileKind::pdf) {
+    return renderPage(path, pageIndex, [&](QSizeF size) -> std::optional<double> {
+      const double longSide = std::max(size.width(), size.height());
+      if (!(longSide > 0)) return std::nullopt;
+      return maxPixelSize / longSide;
+    });
+  }
+  if (kind == SupportedFileKind::image && maxPixelSize <= std::numeric_limits<int>::max()) {
+    try {
+      return ImageLoader::load(path, pageIndex, static_cast<int>(maxPixelSize));
+    } catch (const AnalysisError&) {
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QImage> image(const QString& path, SupportedFileKind kind, int pageIndex, double scale) {
+  if (kind == SupportedFileKind::pdf) {
+    return renderPage(path, pageIndex, [&](QSizeF) -> std::optional<double> { return scale; });
+  }
+  if (kind == SupportedFileKind::image) {
+    try {
+      return ImageLoader::load(path, pageIndex);
+    } catch (const AnalysisError&) {
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace velquin::PageRenderer

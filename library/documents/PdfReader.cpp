@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/PdfReader.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <cmath>
+#include <memory>
+
+#include "library/documents/AnalysisError.h"
+#include "library/documents/PageGeometry.h"
+#include "library/documents/PageRenderer.h"
+
+namespace velquin::PdfReader {
+
+namespace {
+
+std::u16string_view utf16(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
+
+int nonWhitespaceCharacterCount(const QString& text) {
+  if (text.isEmpty()) return 0;
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::BreakIterator> clusters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return 0;
+  const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+  const auto length = static_cast<int32_t>(text.size());
+  const icu::UnicodeString unicode(false, units, length);
+  clusters->setText(unicode);
+  int count = 0;
+  for (int32_t start = clusters->first(), end = clusters->next(); end != icu::BreakIterator::DONE;
+       start = end, end = clusters->next()) {
+    UChar32 first = 0;
+    int32_t at = start;
+    U16_NEXT(units, at, length, first);
+    if (!u_isUWhiteSpace(first)) ++count;
+  }
+  return count;
+}
+
+AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
+                              const TextRecognizer::DetectFunction& detect) {
+  AnalyzedPageDraft draft;
+  draft.size = pageSize;
+  draft.source = TextSource::pdfText;
+  draft.text = layer.text();
+  for (Detection& detection : detect(utf16(draft.text))) {
+    std::vector<NormalizedRect> boxes = layer.boxesFor(detection.utf16Range, pageSize);
+    draft.located.push_back({std::move(detection), std::move(boxes)});
+  }
+  return draft;
+}
+
+AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::DetectFunction& detect) {
+  const QSizeF size = page.pageSizeF();
+  const QImage image = PageRenderer::render(page);
+  if (image.isNull()) throw AnalysisError::unreadable();
+  const double scale = static_cast<double>(image.width()) / size.width();
+  TextRecognizer::Recognition recognition =
+      TextRecognizer::recognize(image, detect, static_cast<int>(std::lround(72.0 * scale)));
+  AnalyzedPageDraft draft;
+  draft.size = size;
+  draft.source = TextSource::ocr;
+  draft.text = std::move(recognition.text);
+  draft.located = std::move(recognition.located);
+  return draft;
+}
+
+std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecognizer::DetectFunction& detect,
+                                          const Progress& progress) {
+  const auto document = PageRenderer::openDocument(path);
+  if (!document) throw AnalysisError::unreadable();
+  if (document->isLocked()) throw AnalysisError::passwordProtected();
+  const int count = document->numPages();
+  if (count <= 0) throw AnalysisError::noPages();
+
+  std::vector<AnalyzedPageDraft> drafts;
+  for (int index = 0; index < count; ++index) {
+    if (progress) progress(index, count);
+    const auto page = document->page(index);
+    if (!page) throw AnalysisError::unreadable();
+    const PdfTextLayer layer(*page);
+    if (nonWhitespaceCharacterCount(layer.text()) < kTextLayerThreshold) {
+      drafts.push_back(ocrPage(*page, detect));
+    } else {
+      drafts.push_back(pdfTextPage(layer, page->pageSizeF(), detect));
+    }
+  }
+  return drafts;
+}
+
+}  // namespace velquin::PdfReader

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reads a PDF into one page draft per page.
+//
+// analyzePDF() opens its own document and fails with AnalysisError: unreadable
+// when the file cannot be opened as a PDF or any page cannot be fetched (a page is
+// never skipped, so draft i is always page i), passwordProtected when it is locked
+// (tested before anything else), noPages when it has no page. Before each page the
+// progress callback, when given, gets (page index, page count). A page whose text
+// layer has at least kTextLayerThreshold non-whitespace characters keeps it
+// (pdfTextPage); any other page is rendered and recognised (ocrPage). Page sizes
+// are the displayed crop box in points; boxes are fractions of it.
+//
+// pdfTextPage() runs `detect` over the text layer and boxes each detection per
+// text line it covers. ocrPage() renders the page at the automatic scale (a page
+// that renders to nothing is unreadable) and recognises it at 72 * scale dpi;
+// recognition errors pass through unchanged.
+//
+// nonWhitespaceCharacterCount() counts the user-perceived characters (grapheme
+// clusters) whose first code point is not white space (no-break space included).
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <poppler-qt6.h>
+#include <vector>
+
+#include "library/documents/AnalyzedPageDraft.h"
+#include "library/documents/PdfTextLayer.h"
+#include "library/documents/TextRecognizer.h"
+
+namespace velquin::PdfReader {
+
+inline constexpr int kTextLayerThreshold = 10;
+
+using Progress = std::function<void(int pageIndex, int pageCount)>;
+
+std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecognizer::DetectFunction& detect,
+                                          const Progress& progress = {});
+
+AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
+                              const TextRecognizer::DetectFunction& detect);
+
+AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::DetectFunction& detect);
+
+int nonWhitespaceCharacterCount(const QString& text);
+
+}  // namespace velquin::PdfReader
