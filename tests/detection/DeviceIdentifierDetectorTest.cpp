@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/detection/DeviceIdentifierDetector.h"
+#include "support/DetectionTestSupport.h"
+
+namespace velquin {
+namespace {
+
+using testing::describe;
+using testing::utf16;
+
+struct Case {
+  const char* name;
+  const char* text;
+  std::vector<std::string> expected;
+};
+
+TEST(DeviceIdentifierDetector, LabelledValues) {
+  const Case cases[] = {
+      {"serial number and colon", "Serial Number: C02XK1ABJGH5", {"deviceID 15 27 C02XK1ABJGH5"}},
+      {"serial no.", "serial no. ABC-12345", {"deviceID 11 20 ABC-12345"}},
+      {"S/N", "S/N: F4GX12345Z", {"deviceID 5 15 F4GX12345Z"}},
+      {"s / n spaced", "s / n = F4GX12345Z", {"deviceID 8 18 F4GX12345Z"}},
+      {"SN:", "SN: 12AB34CD", {"deviceID 4 12 12AB34CD"}},
+      {"numero di serie", "Numero di serie: XYZ123456", {"deviceID 17 26 XYZ123456"}},
+      {"N. di serie", "N. di serie 88812345AB", {"deviceID 12 22 88812345AB"}},
+      {"N\xC2\xB0 serie", "N\xC2\xB0 serie: AB1234567", {"deviceID 10 19 AB1234567"}},
+      {"matricola", "MATRICOLA 7731-AX-29", {"deviceID 10 20 7731-AX-29"}},
+      {"Seriennummer", "Seriennummer: 4711-0815-AB", {"deviceID 14 26 4711-0815-AB"}},
+      {"Serien-Nr.", "Serien-Nr. 99887766", {"deviceID 11 19 99887766"}},
+      {"num\xC3\xA9ro de s\xC3\xA9rie", "Num\xC3\xA9ro de s\xC3\xA9rie : 5CG1234XYZ",
+       {"deviceID 18 28 5CG1234XYZ"}},
+      {"N\xC2\xBA de serie", "N\xC2\xBA de serie: 12345ABC", {"deviceID 13 21 12345ABC"}},
+      {"n\xC3\xBAmero de s\xC3\xA9rie", "N\xC3\xBAmero de s\xC3\xA9rie: PT-99812", {"deviceID 17 25 PT-99812"}},
+      {"IMEI with digit groups", "IMEI: 35 209900 176148 1", {"deviceID 6 24 35 209900 176148 1"}},
+      {"IMEI 2 and a colon", "IMEI 2: 356938035643809", {"deviceID 8 23 356938035643809"}},
+      {"IMEI2 and a colon", "IMEI2: 356938035643809", {"deviceID 7 22 356938035643809"}},
+      {"IMEI 2 without a separator reads 2 as the value",
+       "IMEI 2 356938035643809", {"deviceID 5 22 2 356938035643809"}},
+      {"MEID", "MEID A1000049A2B3C4", {"deviceID 5 19 A1000049A2B3C4"}},
+      {"ICCID", "ICCID: 8939104520000012345", {"deviceID 7 26 8939104520000012345"}},
+      {"EID", "EID 89049032004008882600012345678901", {"deviceID 4 36 89049032004008882600012345678901"}},
+      {"provisioning UDID", "Provisioning UDID: 00008030-001A2B3C4D5E6F70",
+       {"deviceID 19 44 00008030-001A2B3C4D5E6F70"}},
+      {"hardware UUID", "Hardware UUID: 12345678-ABCD-4EF0-9ABC-123456789ABC",
+       {"deviceID 15 51 12345678-ABCD-4EF0-9ABC-123456789ABC"}},
+      {"UUID dell'hardware", "UUID dell\xE2\x80\x99hardware: 12345678-ABCD-4EF0-9ABC-123456789ABC",
+       {"deviceID 20 56 12345678-ABCD-4EF0-9ABC-123456789ABC"}},
+      {"value on the next line, indented", "Serial Number:\n   C02XK1ABJGH5", {"deviceID 18 30 C02XK1ABJGH5"}},
+      {"blank line between", "Serial Number:\n\nC02XK1ABJGH5", {}},
+      {"carriage return before the line feed", "Serial Number:\r\nC02XK1ABJGH5", {}},
+      {"letters-only value", "Seriale: Apple", {}},
+      {"letters-only value after a real label", "Serial number: ABCDEFGH", {}},
+      {"fewer than six letters and digits", "S/N: AB12", {}},
+      {"label ending a longer word", "Reid 89049032004008882600012345678901", {}},
+      {"mixed case label", "sErIaL nUmBeR: C02XK1ABJGH5", {"deviceID 15 27 C02XK1ABJGH5"}},
+      {"digits and letters make one value", "IMEI: 356938035643809X", {"deviceID 6 22 356938035643809X"}},
+  };
+  for (const Case& c : cases) {
+    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+      EXPECT_EQ(describe(DeviceIdentifierDetector(mode).detect(utf16(c.text))), c.expected)
+          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
+    }
+  }
+}
+
+TEST(DeviceIdentifierDetector, MacAddresses) {
+  const Case cases[] = {
+      {"colons, upper case", "MAC 00:1A:2B:3C:4D:5E", {"deviceID 4 21 00:1A:2B:3C:4D:5E"}},
+      {"hyphens, lower case", "mac 00-1a-2b-3c-4d-5e.", {"deviceID 4 21 00-1a-2b-3c-4d-5e"}},
+      {"mixed separators", "00:1A-2B:3C:4D:5E", {}},
+      {"a seventh pair", "00:1A:2B:3C:4D:5E:6F", {}},
+      {"hex digit before", "A00:1A:2B:3C:4D:5E", {}},
+      {"colon before", ":00:1A:2B:3C:4D:5E", {}},
+  };
+  for (const Case& c : cases) {
+    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+      EXPECT_EQ(describe(DeviceIdentifierDetector(mode).detect(utf16(c.text))), c.expected)
+          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
+    }
+  }
+}
+
+TEST(DeviceIdentifierDetector, LabelledValuesComeBeforeMacAddresses) {
+  const auto found = DeviceIdentifierDetector().detect(u"MAC 00:1A:2B:3C:4D:5E S/N: F4GX12345Z");
+  EXPECT_EQ(describe(found), (std::vector<std::string>{"deviceID 27 37 F4GX12345Z",
+                                                       "deviceID 4 21 00:1A:2B:3C:4D:5E"}));
+}
+
+}  // namespace
+}  // namespace velquin

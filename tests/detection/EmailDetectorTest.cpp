@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/detection/EmailDetector.h"
+#include "support/DetectionTestSupport.h"
+
+namespace velquin {
+namespace {
+
+using testing::describe;
+using testing::utf16;
+
+struct Case {
+  const char* name;
+  const char* text;
+  std::vector<std::string> expected;
+};
+
+TEST(EmailDetector, Cases) {
+  const Case cases[] = {
+      {"plain", "Scrivi a mario.rossi@example.it.", {"email 9 31 mario.rossi@example.it"}},
+      {"subdomains and hyphens", "a_b%c+d-e@mail-01.sub.example.co.uk",
+       {"email 0 35 a_b%c+d-e@mail-01.sub.example.co.uk"}},
+      {"local part begins with a dot", ".mario@example.it", {}},
+      {"local part ends with a dot", "mario.@example.it", {}},
+      {"two dots in a row", "mario..rossi@example.it", {}},
+      {"one-letter top-level label", "mario@example.i", {}},
+      {"top-level label with a digit", "mario@example.i1", {}},
+      {"label with a trailing hyphen", "mario@example-.it", {}},
+      {"followed by a hyphen", "mario@example.it-x", {}},
+      {"followed by a dot and text", "mario@example.it.", {"email 0 16 mario@example.it"}},
+      {"two addresses", "a@b.it,c@d.com", {"email 0 6 a@b.it", "email 7 14 c@d.com"}},
+      {"two at signs", "a@b@c.com", {"email 2 9 b@c.com"}},
+      {"accented letter before", "\xC3\xA8mario@example.it", {"email 1 17 mario@example.it"}},
+      {"no local part", "@example.it", {}},
+      {"address glued after another", "a@b.com.x@y.com", {"email 0 7 a@b.com"}},
+  };
+  for (const Case& c : cases) {
+    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+      EXPECT_EQ(describe(EmailDetector(mode).detect(utf16(c.text))), c.expected)
+          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
+    }
+  }
+}
+
+TEST(EmailDetector, NotMatchedRightAfterALocalPartCharacter) {
+  // Preceded by one of these, the run simply starts earlier: the reported
+  // address then includes that character, or nothing is reported.
+  for (const char* before : {"x", "7", "_", "%", "+", "-"}) {
+    const std::string text = std::string(before) + "mario@example.it";
+    const auto found = EmailDetector().detect(utf16(text));
+    ASSERT_EQ(found.size(), 1u) << text;
+    EXPECT_EQ(found[0].utf16Range.lowerBound, 0) << text;
+  }
+  EXPECT_TRUE(EmailDetector().detect(u".mario@example.it").empty());
+}
+
+}  // namespace
+}  // namespace velquin

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/detection/PhoneDetector.h"
+#include "support/DetectionTestSupport.h"
+
+namespace velquin {
+namespace {
+
+using testing::describe;
+using testing::utf16;
+
+struct Case {
+  const char* name;
+  const char* text;
+  std::vector<std::string> expected;
+};
+
+TEST(PhoneDetector, Cases) {
+  const Case cases[] = {
+      {"offset after a non-ASCII letter", "citt\xC3\xA0 333 1234567", {"phone 6 17 333 1234567"}},
+      {"international", "Tel. +39 02 1234 5678", {"phone 5 21 +39 02 1234 5678"}},
+      {"Milan landline", "chiamare lo 02 1234 5678 in orario", {"phone 12 24 02 1234 5678"}},
+      {"Rome in brackets", "Ufficio (06) 1234 5678", {"phone 8 22 (06) 1234 5678"}},
+      {"mobile", "cell 3331234567", {"phone 5 15 3331234567"}},
+      {"plus with a foreign number", "US office +1 650 253 0000", {"phone 10 25 +1 650 253 0000"}},
+      {"several on one line", "Tel 02 1234 5678, fax 06 8765 4321",
+       {"phone 4 16 02 1234 5678", "phone 22 34 06 8765 4321"}},
+      {"lines are separate", "333\n1234567", {}},
+      {"dotted date", "Il 01.02.2024 alle 10", {}},
+      {"dashed date", "01-02-2024", {}},
+      {"short-year date", "01.02.24", {}},
+      {"not a date: month 13", "data 01.13.2024", {"phone 5 15 01.13.2024"}},
+      {"dotted number is not a date", "02.1234.5678", {"phone 0 12 02.1234.5678"}},
+      {"first digit outside 0 and 3", "numero 800 123 456 e 0549 123456",
+       {"phone 21 32 0549 123456"}},
+      {"five digits", "tel 02123", {}},
+  };
+  for (const Case& c : cases) {
+    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+      EXPECT_EQ(describe(PhoneDetector(mode).detect(utf16(c.text))), c.expected)
+          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
+    }
+  }
+}
+
+TEST(PhoneDetector, AcceptsAndIsDate) {
+  struct Row {
+    const char* candidate;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"333 1234567", true},       {"02 1234 5678", true},      {"+1 650 253 0000", true},
+      {"(555) 123 4567", true},    {"+44 20 7946 0958", true},  {"800 123 456", false},
+      {"212 555 1234", false},     {"12345", false},            {"0212345", true},
+      {"01234", false},            {"0123456789012345", false}, {"012345678901234", true},
+      {"\xEF\xBC\x90" "2 1234 5678", false},                    {"[02] 1234 5678", true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PhoneDetector::accepts(utf16(row.candidate)), row.accepted) << row.candidate;
+
+  const Row dates[] = {
+      {"01.02.2024", true}, {"1.2.24", true},     {"31/12/2024", true},  {"01-02-24", true},
+      {"32.01.2024", false}, {"00.01.2024", false}, {"01.13.2024", false}, {"01.00.2024", false},
+      {"01.02.202", false}, {"02.1234.5678", false}, {"010.02.2024", false}, {"01.02", false},
+      {"01.02.2024.1", false}, {"+01.02.2024", false},
+  };
+  for (const Row& row : dates) EXPECT_EQ(PhoneDetector::isDate(utf16(row.candidate)), row.accepted) << row.candidate;
+}
+
+}  // namespace
+}  // namespace velquin
