@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "library/detection/TextFolding.h"
+#include "library/detection/TextNormalizer.h"
 
 namespace velquin {
 namespace {
@@ -120,7 +121,7 @@ std::vector<std::u16string> CustomTermDetector::preparedTerms(
   std::vector<std::u16string> prepared;
   std::unordered_set<std::u16string> seen;
   for (const std::u16string& raw : rawTerms) {
-    std::u16string term = trimmed(raw);
+    std::u16string term = TextNormalizer::normalize(trimmed(raw));
     if (term.empty() || !seen.insert(term).second) continue;
     prepared.push_back(std::move(term));
   }

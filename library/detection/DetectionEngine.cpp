@@ -3,11 +3,13 @@
 
 #include <array>
 
+#include "library/detection/CustomTermDetector.h"
 #include "library/detection/DeviceIdentifierDetector.h"
 #include "library/detection/EmailDetector.h"
 #include "library/detection/IBANDetector.h"
 #include "library/detection/OverlapResolution.h"
 #include "library/detection/PaymentCardDetector.h"
+#include "library/detection/PersonNameDetector.h"
 #include "library/detection/PhoneDetector.h"
 #include "library/detection/SecretDetector.h"
 #include "library/detection/TaxCodeDetector.h"
@@ -36,6 +38,16 @@ std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() 
       runOf<PhoneDetector>(DetectionCategory::phone, scanMode_),
       runOf<DeviceIdentifierDetector>(DetectionCategory::deviceID, scanMode_),
   };
+  if (options.detectNames) {
+    runs.push_back({DetectionCategory::personName,
+                    [](std::u16string_view text) { return PersonNameDetector().detect(text); }});
+  }
+  // The test is on the list before preparation: blank terms still add the detector.
+  if (!options.customTerms.empty()) {
+    runs.push_back({DetectionCategory::customTerm,
+                    [detector = CustomTermDetector(CustomTermDetector::preparedTerms(options.customTerms))](
+                        std::u16string_view text) { return detector.detect(text); }});
+  }
   return runs;
 }
 

@@ -6,9 +6,9 @@
 // re-reads each kept value from the given text, so ranges are UTF-16 offsets into
 // the given text and values are its own substrings (no-break spaces and dashes
 // included). The run list is, in order: secret, IBAN, payment card, tax code, VAT
-// number, e-mail, phone, device identifier. The people's-name and custom-term
-// detectors are not part of this library yet: `detectNames` and `customTerms`
-// add nothing for now. detect() never fails and keeps nothing between calls; any
+// number, e-mail, phone, device identifier; then the people's-name detector when
+// `detectNames` is set, and last the custom-term detector, over the prepared
+// terms, when `customTerms` is not empty. detect() never fails and keeps nothing between calls; any
 // number of engines may run at once on different threads.
 #pragma once
 

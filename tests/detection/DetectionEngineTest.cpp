@@ -97,13 +97,18 @@ TEST(DetectionEngine, OverlapsAreResolvedAcrossDetectors) {
   EXPECT_EQ(describe(detect(iban)), (std::vector<std::string>{"iban 0 27 IT60X0542811101000000123456"}));
 }
 
-TEST(DetectionEngine, NamesAndCustomTermsAddNothingYet) {
+TEST(DetectionEngine, NamesAndCustomTermsRunLastWhenAskedFor) {
   DetectionOptions options;
   options.detectNames = true;
-  options.customTerms = {u"Rossi", u"   "};
+  options.customTerms = {u"   "};
+  const std::vector<DetectionEngine::ScheduledDetector> runs = DetectionEngine(options).detectorRuns();
+  ASSERT_EQ(runs.size(), 10u);
+  EXPECT_EQ(runs[8].category, DetectionCategory::personName);
+  EXPECT_EQ(runs[9].category, DetectionCategory::customTerm);
   const std::u16string text = u"Mario Rossi, via Roma 1, Milano";
-  EXPECT_TRUE(detect(text, options).empty());
-  EXPECT_EQ(DetectionEngine(options).detectorRuns().size(), 8u);
+  EXPECT_EQ(describe(detect(text, options)), (std::vector<std::string>{"personName 0 11 Mario Rossi"}));
+  EXPECT_EQ(DetectionEngine().detectorRuns().size(), 8u);
+  EXPECT_TRUE(detect(text).empty());
 }
 
 TEST(DetectionEngine, CategoryCountsInDeclarationOrderWithoutZeros) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/detection/DetectionEngine.h"
 #include "library/detection/PersonNameDetector.h"
 
 namespace velquin {
@@ -121,6 +122,16 @@ TEST(NameTaggerTest, ALongTextGivesTheSameNamesAsItsLines) {
   ASSERT_EQ(found.size(), 10000u);
   EXPECT_EQ(found[9998].utf16Range.lowerBound, static_cast<std::int64_t>(4999 * line.size() + 8));
   EXPECT_EQ(found[9999].value, u"Anna Maria De Luca");
+}
+
+TEST(NameTaggerTest, ThroughTheEngine) {
+  const std::u16string text = u"Firma: Mario\u00A0Rossi, Sig. Giuseppe Verdi";
+  const std::vector<Detection> found = DetectionEngine(DetectionOptions{true, {}}).detect(text);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], (Detection{DetectionCategory::personName, {7, 18}, u"Mario\u00A0Rossi"}));
+  EXPECT_EQ(found[1], (Detection{DetectionCategory::personName, {25, 39}, u"Giuseppe Verdi"}));
+  EXPECT_TRUE(DetectionEngine(DetectionOptions{false, {}}).detect(text).empty());
+  EXPECT_TRUE(DetectionEngine(DetectionOptions{false, {u"zzz"}}).detect(text).empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// detect-probe [FILE|-]: reads a UTF-8 text (invalid bytes become U+FFFD) from
-// FILE or standard input, runs the detection engine and prints one JSON line per
-// detection, in engine order:
+// detect-probe [--names] [--term T]... [FILE|-]: reads a UTF-8 text (invalid
+// bytes become U+FFFD) from FILE or standard input, runs the detection engine
+// (with people's names when --names is given, and with the custom terms T,
+// cleaned as the settings clean them) and prints one JSON line per detection, in
+// engine order:
 //   {"category":"iban","lo":0,"hi":27,"value":"IT60..."}
 // Exits 2 with "detect-probe: cannot read FILE: REASON" when FILE cannot be read.
 #include <unicode/ustring.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/detection/CustomTermList.h"
 #include "library/detection/DetectionEngine.h"
 
 namespace {
@@ -76,7 +79,19 @@ int cannotRead(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : "-";
+  std::string path = "-";
+  velquin::DetectionOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--names") {
+      options.detectNames = true;
+    } else if (argument == "--term" && i + 1 < argc) {
+      options.customTerms.push_back(decodeUtf8(argv[++i]));
+    } else {
+      path = argument;
+    }
+  }
+  options.customTerms = velquin::CustomTermList::cleaned(options.customTerms);
   std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr) return cannotRead(path);
   std::string bytes;
@@ -88,7 +103,7 @@ int main(int argc, char** argv) {
   if (failed) return cannotRead(path);
 
   const std::u16string text = decodeUtf8(bytes);
-  const std::vector<velquin::Detection> detections = velquin::DetectionEngine().detect(text);
+  const std::vector<velquin::Detection> detections = velquin::DetectionEngine(options).detect(text);
   std::string out;
   for (const velquin::Detection& detection : detections) {
     out += "{\"category\":\"";

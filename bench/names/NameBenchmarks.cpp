@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// bench_names: throughput of the people's-name detector and of the custom-term
+// detector with 20 and 200 terms on an 8 MB mixed text (MB/s of UTF-8 text, one
+// thread), and the cost of building the name tables: the first use in this
+// process (time, resident and heap growth) printed before the benchmarks run,
+// then a rebuild benchmark.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "NameBenchmarkCorpus.h"
+#include "library/detection/CustomTermDetector.h"
+#include "library/detection/NameData.h"
+#include "library/detection/PersonNameDetector.h"
+#include "library/detection/TextNormalizer.h"
+
+namespace velquin::bench {
+namespace {
+
+constexpr std::size_t kCorpusBytes = 8 * 1024 * 1024;
+
+const std::u16string& normalizedCorpus() {
+  static const std::u16string corpus = TextNormalizer::normalize(mixedCorpus(kCorpusBytes));
+  return corpus;
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+void BM_PersonNameDetector(benchmark::State& state) {
+  const std::u16string& text = normalizedCorpus();
+  const PersonNameDetector detector;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const auto detections = detector.detect(text);
+    found = detections.size();
+    benchmark::DoNotOptimize(detections.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
+  state.counters["names"] = static_cast<double>(found);
+  state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+}
+BENCHMARK(BM_PersonNameDetector)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_CustomTermDetector(benchmark::State& state) {
+  const std::u16string& text = normalizedCorpus();
+  const CustomTermDetector detector(
+      CustomTermDetector::preparedTerms(customTerms(static_cast<std::size_t>(state.range(0)))));
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const auto detections = detector.detect(text);
+    found = detections.size();
+    benchmark::DoNotOptimize(detections.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
+  state.counters["terms_found"] = static_cast<double>(found);
+  state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+}
+BENCHMARK(BM_CustomTermDetector)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_NameTablesBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    const NameData data(NameData::embeddedText());
+    benchmark::DoNotOptimize(&data);
+  }
+}
+BENCHMARK(BM_NameTablesBuild)->Unit(benchmark::kMillisecond);
+
+void reportFirstUse() {
+  const long rssBefore = statusKilobytes("VmRSS");
+  const std::size_t heapBefore = mallinfo2().uordblks;
+  const auto start = std::chrono::steady_clock::now();
+  const NameData& data = NameData::shared();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const long rssAfter = statusKilobytes("VmRSS");
+  const std::size_t heapAfter = mallinfo2().uordblks;
+  std::printf("Name tables on first use: %.1f ms, resident +%.1f MB, heap +%.1f MB (%zu given names, %zu surnames)\n",
+              std::chrono::duration<double, std::milli>(elapsed).count(), (rssAfter - rssBefore) / 1024.0,
+              static_cast<double>(heapAfter - heapBefore) / (1024.0 * 1024.0), data.givenNameCount(),
+              data.surnameCount());
+}
+
+}  // namespace
+}  // namespace velquin::bench
+
+int main(int argc, char** argv) {
+  velquin::bench::reportFirstUse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
