@@ -2,6 +2,7 @@
 #include "library/detection/CustomTermList.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <optional>
@@ -98,6 +99,15 @@ TEST(CustomTermListTest, AnUnknownLocaleStillSortsAndTheDefaultLocaleWorks) {
   const Terms expected = {u"Banca", u"progetto 9", u"Progetto 10"};
   EXPECT_EQ(CustomTermList::cleaned(stored, "xx_YY"), expected);
   EXPECT_EQ(CustomTermList::cleaned(stored), expected);
+  // With LANG=C the user's locale is en_US_POSIX, whose collation orders code
+  // points with capitals first; the list still sorts like file names.
+  const icu::Locale previous = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  EXPECT_EQ(CustomTermList::cleaned(stored), expected);
+  EXPECT_EQ(CustomTermList::cleaned(stored, "en_US_POSIX"), expected);
+  icu::Locale::setDefault(previous, status);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,20 @@ TEST(NameTaggerTest, ThroughTheEngine) {
   EXPECT_EQ(found[1], (Detection{DetectionCategory::personName, {25, 39}, u"Giuseppe Verdi"}));
   EXPECT_TRUE(DetectionEngine(DetectionOptions{false, {}}).detect(text).empty());
   EXPECT_TRUE(DetectionEngine(DetectionOptions{false, {u"zzz"}}).detect(text).empty());
+}
+
+TEST(NameTaggerTest, SameNamesFromManyThreadsOnFirstUse) {
+  const std::u16string text = u"Il Sig. Giuseppe Verdi, Anna Maria De Luca e Rossi Mario.\n";
+  std::vector<std::vector<Detection>> results(8);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&text, &result] { result = PersonNameDetector().detect(text); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& result : results) {
+    ASSERT_EQ(result.size(), 3u);
+    EXPECT_EQ(result, results.front());
+  }
 }
 
 }  // namespace
