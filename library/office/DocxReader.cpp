@@ -6,6 +6,7 @@
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -21,7 +22,16 @@ bool isOff(const std::optional<std::string>& value) {
 
 bool isElement(const xmlNode* node) { return node->type == XML_ELEMENT_NODE; }
 
-QString textOf(const xmlNode* node) { return QString::fromStdString(xml::stringValue(node)); }
+// The text of an element whose content is character data only (w:t, w:instrText).
+QString textOf(const xmlNode* node) {
+  QString text;
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content) {
+      text += QString::fromUtf8(reinterpret_cast<const char*>(child->content));
+    }
+  }
+  return text;
+}
 
 std::map<std::string, std::string> relationshipTargets(const ZipArchive& archive, const std::string& part) {
   std::map<std::string, std::string> targets;
@@ -56,9 +66,10 @@ class Reader {
  public:
   explicit Reader(std::map<std::string, std::string> links) : links_(std::move(links)) {}
 
-  RichText read(const xmlNode* root) {
+  RichText read(const xmlNode* root, std::size_t sizeHint) {
     const xmlNode* body = xml::firstChildElement(root, "body");
     if (xml::localName(root) != "document" || !body) throw DocxError("no document body");
+    text_.reserve(static_cast<qsizetype>(std::min<std::size_t>(sizeHint, 1u << 28)));
     blocks(body, 0);
     if (text_.length() > 0 && !text_.text().endsWith(QChar(u'\n'))) text_.append(u'\n', {});
     return std::move(text_);
@@ -166,7 +177,8 @@ class Reader {
     for (const xmlNode* node = properties->children; node; node = node->next) {
       if (!isElement(node)) continue;
       const std::string_view name = xml::localName(node);
-      const std::optional<std::string> value = xml::attribute(node, "w:val");
+      const bool toggle = name == "b" || name == "i" || name == "u" || name == "sz" || name == "vanish";
+      const std::optional<std::string> value = toggle ? xml::attribute(node, "w:val") : std::nullopt;
       if (name == "b") {
         a.bold = !isOff(value);
       } else if (name == "i") {
@@ -322,7 +334,7 @@ RichText readDocx(const ZipArchive& archive) {
   if (!document) throw DocxError("main document part is not well-formed");
   std::map<std::string, std::string> links;
   for (auto& [id, target] : relationshipTargets(archive, main)) links.emplace(id, target);
-  return Reader(std::move(links)).read(document->root());
+  return Reader(std::move(links)).read(document->root(), bytes->size() / 4);
 }
 
 }  // namespace velquin

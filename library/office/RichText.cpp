@@ -49,6 +49,14 @@ void RichText::replace(RichTextRange range, const QString& text) {
     inserted = attributesAt(range.start - 1);
   }
   const qsizetype end = range.start + range.length;
+  if (end == text_.size() && !runs_.empty() && range.start >= runs_.back().start) {
+    // The range lies in the last run: edit the tail in place, in constant time.
+    runs_.back().length -= range.length;
+    if (runs_.back().length == 0) runs_.pop_back();
+    text_.truncate(range.start);
+    append(text, inserted);
+    return;
+  }
   std::vector<RichTextRun> result;
   result.reserve(runs_.size() + 2);
   bool placed = false;

@@ -48,6 +48,10 @@ class RichText {
   qsizetype length() const { return text_.size(); }
   const std::vector<RichTextRun>& runs() const { return runs_; }
 
+  // Makes room for `length` code units in total, so that long documents grow without
+  // repeated reallocation.
+  void reserve(qsizetype length) { text_.reserve(length); }
+
   // Appends text carrying the given attributes (merged into the last run when equal).
   void append(const QString& text, const RichTextAttributes& attributes);
   void append(char16_t character, const RichTextAttributes& attributes);

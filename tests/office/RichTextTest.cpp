@@ -62,6 +62,10 @@ TEST(RichText, ReplacementTakesAttributesOfFirstReplacedOrPrecedingCharacter) {
       {"empty range after plain character", {5, 0}, "IBAN [IBAN]IT60X0542811101000000123456 end", false},
       {"empty range at start", {0, 0}, "[IBAN]IBAN IT60X0542811101000000123456 end", false},
       {"range past the end is clamped", {33, 100}, "IBAN IT60X0542811101000000123456 [IBAN]", false},
+      {"last character of the text", {35, 1}, "IBAN IT60X0542811101000000123456 en[IBAN]", false},
+      {"whole last run", {32, 4}, "IBAN IT60X0542811101000000123456[IBAN]", false},
+      {"empty range at the end", {36, 0}, "IBAN IT60X0542811101000000123456 end[IBAN]", false},
+      {"tail reaching into the bold run", {30, 6}, "IBAN IT60X05428111010000001234[IBAN]", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
