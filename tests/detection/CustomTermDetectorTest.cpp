@@ -91,6 +91,7 @@ TEST(CustomTermDetectorTest, FindsWholeWordsWhateverTheirCaseAndAccents) {
       {"case variants report the same range twice", {u"acme", u"ACME"}, u"Acme",
        {{0, 4, u"Acme"}, {0, 4, u"Acme"}}},
       {"blank terms", {u"  ", u"\n"}, u"  \n", {}},
+      {"lone surrogates around the term", {u"Acme"}, std::u16string(u"\xD800" u"Acme" u"\xDC00"), {{1, 5, u"Acme"}}},
       {"term of marks only folds to nothing", {u"\u0301\u0300"}, u"a\u0301\u0300b \u0301", {}},
   };
   for (const SearchCase& c : cases) {
