@@ -106,6 +106,14 @@ FoldedText foldText(std::u16string_view text) {
   folded.sourceStart.reserve(text.size());
   folded.sourceEnd.reserve(text.size());
   foldEach(text, [&](char16_t unit, std::size_t start, std::size_t end) {
+    // Expansions (ß, ligatures) rarely outgrow the source length by much: grow
+    // by an eighth instead of doubling, which would double the peak memory.
+    if (folded.units.size() == folded.units.capacity()) {
+      const std::size_t capacity = folded.units.capacity() + folded.units.capacity() / 8 + 16;
+      folded.units.reserve(capacity);
+      folded.sourceStart.reserve(capacity);
+      folded.sourceEnd.reserve(capacity);
+    }
     folded.units.push_back(unit);
     folded.sourceStart.push_back(static_cast<std::int32_t>(start));
     folded.sourceEnd.push_back(static_cast<std::int32_t>(end));
