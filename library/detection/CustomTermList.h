@@ -7,7 +7,9 @@
 // (foldedKey: case- and accent-blind, no locale) are equal. A stored list holds
 // each term once, in the order people sort file names: the collator of the
 // given locale (the user's locale, ICU's default, when none is given), numeric
-// ordering on, case-blind and accent-sensitive, stable among equal terms.
+// ordering on, case-blind and accent-sensitive, stable among equal terms. The
+// POSIX locale (what ICU reports when none is configured) sorts as the root
+// locale, since its own collation orders code points, capitals first.
 // Nothing here fails: input that is too short gives nothing or is dropped.
 #pragma once
 
