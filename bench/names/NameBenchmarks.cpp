@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench_names: throughput of the people's-name detector and of the custom-term
 // detector with 20 and 200 terms on an 8 MB mixed text (MB/s of UTF-8 text, one
-// thread), and the cost of building the name tables: the first use in this
+// thread), of folding alone, and the cost of building the name tables: the first use in this
 // process (time, resident and heap growth) printed before the benchmarks run,
 // then a rebuild benchmark.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "library/detection/CustomTermDetector.h"
 #include "library/detection/NameData.h"
 #include "library/detection/PersonNameDetector.h"
+#include "library/detection/TextFolding.h"
 #include "library/detection/TextNormalizer.h"
 
 namespace velquin::bench {
@@ -68,6 +69,16 @@ void BM_CustomTermDetector(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
 }
 BENCHMARK(BM_CustomTermDetector)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FoldText(benchmark::State& state) {
+  const std::u16string& text = normalizedCorpus();
+  for (auto _ : state) {
+    const FoldedText folded = foldText(text);
+    benchmark::DoNotOptimize(folded.units.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
+}
+BENCHMARK(BM_FoldText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_NameTablesBuild(benchmark::State& state) {
   for (auto _ : state) {
