@@ -38,10 +38,8 @@ const PhoneNumberUtil& phoneNumberUtil() {
   return *util;
 }
 
-bool endsLine(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028; }
-
-// Also ends a piece of line: no candidate crosses a tab or a NUL either.
-bool endsPiece(char16_t unit) { return endsLine(unit) || unit == u'\t' || unit == 0; }
+// The matcher stops reading at a NUL, so a NUL ends a line too.
+bool endsLine(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0; }
 
 bool isSpace(UChar32 c) { return c == ' ' || (c >= 0x80 && (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0); }
 
@@ -70,6 +68,31 @@ bool mayIntroduceExtension(UChar32 c) {
          u_isalpha(c);
 }
 
+// Whether an extension label ("x", "#", "~", "int", "ext", "extn", "extension",
+// "anexo", their fullwidth and Cyrillic forms) may end right before `start`,
+// allowing for the separators that may follow a label. Then a date after it may
+// be read as an extension of an earlier number.
+bool mayEndExtensionLabel(std::u16string_view text, std::int64_t start) {
+  std::int64_t i = start;
+  while (i > 0) {
+    const char16_t unit = text[i - 1];
+    if (unit != u' ' && unit != 0x00A0 && unit != u'\t' && unit != u',' && unit != u'-' && unit != u':' &&
+        unit != u'.' && unit != 0xFF0E) {
+      break;
+    }
+    --i;
+  }
+  if (i == 0) return false;
+  const char16_t last = text[i - 1];
+  switch (asciiUpper(last)) {
+    case u'X': case u'T': case u'N': case u'O': case u'#': case u'~':
+      return true;
+    default:
+      return last == 0x0431 || last == 0x0301 || last == 0x00F3 || last == 0xFF03 || last == 0xFF5E ||
+             (last >= 0xFF41 && last <= 0xFF5A) || (last >= 0xFF21 && last <= 0xFF3A);
+  }
+}
+
 // Whether [start, end) of `text`, a maximal run of number-part characters, can
 // hold the number part of an accepted candidate: some "+", "(" or ASCII "0"/"3"
 // beginning a digit group, followed by at least six digits within the run.
@@ -95,10 +118,12 @@ bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64
     ++coreStart;
   }
   std::int64_t coreEnd = end;
-  while (coreEnd > coreStart && !isAsciiDigit(text[coreEnd - 1])) --coreEnd;
+  while (coreEnd > coreStart && !isDecimalDigit(codePointAt(text, coreEnd - 1)) && !U16_IS_TRAIL(text[coreEnd - 1])) {
+    --coreEnd;
+  }
   const bool extensionMayFollow =
       end < static_cast<std::int64_t>(text.size()) && mayIntroduceExtension(codePointAt(text, end));
-  return extensionMayFollow ||
+  return extensionMayFollow || mayEndExtensionLabel(text, start) ||
          !PhoneDetector::isDate(text.substr(static_cast<std::size_t>(coreStart),
                                             static_cast<std::size_t>(coreEnd - coreStart)));
 }
@@ -124,11 +149,28 @@ bool pieceMayHoldPhone(std::u16string_view piece) {
   return false;
 }
 
+bool isExtensionLabelEnd(char16_t unit) {
+  return isAsciiLetter(unit) || unit == u'#' || unit == 0xFF03 || unit == u'~' || unit == 0xFF5E ||
+         (unit >= 0x0400 && unit <= 0x04FF) || (unit >= 0xFF41 && unit <= 0xFF5A) || unit == 0x0301 ||
+         unit == 0x00F3;
+}
+
 // A place at `i` where a long line may be cut: the first character after a ","
-// or ";" and one or more spaces when it is a digit, "+" or "(".
+// or ";" and one or more spaces, or after a tab, when it is a digit, "+" or "(".
+// A candidate crosses a tab only inside an extension ("x", "#", "ext" ... then
+// digits), so after a tab the cut also needs no such label before it.
 bool isSafeCut(std::u16string_view line, std::int64_t i) {
   const char16_t next = line[i];
-  if (!(isAsciiDigit(next) || next == u'+' || next == u'(') || line[i - 1] != u' ') return false;
+  if (!(isAsciiDigit(next) || next == u'+' || next == u'(')) return false;
+  if (line[i - 1] == u'\t') {
+    std::int64_t j = i - 1;
+    while (j > 0 && (line[j] == u'\t' || line[j] == u' ' || line[j] == 0x00A0 || line[j] == u',' ||
+                     line[j] == u'-' || line[j] == u':' || line[j] == u'.' || line[j] == 0xFF0E)) {
+      --j;
+    }
+    return !isExtensionLabelEnd(line[j]);
+  }
+  if (line[i - 1] != u' ') return false;
   std::int64_t j = i - 1;
   while (j > 0 && line[j] == u' ') --j;
   return line[j] == u',' || line[j] == u';';
@@ -259,11 +301,7 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
   std::int64_t lineStart = 0;
   while (lineStart <= size) {
     std::int64_t lineEnd = lineStart;
-    if (mode_ == ScanMode::plain) {
-      while (lineEnd < size && !endsLine(text[lineEnd])) ++lineEnd;
-    } else {
-      while (lineEnd < size && !endsPiece(text[lineEnd])) ++lineEnd;
-    }
+    while (lineEnd < size && !endsLine(text[lineEnd])) ++lineEnd;
     const std::u16string_view line =
         text.substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart));
     if (mode_ == ScanMode::plain) {

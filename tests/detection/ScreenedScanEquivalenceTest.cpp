@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every detector's screened scan gives exactly what its plain scan gives: the
+// patterns run over the whole text, the phone matcher over every whole line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/detection/DetectionEngine.h"
+#include "library/detection/DeviceIdentifierDetector.h"
+#include "library/detection/EmailDetector.h"
+#include "library/detection/IBANDetector.h"
+#include "library/detection/PaymentCardDetector.h"
+#include "library/detection/PhoneDetector.h"
+#include "library/detection/SecretDetector.h"
+#include "library/detection/TaxCodeDetector.h"
+#include "library/detection/TextNormalizer.h"
+#include "library/detection/VATNumberDetector.h"
+#include "support/DetectionTestSupport.h"
+#include "support/GeneratedCorpora.h"
+
+namespace velquin {
+namespace {
+
+using testing::describe;
+
+struct NamedDetector {
+  const char* name;
+  std::function<std::vector<Detection>(std::u16string_view, ScanMode)> detect;
+};
+
+template <typename FixedDetector>
+NamedDetector named(const char* name) {
+  return {name, [](std::u16string_view text, ScanMode mode) { return FixedDetector(mode).detect(text); }};
+}
+
+const std::vector<NamedDetector>& detectors() {
+  static const std::vector<NamedDetector> all{
+      named<SecretDetector>("secret"),     named<IBANDetector>("iban"),
+      named<PaymentCardDetector>("card"),  named<TaxCodeDetector>("tax code"),
+      named<VATNumberDetector>("vat"),     named<EmailDetector>("email"),
+      named<PhoneDetector>("phone"),       named<DeviceIdentifierDetector>("device")};
+  return all;
+}
+
+// Compares both scans of every detector over the normalised text; returns the
+// number of detections the screened scans found.
+std::size_t expectSameDetections(const std::u16string& original, const std::string& what) {
+  const std::u16string text = TextNormalizer::normalize(original);
+  std::size_t found = 0;
+  for (const NamedDetector& detector : detectors()) {
+    const std::vector<Detection> screened = detector.detect(text, ScanMode::screened);
+    const std::vector<Detection> plain = detector.detect(text, ScanMode::plain);
+    EXPECT_EQ(describe(screened), describe(plain)) << detector.name << " on " << what;
+    found += screened.size();
+  }
+  return found;
+}
+
+std::u16string fixture(const char* name) {
+  std::ifstream file(std::filesystem::path(VELQUIN_FIXTURES) / "detection" / name, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return testing::utf16(contents.str());
+}
+
+TEST(ScreenedScanEquivalence, Fixtures) {
+  for (const char* name : {"bank-transfer-email.txt", "iban-edges.txt", "card-sheet.txt", "it-ticket.txt",
+                           "tab-separated.txt"}) {
+    EXPECT_GT(expectSameDetections(fixture(name), name), 0u) << name;
+  }
+  EXPECT_EQ(expectSameDetections(fixture("look-alikes.txt"), "look-alikes.txt"), 0u);
+}
+
+TEST(ScreenedScanEquivalence, GeneratedCorpora) {
+  for (std::uint64_t seed : {1, 2, 3}) {
+    EXPECT_GT(expectSameDetections(corpora::mixedCorpus(300000, seed), "mixed corpus"), 100u);
+  }
+  EXPECT_GT(expectSameDetections(corpora::tokenRunCorpus(200000, 3000), "token runs"), 0u);
+  expectSameDetections(corpora::unterminatedPemCorpus(30000), "unterminated PEM headers");
+  EXPECT_GT(expectSameDetections(corpora::phoneListCorpus(100000), "phone list"), 1000u);
+  EXPECT_GT(expectSameDetections(corpora::commaSeparatedNumbers(20000), "comma-separated numbers"), 100u);
+}
+
+// Pieces that sit on the edges of the patterns and of the pre-screens: digits of
+// several scripts, separators, prefixes, labels, look-alike letters.
+const std::vector<std::u16string>& edgePieces() {
+  static const std::vector<std::u16string> pieces{
+      u"0", u"3", u"1", u"7", u"4111", u"02", u"+39", u"(06)", u"[02]", u"\uFF10", u"\u0663", u"\U0001D7D1",
+      u" ", u"  ", u"-", u".", u"/", u":", u",", u";", u"\t", u"\n", u"\r\n", u"\u2028", u"=", u"#", u"@",
+      u"_", u"%", u"+", u"x", u"ext. ", u"IT", u"it ", u"DE89", u"IT60", u"X054", u"2811", u"a", u"Z", u"é",
+      u"\u017F", u"\u212A", u"RSSMRA", u"85T10", u"A562S", u"sk-", u"sk_live_", u"ghp_", u"AKIA", u"xoxb-",
+      u"AIza", u"eyJ", u"eyJhbGciOiJub25lIn0", u"-----BEGIN RSA PRIVATE KEY-----", u"-----END RSA PRIVATE KEY-----",
+      u"Serial Number", u"S/N", u"IMEI 2", u"imei", u"N\u00B0 serie", u"matricola", u"eid", u"uuid", u"hardware",
+      u"00:1A", u":2B", u"-3c", u"mario", u"example", u".it", u".com", u"01.02.2024", u"31-12-24", u"333 1234567",
+      u"aB3dE5fG7hJ9kL2mN4pQ6rS8tU", u"0000000", u"\0", u"\uFFFD", u"int", u"x", u", ", u"; ", u"\t+39 "};
+  return pieces;
+}
+
+TEST(ScreenedScanEquivalence, RandomEdgeTexts) {
+  const std::vector<std::u16string>& pieces = edgePieces();
+  std::mt19937_64 random(77);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    const int count = std::uniform_int_distribution<int>(1, 60)(random);
+    for (int k = 0; k < count; ++k) {
+      const std::u16string& piece = pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+      text += piece.empty() ? std::u16string(1, u'\0') : piece;
+    }
+    expectSameDetections(text, "random text " + std::to_string(round) + ": " + testing::utf8(text));
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// Lines long enough to be cut into pieces before the phone matcher sees them.
+TEST(ScreenedScanEquivalence, RandomLongLines) {
+  std::vector<std::u16string> pieces;
+  for (const std::u16string& piece : edgePieces()) {
+    if (piece.find_first_of(u"\n\r\u2028") == std::u16string::npos && piece.find(u'\0') == std::u16string::npos) {
+      pieces.push_back(piece);
+    }
+  }
+  std::mt19937_64 random(78);
+  for (int round = 0; round < 40; ++round) {
+    std::u16string text;
+    while (text.size() < 9000) {
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    }
+    expectSameDetections(text, "long random line " + std::to_string(round));
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(ScreenedScanEquivalence, WholeEngine) {
+  const std::u16string text = corpora::mixedCorpus(200000, 9) + fixture("it-ticket.txt") + fixture("card-sheet.txt");
+  const std::vector<Detection> screened = DetectionEngine().detect(text);
+  EXPECT_EQ(describe(screened), describe(DetectionEngine({}, ScanMode::plain).detect(text)));
+  EXPECT_GT(screened.size(), 100u);
+}
+
+}  // namespace
+}  // namespace velquin
