@@ -22,12 +22,14 @@
 namespace velquin {
 namespace {
 
-// What a short word is, by its folded form.
+// What a short word is, by its folded form. Place words cover streets and
+// squares, stations, the saints of place names ("San Giovanni Rotondo") and
+// institutions named after people ("Aeroporto Marco Polo", "Liceo Giulio Cesare").
 enum Trait : std::uint16_t {
   kDottedTitle = 1 << 0,  // a title when a full stop follows: "Sig." is "Sig" then "."
   kWordTitle = 1 << 1,    // a title as a whole word, full stop optional
   kParticle = 1 << 2,
-  kPlace = 1 << 3,        // makes a run a place: streets, stations, saints of place names
+  kPlace = 1 << 3,        // makes a run a place, not a person
   kCompany = 1 << 4,      // a company form
   kGreeting = 1 << 5,     // a lone given name after it is a person ("Ciao Giulia")
   kLabel = 1 << 6,        // a form label: "Nome: Mario"
@@ -63,6 +65,13 @@ const std::vector<Keyword>& keywords() {
         {u"station", kPlace},         {u"stazione", kPlace},       {u"san", kPlace},
         {u"santa", kPlace},           {u"sant", kPlace},           {u"santo", kPlace},
         {u"st", kPlace},              {u"saint", kPlace},
+        {u"aeroporto", kPlace},       {u"airport", kPlace},        {u"ospedale", kPlace},
+        {u"hospital", kPlace},        {u"teatro", kPlace},         {u"theatre", kPlace},
+        {u"stadio", kPlace},          {u"stadium", kPlace},        {u"museo", kPlace},
+        {u"museum", kPlace},          {u"liceo", kPlace},          {u"istituto", kPlace},
+        {u"scuola", kPlace},          {u"school", kPlace},         {u"college", kPlace},
+        {u"universita", kPlace},       {u"university", kPlace},     {u"fondazione", kPlace},
+        {u"foundation", kPlace},      {u"hotel", kPlace},
         {u"s.r.l", kCompany},         {u"s.p.a", kCompany},        {u"srl", kCompany},
         {u"spa", kCompany},           {u"s.n.c", kCompany},        {u"s.a.s", kCompany},
         {u"inc", kCompany},           {u"ltd", kCompany},          {u"llc", kCompany},

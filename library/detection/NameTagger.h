@@ -28,7 +28,10 @@
 //   Titles and greetings are never part of the name.
 // - A run that holds, or follows, a place word (Via, Viale, Piazza, Piazzale,
 //   Corso, Largo, Vicolo, Street, Road, Avenue, Lane, Square, Station, Stazione,
-//   San, Santa, Sant, Santo, St, Saint) or ends in, or is followed by, a company
+//   San, Santa, Sant, Santo, St, Saint, and institutions named after people:
+//   Aeroporto, Airport, Ospedale, Hospital, Teatro, Theatre, Stadio, Stadium,
+//   Museo, Museum, Liceo, Istituto, Scuola, School, College, Università,
+//   University, Fondazione, Foundation, Hotel) or ends in, or is followed by, a company
 //   form (S.r.l., S.p.A., Srl, SpA, S.n.c., S.a.s., Inc, Ltd, LLC, GmbH, Corp;
 //   also after "& C.") is not a name.
 // - An English possessive "'s" or "’s" stays outside the name; a lower-case

@@ -65,6 +65,8 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"De Luca Mario", {"De Luca Mario"}},
       {u"nato a San Giovanni Rotondo", {}},
       {u"Baker Street, Victoria Station", {}},
+      {u"Aeroporto Marco Polo, Liceo Giulio Cesare, Teatro Carlo Felice, Universit\u00E0 Luigi Bocconi, UNIVERSITA\u0300 Luigi Bocconi", {}},
+      {u"lo stadio Giuseppe Meazza e Mario Rossi", {"Mario Rossi"}},
       {u"Rossi Mario & C. S.n.c.", {}},
       {u"Stefano Mancini di Elettro Nord Srl", {"Stefano Mancini"}},
       {u"M. Dupont et Mme Durand", {"Dupont", "Durand"}},
