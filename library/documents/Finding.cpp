@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/documents/Finding.h"
 
-#include <array>
+#include "library/detection/DetectionEngine.h"
 
 namespace velquin {
 
-std::vector<std::pair<DetectionCategory, int>> Finding::categoryCounts(
+std::vector<std::pair<DetectionCategory, std::size_t>> Finding::categoryCounts(
     const std::vector<Finding>& findings) {
-  std::array<int, 10> counts{};
+  std::vector<Detection> detections;
+  detections.reserve(findings.size());
   for (const Finding& finding : findings) {
-    ++counts[static_cast<std::size_t>(finding.category())];
+    detections.push_back(finding.detection);
   }
-  std::vector<std::pair<DetectionCategory, int>> result;
-  for (DetectionCategory category : allDetectionCategories()) {
-    const int count = counts[static_cast<std::size_t>(category)];
-    if (count > 0) {
-      result.emplace_back(category, count);
-    }
-  }
-  return result;
+  return DetectionEngine::categoryCounts(detections);
 }
 
 }  // namespace velquin

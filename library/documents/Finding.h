@@ -32,8 +32,9 @@ struct Finding {
   const std::u16string& value() const { return detection.value; }
 
   // (category, count) pairs in DetectionCategory declaration order, categories
-  // without findings left out.
-  static std::vector<std::pair<DetectionCategory, int>> categoryCounts(
+  // without findings left out, as DetectionEngine::categoryCounts gives them for
+  // the findings' detections.
+  static std::vector<std::pair<DetectionCategory, std::size_t>> categoryCounts(
       const std::vector<Finding>& findings);
 
   friend bool operator==(const Finding&, const Finding&) = default;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <system_error>
@@ -61,18 +62,23 @@ std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input,
   }
   stream.next_out = output.data();
   stream.avail_out = static_cast<uInt>(output.size());
+  // zlib counts input in 32-bit units; larger inputs are fed in pieces until the
+  // output is full, the stream ends or no further progress is made.
   const std::uint8_t* next = input.data();
   std::size_t remaining = input.size();
-  int status = Z_OK;
-  do {
+  for (;;) {
     const std::size_t chunk = std::min<std::size_t>(remaining, std::numeric_limits<uInt>::max());
     stream.next_in = const_cast<Bytef*>(next);
     stream.avail_in = static_cast<uInt>(chunk);
-    status = inflate(&stream, Z_FINISH);
+    const int status = inflate(&stream, Z_FINISH);
     const std::size_t consumed = chunk - stream.avail_in;
     next += consumed;
     remaining -= consumed;
-  } while (status == Z_BUF_ERROR && stream.avail_out > 0 && remaining > 0 && stream.avail_in == 0);
+    if ((status != Z_OK && status != Z_BUF_ERROR) || stream.avail_out == 0 || remaining == 0 ||
+        consumed == 0) {
+      break;
+    }
+  }
   const bool complete = stream.total_out == output.size();
   inflateEnd(&stream);
   if (!complete) {

@@ -117,7 +117,7 @@ TEST(ModelFinding, CategoryCountsFollowCategoryOrder) {
   const std::vector<Finding> findings{
       finding(0, 0, {}, DetectionCategory::phone), finding(1, 0, {}, DetectionCategory::iban),
       finding(2, 0, {}, DetectionCategory::phone), finding(3, 0, {}, DetectionCategory::customTerm)};
-  const std::vector<std::pair<DetectionCategory, int>> expected{
+  const std::vector<std::pair<DetectionCategory, std::size_t>> expected{
       {DetectionCategory::iban, 1}, {DetectionCategory::phone, 2}, {DetectionCategory::customTerm, 1}};
   EXPECT_EQ(Finding::categoryCounts(findings), expected);
   EXPECT_TRUE(Finding::categoryCounts({}).empty());
