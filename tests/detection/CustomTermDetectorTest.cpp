@@ -2,10 +2,17 @@
 #include "library/detection/CustomTermDetector.h"
 
 #include "library/detection/DetectionEngine.h"
+#include "library/detection/TextFolding.h"
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -143,6 +150,86 @@ TEST(CustomTermDetectorTest, ManyTermsGiveTheSameHitsAsOneTermAtATime) {
   const std::vector<Hit> together = hits(terms, text);
   EXPECT_FALSE(together.empty());
   EXPECT_EQ(together, oneByOne);
+}
+
+// The search as a plain per-term loop over the folded text, with grapheme
+// clusters from a character break iterator, to compare the detector against.
+std::vector<Hit> referenceHits(const std::vector<std::u16string>& terms, const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> clusters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+  clusters->setText(source);
+  const auto letterOrNumber = [&](std::size_t index) {
+    return (U_GET_GC_MASK(source.char32At(static_cast<int32_t>(index))) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+  };
+  const FoldedText folded = foldText(text);
+  std::vector<Hit> found;
+  for (const std::u16string& term : CustomTermDetector::preparedTerms(terms)) {
+    const std::u16string needle = foldedKey(term);
+    if (needle.empty()) continue;
+    std::size_t start = 0;
+    for (std::size_t hit = folded.units.find(needle, start); hit != std::u16string::npos;
+         hit = folded.units.find(needle, start)) {
+      const std::size_t end = hit + needle.size();
+      if (!folded.isSourceBoundary(hit) || !folded.isSourceBoundary(end)) {
+        start = hit + 1;
+        continue;
+      }
+      const std::size_t lower = folded.sourceStart[hit];
+      std::size_t upper = folded.sourceEnd[end - 1];
+      while (upper < text.size() && (U_GET_GC_MASK(source.char32At(static_cast<int32_t>(upper))) & U_GC_M_MASK)) {
+        upper += U16_LENGTH(source.char32At(static_cast<int32_t>(upper)));
+      }
+      start = end;
+      while (start < folded.units.size() && static_cast<std::size_t>(folded.sourceStart[start]) < upper) ++start;
+      const bool before = lower > 0 && letterOrNumber(clusters->preceding(static_cast<int32_t>(lower)));
+      const bool after = upper < text.size() && letterOrNumber(upper);
+      if (!before && !after) {
+        found.push_back(Hit{static_cast<std::int64_t>(lower), static_cast<std::int64_t>(upper),
+                            text.substr(lower, upper - lower)});
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Hit& a, const Hit& b) {
+    return a.lower != b.lower ? a.lower < b.lower : a.upper < b.upper;
+  });
+  return found;
+}
+
+TEST(CustomTermDetectorTest, RandomTextsMatchThePlainPerTermSearch) {
+  const std::vector<std::u16string> alphabet = {u"a", u"A", u"s", u"S", u"\u00DF", u"e", u"\u00E9", u"e\u0301",
+                                                u" ", u"-", u"1", u"\U0001F600", u"\u0301", u"\u200B"};
+  std::mt19937 random(7);
+  const auto randomText = [&](std::size_t pieces) {
+    std::u16string text;
+    for (std::size_t i = 0; i < pieces; ++i) text += alphabet[random() % alphabet.size()];
+    return text;
+  };
+  std::size_t totalHits = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::u16string> terms;
+    for (int i = 0; i < 6; ++i) terms.push_back(randomText(1 + random() % 4));
+    const std::u16string text = randomText(300);
+    std::vector<Hit> oneByOne;
+    for (const std::u16string& term : CustomTermDetector::preparedTerms(terms)) {
+      for (const Hit& hit : hits({term}, text)) oneByOne.push_back(hit);
+    }
+    std::sort(oneByOne.begin(), oneByOne.end(), [](const Hit& a, const Hit& b) {
+      return a.lower != b.lower ? a.lower < b.lower : a.upper < b.upper;
+    });
+    const std::vector<Hit> together = hits(terms, text);
+    ASSERT_EQ(together, oneByOne) << "round " << round;
+    ASSERT_EQ(together, referenceHits(terms, text)) << "round " << round;
+    totalHits += together.size();
+    for (const Hit& hit : together) {
+      ASSERT_LE(0, hit.lower);
+      ASSERT_LT(hit.lower, hit.upper);
+      ASSERT_LE(hit.upper, static_cast<std::int64_t>(text.size()));
+      ASSERT_EQ(hit.value, text.substr(hit.lower, hit.upper - hit.lower));
+    }
+  }
+  EXPECT_GT(totalHits, 100u);
 }
 
 struct EngineCase {
