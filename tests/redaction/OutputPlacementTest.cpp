@@ -227,7 +227,7 @@ TEST_F(OutputPlace, DestinationOrFallback) {
     fs::path expected;
     bool inFallback;
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {"beside the original", OutputDestination::nextToOriginal(), downloads / "Invoice.pdf",
        downloads / "Invoice_r.pdf", false},
       {"chosen folder", OutputDestination::folder(chosen), downloads / "Invoice.pdf",
@@ -241,8 +241,21 @@ TEST_F(OutputPlace, DestinationOrFallback) {
       {"a file as chosen folder", OutputDestination::folder(tree_ / "a-file"),
        downloads / "Invoice.pdf", fallback / "Invoice_r 4.pdf", true},
   };
+  const fs::path home = tree_ / "home";
+  const fs::path runtime = tree_ / "run";
+  fs::create_directories(runtime);
+  ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.string());
+  ScopedEnvironment noCacheVariable("XDG_CACHE_HOME", std::nullopt);
+  int fallbackCount = 4;
+  for (const fs::path& original :
+       {fs::path("/var/tmp/Invoice.pdf"), fs::path("/dev/shm/Invoice.pdf"),
+        runtime / "doc" / "1a2b" / "Invoice.pdf", home / ".cache" / "mail" / "Invoice.pdf",
+        home / ".var" / "app" / "org.mail" / "Invoice.pdf", home / "snap" / "mail" / "Invoice.pdf"}) {
+    cases.push_back({"transient folder", OutputDestination::nextToOriginal(), original,
+                     fallback / ("Invoice_r " + std::to_string(++fallbackCount) + ".pdf"), true});
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(std::string(c.label) + " " + c.original.string());
     const fs::path work = WorkFolder::newPath();
     const fs::path copy = copyInWorkFolder(work, "Invoice_r.pdf");
     const OutputPlacement::PlacedCopy placed =
