@@ -64,7 +64,8 @@ TEST(NameDataTest, KnowsCommonNamesAndNotPlaces) {
   for (const std::u16string surname : {u"Rossi", u"Smith", u"Verdi", u"D'Amico", u"D\u2019Amico", u"d'angelo"}) {
     EXPECT_TRUE(names.isSurname(surname)) << std::string(surname.begin(), surname.end());
   }
-  for (const std::u16string place : {u"Roma", u"Boston", u"Milano", u"Napoli", u"Secondo", u"Radio", u"Via"}) {
+  for (const std::u16string place : {u"Roma", u"Boston", u"Milano", u"Napoli", u"Secondo", u"Radio", u"Via",
+                                     u"In", u"Per", u"Con", u"On", u"To", u"My"}) {
     EXPECT_FALSE(names.isGivenName(place)) << std::string(place.begin(), place.end());
   }
   EXPECT_FALSE(names.isKnownName(u"Milano"));

@@ -57,6 +57,8 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"Mario  Rossi", {}},
       {u"CONTRATTO DI LOCAZIONE", {}},
       {u"Maria ha firmato", {}},
+      {u"In Italia la legge. On Monday we met. Per Milano. Con Acme Italia. Ma Roma no. To London. So Long.", {}},
+      {u"Per Mario Rossi e Con Anna Bianchi", {"Mario Rossi", "Anna Bianchi"}},
       {u"Ciao Giulia, Dear Sarah", {"Giulia", "Sarah"}},
       {u"Ciao Milano", {}},
       {u"Nome: Mario\tCognome:\tZanzottera", {"Mario", "Zanzottera"}},
