@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/documents/DocumentAnalyzer.h"
+
+#include <QFile>
+
+#include <memory>
+#include <thread>
+
+#include "library/detection/DetectionEngine.h"
+#include "library/documents/AnalysisError.h"
+#include "library/documents/AnalyzedPageDraft.h"
+#include "library/documents/FileKinds.h"
+#include "library/documents/FrameSequence.h"
+#include "library/documents/PdfReader.h"
+#include "library/documents/TextFileReader.h"
+#include "library/documents/TextRecognizer.h"
+#include "library/office/SpreadsheetReading.h"
+#include "library/office/WordDocument.h"
+
+namespace velquin {
+
+namespace {
+
+QString localPath(const std::filesystem::path& url) {
+  return QFile::decodeName(QByteArray(url.c_str()));
+}
+
+struct Drafts {
+  std::vector<AnalyzedPageDraft> pages;
+  std::int64_t pictureCount = 0;
+};
+
+TextRecognizer::DetectFunction detector(const DetectionOptions& options) {
+  return [engine = DetectionEngine(options)](std::u16string_view text) {
+    return engine.detect(text);
+  };
+}
+
+// A page without geometry: size zero, every detection without boxes.
+AnalyzedPageDraft unlocatedDraft(const DetectionOptions& options, TextSource source,
+                                 QString text) {
+  AnalyzedPageDraft draft;
+  draft.source = source;
+  const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                 static_cast<std::size_t>(text.size()));
+  for (Detection& detection : DetectionEngine(options).detect(view)) {
+    draft.located.push_back(LocatedDetection{std::move(detection), {}});
+  }
+  draft.text = std::move(text);
+  return draft;
+}
+
+Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& options,
+                   const DocumentAnalyzer::Progress& progress) {
+  FrameSequence frames(localPath(url));
+  const int count = frames.count();
+  if (count < 1) throw AnalysisError::unreadable();
+  const TextRecognizer::DetectFunction detect = detector(options);
+  Drafts drafts;
+  for (int index = 0; index < count; ++index) {
+    if (count > 1 && progress) progress(index, count);
+    AnalyzedPageDraft draft;
+    draft.source = TextSource::ocr;
+    {
+      const QImage frame = frames.next();
+      TextRecognizer::Recognition recognition = TextRecognizer::recognize(frame, detect);
+      draft.size = QSizeF(frame.width(), frame.height());
+      draft.text = std::move(recognition.text);
+      draft.located = std::move(recognition.located);
+    }
+    drafts.pages.push_back(std::move(draft));
+  }
+  return drafts;
+}
+
+Drafts wordDrafts(const std::filesystem::path& url, const QString& contentType,
+                  const DetectionOptions& options) {
+  Drafts drafts;
+  drafts.pages.push_back(unlocatedDraft(options, TextSource::document,
+                                        loadWordDocument(url, contentType).text()));
+  drafts.pictureCount = wordImageCount(url, contentType);
+  return drafts;
+}
+
+Drafts spreadsheetDrafts(const std::filesystem::path& url, const DetectionOptions& options) {
+  Drafts drafts;
+  for (Spreadsheet::SheetText& sheet : Spreadsheet::read(url)) {
+    AnalyzedPageDraft draft = unlocatedDraft(options, TextSource::cells, std::move(sheet.text));
+    draft.label = std::move(sheet.name);
+    drafts.pages.push_back(std::move(draft));
+  }
+  drafts.pictureCount = Spreadsheet::imageCount(url);
+  return drafts;
+}
+
+// Numbers the findings 0, 1, 2, ... through the whole document.
+std::vector<AnalyzedPage> numberedPages(std::vector<AnalyzedPageDraft> drafts) {
+  std::vector<AnalyzedPage> pages;
+  pages.reserve(drafts.size());
+  std::int64_t nextID = 0;
+  for (std::size_t position = 0; position < drafts.size(); ++position) {
+    AnalyzedPageDraft& draft = drafts[position];
+    AnalyzedPage page;
+    page.index = static_cast<std::int64_t>(position);
+    page.label = std::move(draft.label);
+    page.size = draft.size;
+    page.source = draft.source;
+    page.text = std::move(draft.text);
+    for (LocatedDetection& located : draft.located) {
+      page.findings.push_back(Finding{nextID++, page.index, std::move(located.detection),
+                                      std::move(located.boxes)});
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+}  // namespace
+
+QString DocumentAnalyzer::readText(const std::filesystem::path& url) {
+  return velquin::readText(url);
+}
+
+AnalyzedDocument DocumentAnalyzer::analyzeSynchronously(const std::filesystem::path& url,
+                                                        const Progress& progress) const {
+  const std::optional<SupportedFileKind> kind = FileKinds::forPath(url);
+  if (!kind) throw AnalysisError::unsupportedType();
+  const std::optional<QString> contentType = FileKinds::contentTypeOf(url);
+  if (!contentType) throw AnalysisError::unsupportedType();
+
+  Drafts drafts;
+  switch (*kind) {
+    case SupportedFileKind::image:
+      drafts = imageDrafts(url, options, progress);
+      break;
+    case SupportedFileKind::pdf:
+      drafts.pages = PdfReader::analyzePDF(localPath(url), detector(options), progress);
+      break;
+    case SupportedFileKind::text:
+      drafts.pages.push_back(unlocatedDraft(options, TextSource::plainText, readText(url)));
+      break;
+    case SupportedFileKind::word:
+      drafts = wordDrafts(url, *contentType, options);
+      break;
+    case SupportedFileKind::spreadsheet:
+      drafts = spreadsheetDrafts(url, options);
+      break;
+  }
+
+  AnalyzedDocument document;
+  document.url = url;
+  document.kind = *kind;
+  document.contentType = *contentType;
+  document.pages = numberedPages(std::move(drafts.pages));
+  document.embeddedImageCount = drafts.pictureCount;
+  return document;
+}
+
+std::future<AnalyzedDocument> DocumentAnalyzer::analyze(const std::filesystem::path& url,
+                                                        Progress progress) const {
+  auto promise = std::make_shared<std::promise<AnalyzedDocument>>();
+  std::future<AnalyzedDocument> future = promise->get_future();
+  std::thread([analyzer = *this, url, progress = std::move(progress), promise]() {
+    try {
+      promise->set_value(analyzer.analyzeSynchronously(url, progress));
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  }).detach();
+  return future;
+}
+
+}  // namespace velquin

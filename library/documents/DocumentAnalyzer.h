@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Turns one file into an AnalyzedDocument: its kind, every page's text, the
+// detections on each page with their boxes where the reader can place them, and
+// finding ids numbered through the whole document.
+//
+// analyzeSynchronously() works on the calling thread:
+//   1. the kind (FileKinds::forURL), then the content type (FileKinds::contentTypeOf),
+//      both before anything is read; either missing → AnalysisError::unsupportedType;
+//   2. the pages by kind:
+//      image        one page per frame, decoded one frame at a time through a single
+//                   FrameSequence; size = the upright decoded pixel size; text and
+//                   boxes from text recognition. With more than one frame, the
+//                   progress callback gets (i, n) before frame i is decoded.
+//      pdf          one page per PDF page (analyzePDF); the callback gets (i, n)
+//                   before every page, a one-page document included.
+//      text         one page: readText(), detections without boxes.
+//      word         one page: the plain text of loadWordDocument(); picture count
+//                   wordImageCount().
+//      spreadsheet  one page per worksheet (Spreadsheet::read), label = the sheet's
+//                   name; picture count Spreadsheet::imageCount().
+//      Pages of text, word and spreadsheet files have size zero and no boxes.
+//   3. ids 0, 1, 2, ... page by page, within a page in the detection engine's order.
+// Any failure ends the analysis with its error; there is no partial document.
+//
+// analyze() runs analyzeSynchronously() on a detached worker thread and returns its
+// future (which never blocks in its destructor). The callback runs on that worker.
+// A started analysis cannot be cancelled.
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <future>
+
+#include "library/detection/Detection.h"
+#include "library/documents/AnalyzedDocument.h"
+
+namespace velquin {
+
+class DocumentAnalyzer {
+ public:
+  using Progress = std::function<void(int pageIndex, int pageCount)>;
+
+  DocumentAnalyzer() = default;
+  explicit DocumentAnalyzer(DetectionOptions options) : options(std::move(options)) {}
+
+  std::future<AnalyzedDocument> analyze(const std::filesystem::path& url,
+                                        Progress progress = {}) const;
+
+  AnalyzedDocument analyzeSynchronously(const std::filesystem::path& url,
+                                        const Progress& progress = {}) const;
+
+  static QString readText(const std::filesystem::path& url);
+
+  DetectionOptions options;
+};
+
+}  // namespace velquin

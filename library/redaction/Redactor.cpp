@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/redaction/Redactor.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <optional>
+#include <string>
+
+#include "library/documents/AnalysisError.h"
+#include "library/documents/DecodedFrame.h"
+#include "library/documents/HeifImage.h"
+#include "library/documents/ImageLimits.h"
+#include "library/office/Spreadsheet.h"
+#include "library/redaction/FileError.h"
+#include "library/redaction/ImageOutput.h"
+#include "library/redaction/ImageRedaction.h"
+#include "library/redaction/OutputNaming.h"
+#include "library/redaction/OutputPlacement.h"
+#include "library/redaction/PdfRedaction.h"
+#include "library/redaction/WordRedaction.h"
+#include "library/redaction/WorkFolder.h"
+
+namespace velquin::Redactor {
+
+namespace {
+
+QString localPath(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray(path.c_str()));
+}
+
+// Whether frame 0 of the original has alpha. A file whose pixel format the decoder
+// cannot name is unreadable (the JPEG decoder answers a damaged header with a value
+// outside the format enumeration). Decoders that do not report a format before
+// decoding (WebP, GIF) are asked by decoding frame 0.
+bool originalHasAlpha(const QString& path) {
+  if (HeifImage::isHeif(path)) return ImageOutput::hasAlpha(path);
+  ensureDecoderLimits();
+  QImageReader reader(path);
+  if (!reader.canRead()) return ImageOutput::hasAlpha(path);
+  const int format = reader.imageFormat();
+  if (format < QImage::Format_Invalid || format >= QImage::NImageFormats) {
+    throw AnalysisError::unreadable();
+  }
+  if (format != QImage::Format_Invalid) return ImageOutput::hasAlpha(path);
+  if (exceedsPixelLimit(reader.size())) throw AnalysisError::unreadable();
+  const QImage first = reader.read();
+  if (first.isNull()) throw AnalysisError::unreadable();
+  return first.hasAlphaChannel();
+}
+
+// The extension of an image copy: the original's when its format is kept, else
+// "jpg" for JPEG, else the output type's preferred suffix, else "img".
+std::optional<std::string> imageExtension(const ImageOutput& output) {
+  if (output.keepsSourceFormat) return std::nullopt;
+  if (output.type == "image/jpeg") return "jpg";
+  const QString suffix = QMimeDatabase().mimeTypeForName(output.type).preferredSuffix();
+  if (!suffix.isEmpty()) return suffix.toStdString();
+  return "img";
+}
+
+RedactionResult writeCopyInto(const AnalyzedDocument& document,
+                              const std::vector<Finding>& findings,
+                              const std::filesystem::path& workFolder) {
+  const auto all = static_cast<std::int64_t>(findings.size());
+  switch (document.kind) {
+    case SupportedFileKind::image: {
+      const ImageOutput output(document.contentType, originalHasAlpha(localPath(document.url)));
+      const std::filesystem::path target =
+          OutputNaming::outputURL(document.url, imageExtension(output), workFolder);
+      const std::int64_t dropped = redactImage(document, findings, output, target);
+      RedactionResult result = countResult(target, findings);
+      result.droppedFrames = dropped;
+      return result;
+    }
+    case SupportedFileKind::pdf: {
+      const std::filesystem::path target = OutputNaming::outputURL(document.url, "pdf", workFolder);
+      redactPDF(document, findings, target);
+      return countResult(target, findings);
+    }
+    case SupportedFileKind::text: {
+      const std::filesystem::path target =
+          OutputNaming::outputURL(document.url, std::nullopt, workFolder);
+      return RedactionResult{target, redactText(document, findings, target), 0, 0, 0, false};
+    }
+    case SupportedFileKind::word: {
+      const std::filesystem::path target =
+          OutputNaming::outputURL(document.url, "docx", workFolder);
+      redactWord(document, findings, target);
+      return RedactionResult{target, all, 0, 0, document.embeddedImageCount, false};
+    }
+    case SupportedFileKind::spreadsheet: {
+      const std::filesystem::path target =
+          OutputNaming::outputURL(document.url, "xlsx", workFolder);
+      const std::int64_t replaced = Spreadsheet::redact(document, findings, target);
+      return RedactionResult{target, all, 0, 0, replaced, false};
+    }
+  }
+  throw FileError(FileError::Case::other, 0, document.url, "Couldn't choose a writer for");
+}
+
+// Removes the work folder when the redaction leaves, however it leaves.
+class WorkFolderGuard {
+ public:
+  explicit WorkFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~WorkFolderGuard() { WorkFolder::remove(folder_); }
+  WorkFolderGuard(const WorkFolderGuard&) = delete;
+  WorkFolderGuard& operator=(const WorkFolderGuard&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace
+
+RedactionResult redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                       const OutputDestination& destination,
+                       const std::filesystem::path& fallbackFolder) {
+  const std::filesystem::path workFolder = WorkFolder::newPath();
+  WorkFolder::create(workFolder);
+  const WorkFolderGuard guard(workFolder);
+  RedactionResult result = writeCopyInto(document, findings, workFolder);
+  const OutputPlacement::PlacedCopy placed =
+      OutputPlacement::placeCopy(result.outputURL, destination, document.url, fallbackFolder);
+  result.outputURL = placed.url;
+  result.savedInFallback = placed.savedInFallback;
+  return result;
+}
+
+RedactionResult redactNextToOriginal(const AnalyzedDocument& document,
+                                     const std::vector<Finding>& findings,
+                                     const std::filesystem::path& fallbackFolder) {
+  return redact(document, findings, OutputDestination::nextToOriginal(), fallbackFolder);
+}
+
+RedactionResult writeCopy(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                          const std::filesystem::path& workFolder) {
+  WorkFolder::create(workFolder);
+  return writeCopyInto(document, findings, workFolder);
+}
+
+RedactionResult countResult(const std::filesystem::path& target,
+                            const std::vector<Finding>& findings) {
+  std::int64_t unlocated = 0;
+  for (const Finding& finding : findings) unlocated += finding.boxes.empty() ? 1 : 0;
+  return RedactionResult{
+      target, static_cast<std::int64_t>(findings.size()) - unlocated, unlocated, 0, 0, false};
+}
+
+}  // namespace velquin::Redactor

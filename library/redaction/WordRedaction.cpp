@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/redaction/WordRedaction.h"
+
+#include "library/documents/AnalysisError.h"
+#include "library/office/DocxWriter.h"
+#include "library/office/RichText.h"
+#include "library/office/WordDocument.h"
+#include "library/redaction/TextRedaction.h"
+
+namespace velquin::Redactor {
+
+void redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                const std::filesystem::path& target) {
+  RichText text = loadWordDocument(document.url, document.contentType);
+  if (document.pages.empty() || text.text() != document.pages.front().text) {
+    throw AnalysisError::unreadable();
+  }
+
+  const std::vector<Span> placeholderSpans = spans(findings);
+  for (const Span& span : placeholderSpans) {
+    if (span.range.lowerBound < 0 || span.range.upperBound < span.range.lowerBound ||
+        span.range.upperBound > text.length()) {
+      throw AnalysisError::unreadable();
+    }
+  }
+  for (auto span = placeholderSpans.rbegin(); span != placeholderSpans.rend(); ++span) {
+    text.replace(RichTextRange{qsizetype(span->range.lowerBound), qsizetype(span->range.length())},
+                 span->placeholder);
+  }
+
+  text.removeAttribute(RichTextAttribute::link);
+  text.removeAttribute(RichTextAttribute::tooltip);
+  const std::vector<RichTextRange> attachments = text.attachmentRanges();
+  for (auto range = attachments.rbegin(); range != attachments.rend(); ++range) {
+    text.erase(*range);
+  }
+
+  writeAtomically(target, docxData(text));
+}
+
+}  // namespace velquin::Redactor

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs the velquin-harness program of the build tree for the end-to-end tests and
+// reads its JSON answer. Each test gets its own temporary folder to pass as the
+// harness's $TMPDIR, so leftovers of a redaction can be checked.
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include "tests/redaction/E2ETestSupport.h"
+
+namespace velquin::testing {
+
+inline QString harnessProgram() {
+  return QStringLiteral(VELQUIN_BUILD_DIR) + "/tests/tools/velquin-harness/velquin-harness";
+}
+
+struct HarnessRun {
+  int exitCode = -1;
+  QJsonObject json;
+  QByteArray out;
+  QByteArray err;
+
+  QString error() const { return json.value("error").toString(); }
+  QString describe() const { return QString::fromUtf8(out + err); }
+};
+
+// Runs the harness with `arguments`, $TMPDIR set to `tmpdir` when given, and
+// `wrapper` (for example prlimit with its options) in front when given.
+inline HarnessRun runHarness(const QStringList& arguments, const QString& tmpdir = {},
+                             const QStringList& wrapper = {}) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!tmpdir.isEmpty()) environment.insert("TMPDIR", tmpdir);
+  environment.insert("OMP_THREAD_LIMIT", "1");
+  process.setProcessEnvironment(environment);
+  if (wrapper.isEmpty()) {
+    process.start(harnessProgram(), arguments);
+  } else {
+    process.start(wrapper.front(), wrapper.mid(1) + QStringList{harnessProgram()} + arguments);
+  }
+  HarnessRun run;
+  if (!process.waitForStarted(30000)) return run;
+  process.closeWriteChannel();
+  process.waitForFinished(600000);
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.json = QJsonDocument::fromJson(run.out.trimmed()).object();
+  return run;
+}
+
+inline HarnessRun analyzeFile(const QString& file, const QStringList& options = {}) {
+  return runHarness(QStringList{"analyze", file} + options);
+}
+
+// Redacts `file` into `destination` with every finding chosen unless `options`
+// says otherwise.
+inline HarnessRun redactInto(const QString& file, const QString& destination,
+                             const QString& fallback, const QString& tmpdir,
+                             const QStringList& options = {}) {
+  return runHarness(QStringList{"redact", file, "--dest", destination, "--fallback", fallback} +
+                        options,
+                    tmpdir);
+}
+
+}  // namespace velquin::testing
