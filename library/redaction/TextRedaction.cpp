@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -62,7 +61,8 @@ void writeAtomically(const std::filesystem::path& target, const QByteArray& byte
     throw FileError::writeFailure(error, target, "Couldn't write the copy to");
   }
   errno = 0;
-  if (!file.commit()) throw FileError::writeFailure(errno != 0 ? errno : EIO, target, "Couldn't save the copy to");
+  if (!file.commit())
+    throw FileError::writeFailure(errno != 0 ? errno : EIO, target, "Couldn't save the copy to");
 }
 
 std::int64_t redactText(const AnalyzedDocument& document, const std::vector<Finding>& findings,
