@@ -82,11 +82,12 @@ void CompoundFile::readFat() {
 std::string CompoundFile::chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t limit,
                                 bool mini) const {
   std::string data;
-  const std::uint64_t maxSteps = mini ? miniStream_.size() / miniSectorSize : sectorCount_;
-  std::uint64_t steps = 0;
+  const std::size_t units = mini ? miniStream_.size() / miniSectorSize : sectorCount_;
+  std::vector<bool> visited(std::min(units, table.size()), false);
   for (std::uint32_t id = start; id != endOfChain && data.size() < limit;) {
-    if (id >= table.size()) throw CompoundFileError("chain points outside the table");
-    if (++steps > maxSteps) throw CompoundFileError("sector chain loops");
+    if (id >= visited.size()) throw CompoundFileError("chain points outside the file");
+    if (visited[id]) throw CompoundFileError("sector chain loops");
+    visited[id] = true;
     if (mini) {
       const std::size_t offset = static_cast<std::size_t>(id) * miniSectorSize;
       if (offset + miniSectorSize > miniStream_.size()) throw CompoundFileError("mini sector outside the mini stream");

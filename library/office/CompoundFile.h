@@ -6,7 +6,8 @@
 // the FAT, the directory, the mini FAT and the mini stream are supported. Every offset
 // is bounds-checked; a chain that leaves the file, points at a free or reserved
 // sector, or is longer than the file has sectors (a cycle) makes the container
-// corrupt, reported as CompoundFileError. The bytes must outlive the object.
+// corrupt, reported as CompoundFileError; so does a chain that visits a sector twice. The
+// bytes must outlive the object.
 #pragma once
 
 #include <cstdint>
