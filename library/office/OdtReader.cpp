@@ -133,6 +133,7 @@ class Reader {
       for (int i = 0; i < repeat; ++i) {
         blocks(cell, depth + 1);
         if (!replaceLast(u'\n', u'\t')) text_.append(u'\t', {});
+        if (text_.length() > maxOdtTextLength) throw OdtError("text too long");
         anyCell = true;
       }
     }
@@ -150,6 +151,7 @@ class Reader {
     const Style style = styled(p, Style{});
     inline_(p, style, depth + 1);
     text_.append(u'\n', {});
+    if (text_.length() > maxOdtTextLength) throw OdtError("text too long");
     lastWasSpace_ = true;
   }
 

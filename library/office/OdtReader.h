@@ -9,7 +9,8 @@
 // from the automatic styles of content.xml. White space follows ODF 1.2 (§6.1.2):
 // each run of SPACE, TAB, CR and LF is one space, leading white space of a paragraph is
 // dropped, and text:s, text:tab and text:line-break give their characters (" " times
-// text:c, "\t", U+2028). A draw:image or embedded object is one U+FFFC with the
+// text:c, "\t", U+2028). Repeated rows are capped like columns, and the whole text at
+// maxOdtTextLength. A draw:image or embedded object is one U+FFFC with the
 // attachment attribute. Throws OdtError, or the archive's ZipError; the result is a
 // pure function of the archive's bytes.
 #pragma once
@@ -27,6 +28,10 @@ class OdtError : public std::runtime_error {
 };
 
 inline constexpr int maxOdtRepeatedColumns = 1024;
+
+// Repeated rows, columns and spaces multiply content; a text longer than this many
+// code units is refused.
+inline constexpr qsizetype maxOdtTextLength = qsizetype{1} << 26;
 
 RichText readOdt(const ZipArchive& archive);
 

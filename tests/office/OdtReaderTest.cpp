@@ -67,6 +67,14 @@ TEST(OdtReader, RepeatedColumnsAreCapped) {
   EXPECT_TRUE(text.endsWith(u'\n'));
 }
 
+TEST(OdtReader, RepetitionCannotBlowUpTheText) {
+  const std::string cell = "<table:table-cell table:number-columns-repeated=\"5000\"><text:p>" +
+                           std::string(1000, 'x') + "</text:p></table:table-cell>";
+  const std::string table = "<table:table><table:table-row table:number-rows-repeated=\"5000\">" + cell +
+                            "</table:table-row></table:table>";
+  EXPECT_THROW(readText(table), OdtError);
+}
+
 TEST(OdtReader, AutomaticStylesGiveAttributesAndHideText) {
   const std::string styles =
       "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\""
