@@ -131,6 +131,8 @@ struct Word {
   std::uint16_t traits = 0;
   WordKind kind = WordKind::other;
   bool capitalised = false;
+  // A title in capitals ("MS", "DOTT") only stands before a name in capitals.
+  bool capitalsTitle = false;
 
   bool isPart() const { return kind == WordKind::part || kind == WordKind::capitalsPart; }
   bool whole() const { return coreStart == start && coreEnd == end; }
@@ -210,6 +212,8 @@ class WordClassifier {
     if (!dotted && (traits & kWordTitle) == 0) return false;
     word.kind = WordKind::title;
     word.titleEnd = fullStopAfter ? end + 1 : end;
+    const LetterShape shape = shapeOf(text_.substr(start, end - start));
+    word.capitalsTitle = shape.letters >= 2 && shape.allUpper;
     return true;
   }
 
@@ -240,6 +244,8 @@ class LineTagger {
       for (std::size_t next = index + 1; next < words_.size() && joined(next - 1, next); ++next) {
         if (words_[next].isPart()) {
           last = next;
+        } else if (isInitial(next)) {
+          if (!words_[next - 1].isPart() && !isInitial(next - 1)) break;
         } else if (words_[next].kind != WordKind::particle || !particleContinues(next - 1, next)) {
           break;
         }
@@ -278,7 +284,16 @@ class LineTagger {
   bool joined(std::size_t a, std::size_t b) const {
     if (words_[a].coreEnd != words_[a].end || words_[b].coreStart != words_[b].start) return false;
     const std::u16string_view gap = between(a, b);
-    return gap == u" " || gap == u"-";
+    return gap == u" " || gap == u"-" || (isInitial(a) && gap == u". ");
+  }
+
+  // A middle initial: one capital letter and a full stop ("John F. Kennedy").
+  bool isInitial(std::size_t index) const {
+    const Word& word = words_[index];
+    if (word.end - word.start != 1 || static_cast<std::size_t>(word.end) >= text_.size() || text_[word.end] != u'.') {
+      return false;
+    }
+    return (U_GET_GC_MASK(text_[word.start]) & U_GC_LU_MASK) != 0;
   }
 
   // Whether particle b may continue the run after word a: a capitalised particle
@@ -331,6 +346,7 @@ class LineTagger {
       return false;
     }
     const Word& title = words_[first - 1];
+    if (title.capitalsTitle && words_[first].kind != WordKind::capitalsPart) return false;
     const std::u16string_view gap = text_.substr(title.titleEnd, words_[first].start - title.titleEnd);
     return gap.empty() || gap == u" ";
   }

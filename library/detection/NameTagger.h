@@ -15,7 +15,8 @@
 //   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only
 //   between two parts: in capitals anywhere ("Anna Maria De Luca", also at the
 //   start: "De Luca"), in lower case only after a given name ("Ludwig van
-//   Beethoven"), never after a surname ("Esposito del Foro").
+//   Beethoven"), never after a surname ("Esposito del Foro"). Middle initials
+//   ("John F. Kennedy", "J. R. R." after a part) join between two parts too.
 // - A run is a name when a title stands right before it (Sig., Sig.ra, Sig.ri,
 //   Sigg., Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Mr,
 //   Mrs, Ms, Herr, Frau, M., Mme, Mlle, also after an elision as in

@@ -72,6 +72,8 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"Rossi Mario & C. S.n.c.", {}},
       {u"Stefano Mancini di Elettro Nord Srl", {"Stefano Mancini"}},
       {u"M. Dupont et Mme Durand", {"Dupont", "Durand"}},
+      {u"John F. Kennedy, Anna M. Kedzierska and John R. R. Tolkien; Mario R.", {"John F. Kennedy", "Anna M. Kedzierska", "John R. R. Tolkien"}},
+      {u"MS Visual Studio, GnuPG Made Easy, SIG. MARIO ROSSI, DOTT.SSA NERI", {"MARIO ROSSI", "NERI"}},
       {u"a cura dell'Ing. Paolo Zanzottera", {"Paolo Zanzottera"}},
       {u"Thomas M\u00FCller, Nicol\u00F2 Ricci", {"Thomas M\u00FCller", "Nicol\u00F2 Ricci"}},
   };
