@@ -105,17 +105,32 @@ class Reader {
     }
   }
 
-  void table(const xmlNode* tbl, int depth) {
+  // Calls visit for each element named `name` under parent, looking through the
+  // content controls and custom XML that may wrap table rows and cells.
+  template <typename Visit>
+  void wrapped(const xmlNode* parent, std::string_view name, int depth, const Visit& visit) {
     checkDepth(depth);
-    for (const xmlNode* row : xml::childElements(tbl, "tr")) {
+    for (const xmlNode* node = parent->children; node; node = node->next) {
+      if (!isElement(node)) continue;
+      const std::string_view local = xml::localName(node);
+      if (local == name) {
+        visit(node);
+      } else if (local == "sdt" || local == "sdtContent" || local == "customXml") {
+        wrapped(node, name, depth + 1, visit);
+      }
+    }
+  }
+
+  void table(const xmlNode* tbl, int depth) {
+    wrapped(tbl, "tr", depth, [&](const xmlNode* row) {
       bool anyCell = false;
-      for (const xmlNode* cell : xml::childElements(row, "tc")) {
-        blocks(cell, depth + 1);
+      wrapped(row, "tc", depth + 1, [&](const xmlNode* cell) {
+        blocks(cell, depth + 2);
         endCell();
         anyCell = true;
-      }
+      });
       if (anyCell) replaceLast(u'\t', u'\n');
-    }
+    });
   }
 
   void endCell() {
@@ -159,6 +174,11 @@ class Reader {
           linked.tooltip = QString::fromStdString(*tooltip);
         }
         inline_(node, linked, depth + 1);
+      } else if (name == "fldSimple") {
+        RichTextAttributes field = inherited;
+        const QString target = hyperlinkTarget(QString::fromStdString(xml::attribute(node, "w:instr").value_or("")));
+        if (!target.isEmpty()) field.link = target;
+        inline_(node, field, depth + 1);
       } else if (name == "sdt") {
         if (const xmlNode* content = xml::firstChildElement(node, "sdtContent")) inline_(content, inherited, depth + 1);
       } else if (name == "AlternateContent") {

@@ -35,6 +35,10 @@ TEST(DocxReader, MainStoryElements) {
            "</w:tc></w:tr><w:tr><w:tc>" + paragraph("") + "</w:tc><w:tc>" + paragraph(run("B2")) +
            "</w:tc></w:tr></w:tbl>" + paragraph(run("after")),
        u"A1\nA1b\tB1\n\tB2\nafter\n"},
+      {"rows and cells wrapped in content controls",
+       "<w:tbl><w:sdt><w:sdtContent><w:tr><w:customXml><w:tc>" + paragraph(run("R1")) +
+           "</w:tc></w:customXml><w:tc>" + paragraph(run("R2")) + "</w:tc></w:tr></w:sdtContent></w:sdt></w:tbl>",
+       u"R1\tR2\n"},
       {"revisions",
        paragraph(run("keep ") + "<w:del><w:r><w:delText>GONE</w:delText></w:r></w:del><w:ins>" + run("new") +
                  "</w:ins><w:moveFrom>" + run("MOVED") + "</w:moveFrom><w:moveTo>" + run(" moved") + "</w:moveTo>"),
@@ -97,7 +101,8 @@ TEST(DocxReader, RunPropertiesAndLinks) {
                 "<w:hyperlink w:anchor=\"sec\">" + run("anchor") + "</w:hyperlink>"
                 "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \"https://f.it\"</w:instrText>"
                 "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("field") +
-                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
+                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                "<w:fldSimple w:instr=\" HYPERLINK &quot;https://simple.it&quot; \">" + run("simple") + "</w:fldSimple>"),
       rels);
   const auto at = [&](const char* word) { return text.attributesAt(text.text().indexOf(QString::fromUtf8(word))); };
   EXPECT_TRUE(at("styled").bold);
@@ -111,6 +116,7 @@ TEST(DocxReader, RunPropertiesAndLinks) {
   EXPECT_EQ(at("link").tooltip, "tip");
   EXPECT_EQ(at("anchor").link, "#sec");
   EXPECT_EQ(at("field").link, "https://f.it");
+  EXPECT_EQ(at("simple").link, "https://simple.it");
   EXPECT_TRUE(at("plain").link.isEmpty());
 }
 
