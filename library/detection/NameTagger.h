@@ -19,7 +19,7 @@
 //   ("John F. Kennedy", "J. R. R." after a part) join between two parts too.
 // - A run is a name when a title stands right before it (Sig., Sig.ra, Sig.ri,
 //   Sigg., Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Mr,
-//   Mrs, Ms, Herr, Frau, M., Mme, Mlle, also after an elision as in
+//   Mrs, Ms, Miss, Sir, Herr, Frau, M., Mme, Mlle, also after an elision as in
 //   "dell'avv."), even a single part; or from its first known given name that
 //   has another part after it ("Gentile Mario Rossi" gives "Mario Rossi"); or,
 //   in the order "Rossi Mario", when its last part is a known given name and the

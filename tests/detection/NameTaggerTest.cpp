@@ -59,6 +59,7 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"Maria ha firmato", {}},
       {u"In Italia la legge. On Monday we met. Per Milano. Con Acme Italia. Ma Roma no. To London. So Long.", {}},
       {u"Per Mario Rossi e Con Anna Bianchi", {"Mario Rossi", "Anna Bianchi"}},
+      {u"So Bill said to The Queen WITH ALICE; Miss Alice and Sir Walter Scott", {"Alice", "Walter Scott"}},
       {u"Ciao Giulia, Dear Sarah", {"Giulia", "Sarah"}},
       {u"Ciao Milano", {}},
       {u"Nome: Mario\tCognome:\tZanzottera", {"Mario", "Zanzottera"}},
