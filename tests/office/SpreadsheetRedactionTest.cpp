@@ -9,6 +9,7 @@
 #include "library/office/OfficePackage.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
+#include "library/redaction/FileError.h"
 #include "support/AnalyzedWorkbook.h"
 #include "support/WorkbookParts.h"
 
@@ -202,6 +203,14 @@ TEST(SpreadsheetRedaction, Failures) {
     }
     EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
   }
+}
+
+TEST(SpreadsheetRedaction, WriteFailurePassesThroughAndLeavesNothing) {
+  auto parts = workbookParts({{"S", "<row><c t=\"inlineStr\"><is><t>IT60X0542811101000000123456</t></is></c></row>"}});
+  Redaction redaction(parts, {{kIban, DetectionCategory::iban}});
+  redaction.output = redaction.folder.path("missing-folder") / "copy.xlsx";
+  EXPECT_THROW(redaction.run(), FileError);
+  EXPECT_FALSE(std::filesystem::exists(redaction.folder.path("missing-folder")));
 }
 
 TEST(SpreadsheetRedaction, NothingChosenStillCleansTheWorkbook) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::string nested(int depth) {
 struct RefusedCase {
   const char* name;
   std::string bytes;
+
+  friend void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
 };
 
 class XmlDocumentRefuses : public testing::TestWithParam<RefusedCase> {};
