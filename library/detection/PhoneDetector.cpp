@@ -6,11 +6,14 @@
 #include <phonenumbers/phonenumbermatcher.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
-
-#include <unicode/utf8.h>
+#include <vector>
 
 #include "library/detection/TextScanning.h"
 
@@ -27,6 +30,7 @@ constexpr std::int64_t kLongLine = 4000;
 // A piece of line without such a place is cut at a space once it reaches this.
 constexpr std::int64_t kLongestPiece = 16000;
 constexpr int kFewestDigits = 6;
+constexpr int kFewestMobileDigits = 8;
 constexpr int kMostDigits = 15;
 
 const PhoneNumberUtil& phoneNumberUtil() {
@@ -61,57 +65,137 @@ bool isLeadCharacter(UChar32 c) {
   return c == '+' || c == 0xFF0B || c == '(' || c == '[' || c == 0xFF08 || c == 0xFF3B;
 }
 
-// An extension may follow a number after spaces, commas or tabs: such a window is
-// never skipped as a date.
-bool mayIntroduceExtension(UChar32 c) {
-  return c == ',' || c == ';' || c == '\t' || c == '#' || c == 0xFF03 || c == '~' || c == 0xFF5E ||
-         u_isalpha(c);
+bool isLabelSeparator(char16_t unit) {
+  return unit == u' ' || unit == 0x00A0 || unit == u'\t' || unit == u',' || unit == u'-';
 }
 
-// Whether an extension label ("x", "#", "~", "int", "ext", "extn", "extension",
-// "anexo", their fullwidth and Cyrillic forms) may end right before `start`,
-// allowing for the separators that may follow a label. Then a date after it may
-// be read as an extension of an earlier number.
-bool mayEndExtensionLabel(std::u16string_view text, std::int64_t start) {
-  std::int64_t i = start;
-  while (i > 0) {
-    const char16_t unit = text[i - 1];
-    if (unit != u' ' && unit != 0x00A0 && unit != u'\t' && unit != u',' && unit != u'-' && unit != u':' &&
-        unit != u'.' && unit != 0xFF0E) {
-      break;
+// Extension labels of the matcher, case-folded: "x", "#", "~", "int", "ext",
+// "extn", "extension" (and its accented forms), "anexo", "доб" and the fullwidth
+// forms.
+const std::vector<std::u16string>& extensionLabels() {
+  static const std::vector<std::u16string> labels = [] {
+    std::vector<std::u16string> built{u"x",   u"\uFF58", u"#", u"\uFF03", u"~", u"\uFF5E", u"int",
+                                      u"\uFF49\uFF4E\uFF54", u"anexo", u"\u0434\u043E\u0431"};
+    for (const char16_t* first : {u"", u"e"}) {
+      for (const char16_t* middle : {u"", u"ensi", u"ensio", u"ensio\u0301", u"ensi\u00F3"}) {
+        for (const char16_t* last : {u"", u"n"}) built.push_back(std::u16string(first) + u"xt" + middle + last);
+      }
     }
-    --i;
+    for (const char16_t* label : {u"\uFF58\uFF54", u"\uFF58\uFF54\uFF4E", u"\uFF45\uFF58\uFF54",
+                                  u"\uFF45\uFF58\uFF54\uFF4E"}) {
+      built.push_back(label);
+    }
+    return built;
+  }();
+  return labels;
+}
+
+bool endsWithFolded(std::u16string_view text, std::int64_t end, std::u16string_view label) {
+  const auto length = static_cast<std::int64_t>(label.size());
+  if (end < length) return false;
+  for (std::int64_t k = 0; k < length; ++k) {
+    if (u_foldCase(text[end - length + k], U_FOLD_CASE_DEFAULT) != label[k]) return false;
   }
-  if (i == 0) return false;
-  const char16_t last = text[i - 1];
-  switch (asciiUpper(last)) {
-    case u'X': case u'T': case u'N': case u'O': case u'#': case u'~':
+  return true;
+}
+
+bool startsWithFolded(std::u16string_view text, std::int64_t start, std::u16string_view label) {
+  const auto length = static_cast<std::int64_t>(label.size());
+  if (start + length > static_cast<std::int64_t>(text.size())) return false;
+  for (std::int64_t k = 0; k < length; ++k) {
+    if (u_foldCase(text[start + k], U_FOLD_CASE_DEFAULT) != label[k]) return false;
+  }
+  return true;
+}
+
+// Whether an extension (a label after tabs or commas, "#" after digits, or
+// ";ext=") may follow a window that ends at `end`.
+bool mayPrecedeExtension(std::u16string_view text, std::int64_t end) {
+  std::int64_t i = end;
+  while (i < static_cast<std::int64_t>(text.size()) && isLabelSeparator(text[i])) ++i;
+  if (startsWithFolded(text, i, u";ext=")) return true;
+  for (const std::u16string& label : extensionLabels()) {
+    if (startsWithFolded(text, i, label)) return true;
+  }
+  return false;
+}
+
+// Whether an extension label of an earlier number may end right before `start`
+// (the label, then an optional ":" or "." and separators). A date after such a
+// label may be split by the matcher into an extension and a new candidate.
+bool mayFollowExtensionLabel(std::u16string_view text, std::int64_t start) {
+  std::int64_t i = start;
+  while (i > 0 && isLabelSeparator(text[i - 1])) --i;
+  if (i > 0 && (text[i - 1] == u':' || text[i - 1] == u'.' || text[i - 1] == 0xFF0E)) --i;
+  for (const std::u16string& label : extensionLabels()) {
+    if (!endsWithFolded(text, i, label)) continue;
+    std::int64_t j = i - static_cast<std::int64_t>(label.size());
+    while (j > 0 && isLabelSeparator(text[j - 1])) --j;
+    if (j > 0 && (isDecimalDigit(codePointAt(text, j - 1)) || U16_IS_TRAIL(text[j - 1]) || text[j - 1] == u')' ||
+                  text[j - 1] == u']' || text[j - 1] == 0xFF09 || text[j - 1] == 0xFF3D)) {
       return true;
+    }
+  }
+  return false;
+}
+
+bool isInWindowLabel(UChar32 c) { return c == 'x' || c == 'X' || c == 0xFF58 || c == 0xFF38 || c == '~' || c == 0xFF5E; }
+
+// The fewest digits an accepted candidate needs when its first digit is `first`
+// (an ASCII digit, or another decimal digit as -1). Without "+" the matcher reads
+// a number as Italian: fixed lines begin with 0 and have at least 6 digits,
+// mobiles begin with 3 and have at least 9 (8 when "39" is read as the country
+// code before a 6-digit fixed line); other numbers begin with 1, 5 or 8.
+int digitsNeededAfterBracket(int first) {
+  switch (first) {
+    case 0: case 1: case 5: case 8: case -1:
+      return kFewestDigits;
+    case 3:
+      return kFewestMobileDigits;
     default:
-      return last == 0x0431 || last == 0x0301 || last == 0x00F3 || last == 0xFF03 || last == 0xFF5E ||
-             (last >= 0xFF41 && last <= 0xFF5A) || (last >= 0xFF21 && last <= 0xFF3A);
+      return INT_MAX;
   }
 }
 
-// Whether [start, end) of `text`, a maximal run of number-part characters, can
-// hold the number part of an accepted candidate: some "+", "(" or ASCII "0"/"3"
-// beginning a digit group, followed by at least six digits within the run.
+// Whether [start, end) of `text`, a maximal run of number-part characters with at
+// least six decimal digits, can hold the number part of an accepted candidate.
+//
+// Next to an extension label the matcher may split digits anywhere (an extension
+// takes at most a few digits and the rest begins a new candidate), so such a
+// window always may. Otherwise a candidate begins at a "+", a "(" or the first
+// digit of a group, is accepted only when it begins with "+", "(", 0 or 3, and
+// needs enough digits after that; and a window that is just a date gives only
+// that date, which is not reported.
 bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64_t end, int digits) {
+  if (mayFollowExtensionLabel(text, start) || mayPrecedeExtension(text, end)) return true;
   int digitsBefore = 0;
   bool afterDigit = false;
   bool possible = false;
-  for (std::int64_t i = start; i < end && !possible;) {
+  // Set at a "(": the fewest digits needed, decided by the next digit or "+".
+  bool afterBracket = false;
+  int digitsAtBracket = 0;
+  for (std::int64_t i = start; i < end;) {
     const UChar32 c = codePointAt(text, i);
+    if (isInWindowLabel(c)) return true;
     const bool digit = isDecimalDigit(c);
-    if (digits - digitsBefore >= kFewestDigits) {
-      possible = c == '+' || c == '(' || ((c == '0' || c == '3') && !afterDigit);
+    const int remaining = digits - digitsBefore;
+    if (afterBracket && (digit || c == '+')) {
+      const int needed = c == '+' ? kFewestDigits : digitsNeededAfterBracket(c < 0x80 ? c - '0' : -1);
+      possible = possible || digitsAtBracket >= needed;
+      afterBracket = false;
     }
+    if (c == '+') possible = possible || remaining >= kFewestDigits;
+    if (c == '(') {
+      afterBracket = true;
+      digitsAtBracket = remaining;
+    }
+    if (!afterDigit && c == '0') possible = possible || remaining >= kFewestDigits;
+    if (!afterDigit && c == '3') possible = possible || remaining >= kFewestMobileDigits;
     if (digit) ++digitsBefore;
     afterDigit = digit;
     i += codePointLength(text, i);
   }
   if (!possible) return false;
-  // A window that is just a date, with no extension after it, gives only that date.
   std::int64_t coreStart = start;
   while (coreStart < end && !isDecimalDigit(codePointAt(text, coreStart)) &&
          !isLeadCharacter(codePointAt(text, coreStart))) {
@@ -121,10 +205,7 @@ bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64
   while (coreEnd > coreStart && !isDecimalDigit(codePointAt(text, coreEnd - 1)) && !U16_IS_TRAIL(text[coreEnd - 1])) {
     --coreEnd;
   }
-  const bool extensionMayFollow =
-      end < static_cast<std::int64_t>(text.size()) && mayIntroduceExtension(codePointAt(text, end));
-  return extensionMayFollow || mayEndExtensionLabel(text, start) ||
-         !PhoneDetector::isDate(text.substr(static_cast<std::size_t>(coreStart),
+  return !PhoneDetector::isDate(text.substr(static_cast<std::size_t>(coreStart),
                                             static_cast<std::size_t>(coreEnd - coreStart)));
 }
 
