@@ -44,7 +44,7 @@ constexpr std::array<std::u16string_view, 6> kTermsInText = {
 
 }  // namespace
 
-std::u16string mixedCorpus(std::size_t minimumBytes) {
+std::u16string nameDenseCorpus(std::size_t minimumBytes) {
   std::mt19937 random(20240115);
   std::u16string text;
   std::size_t bytes = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded, generated mixed text for the name and custom-term benchmarks.
 //
-// mixedCorpus() gives the same text on every run: prose lines in Italian and
+// nameDenseCorpus() gives the same text on every run: prose lines in Italian and
 // English with dates, amounts and order numbers, about one line in twenty with
 // identifiers (IBANs, tax codes, e-mail addresses, phone numbers), people's names
 // with and without titles, places, streets and companies, and the custom terms
@@ -14,7 +14,7 @@
 
 namespace velquin::bench {
 
-std::u16string mixedCorpus(std::size_t minimumBytes);
+std::u16string nameDenseCorpus(std::size_t minimumBytes);
 
 // `count` distinct custom terms, a few of which occur in the corpus.
 std::vector<std::u16string> customTerms(std::size_t count);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// bench_names: throughput of the people's-name detector and of the custom-term
-// detector with 20 and 200 terms on an 8 MB mixed text (MB/s of UTF-8 text, one
-// thread), of folding alone, and the cost of building the name tables: the first use in this
-// process (time, resident and heap growth) printed before the benchmarks run,
-// then a rebuild benchmark.
+// bench_names: throughput of the people's-name detector, of the custom-term
+// detector with 20 and 200 terms and of folding alone (MB/s of UTF-8 text, one
+// thread) on two 8 MB texts: the detection engine's seeded mixed corpus
+// (argument 0) and a text dense in names, titles, places and terms (argument 1);
+// and the cost of building the name tables: the first use in this process (time,
+// resident and heap growth) printed before the benchmarks run, then a rebuild
+// benchmark.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -18,15 +20,18 @@
 #include "library/detection/PersonNameDetector.h"
 #include "library/detection/TextFolding.h"
 #include "library/detection/TextNormalizer.h"
+#include "tests/detection/support/GeneratedCorpora.h"
 
 namespace velquin::bench {
 namespace {
 
 constexpr std::size_t kCorpusBytes = 8 * 1024 * 1024;
 
-const std::u16string& normalizedCorpus() {
-  static const std::u16string corpus = TextNormalizer::normalize(mixedCorpus(kCorpusBytes));
-  return corpus;
+// The normalised text of benchmark argument 0 (mixed) or 1 (dense in names).
+const std::u16string& normalizedCorpus(int64_t which) {
+  static const std::u16string mixed = TextNormalizer::normalize(corpora::mixedCorpus(kCorpusBytes, 1));
+  static const std::u16string names = TextNormalizer::normalize(nameDenseCorpus(kCorpusBytes));
+  return which == 0 ? mixed : names;
 }
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
@@ -40,7 +45,7 @@ long statusKilobytes(const std::string& field) {
 }
 
 void BM_PersonNameDetector(benchmark::State& state) {
-  const std::u16string& text = normalizedCorpus();
+  const std::u16string& text = normalizedCorpus(state.range(0));
   const PersonNameDetector detector;
   std::size_t found = 0;
   for (auto _ : state) {
@@ -52,12 +57,12 @@ void BM_PersonNameDetector(benchmark::State& state) {
   state.counters["names"] = static_cast<double>(found);
   state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
 }
-BENCHMARK(BM_PersonNameDetector)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PersonNameDetector)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_CustomTermDetector(benchmark::State& state) {
-  const std::u16string& text = normalizedCorpus();
+  const std::u16string& text = normalizedCorpus(state.range(0));
   const CustomTermDetector detector(
-      CustomTermDetector::preparedTerms(customTerms(static_cast<std::size_t>(state.range(0)))));
+      CustomTermDetector::preparedTerms(customTerms(static_cast<std::size_t>(state.range(1)))));
   std::size_t found = 0;
   for (auto _ : state) {
     const auto detections = detector.detect(text);
@@ -68,17 +73,20 @@ void BM_CustomTermDetector(benchmark::State& state) {
   state.counters["terms_found"] = static_cast<double>(found);
   state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
 }
-BENCHMARK(BM_CustomTermDetector)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CustomTermDetector)
+    ->ArgsProduct({{0, 1}, {20, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_FoldText(benchmark::State& state) {
-  const std::u16string& text = normalizedCorpus();
+  const std::u16string& text = normalizedCorpus(state.range(0));
   for (auto _ : state) {
     const FoldedText folded = foldText(text);
     benchmark::DoNotOptimize(folded.units.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
 }
-BENCHMARK(BM_FoldText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FoldText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_NameTablesBuild(benchmark::State& state) {
   for (auto _ : state) {
