@@ -4,7 +4,9 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 
+#include "library/documents/DecodedFrame.h"
 #include "library/documents/HeifImage.h"
+#include "library/documents/ImageLimits.h"
 
 namespace velquin {
 
@@ -39,9 +41,16 @@ const QStringList& ImageOutput::keptFormats() {
 
 bool ImageOutput::hasAlpha(const QString& path) {
   if (auto heifAlpha = HeifImage::hasAlpha(path)) return *heifAlpha;
+  ensureDecoderLimits();
   QImageReader reader(path);
   if (!reader.canRead()) return false;
-  return QImage::toPixelFormat(reader.imageFormat()).alphaUsage() == QPixelFormat::UsesAlpha;
+  const QImage::Format format = reader.imageFormat();
+  if (format != QImage::Format_Invalid) {
+    return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+  }
+  // Some decoders (GIF) only know the format once image 0 is decoded.
+  if (exceedsPixelLimit(reader.size())) return false;
+  return reader.read().hasAlphaChannel();
 }
 
 EncoderProperties ImageOutput::destinationProperties() const {

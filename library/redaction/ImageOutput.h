@@ -37,8 +37,10 @@ struct ImageOutput {
   // "image/png", "image/jpeg", "image/tiff", "image/gif", "image/bmp", in this order.
   static const QStringList& keptFormats();
 
-  // Whether image 0 of the file's format carries an alpha channel; false when the
-  // file cannot be opened as an image.
+  // Whether image 0 of the file's format carries an alpha channel (for formats
+  // whose decoder tells only after decoding, such as GIF with a transparent index,
+  // whether decoded image 0 has one); false when the file cannot be opened as an
+  // image or is over the pixel limit.
   static bool hasAlpha(const QString& path);
 
   // JPEG: quality 90; TIFF: LZW compression (5); other types: none.

@@ -72,9 +72,15 @@ TEST(ImageOutput, HasAlphaFollowsTheFileFormat) {
   runToolOrFail("heif-enc", {"-q", "60", folder.filePath("alpha.png"), "-o", folder.filePath("alpha.heic")});
   runToolOrFail("heif-enc", {"-q", "60", folder.filePath("opaque.png"), "-o", folder.filePath("opaque.heic")});
   testing::writeFile(folder.filePath("notes.txt"), "not an image");
+  const QByteArray gifScreen = QByteArray("GIF89a\x02\x00\x02\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
+  const QByteArray gifImage("\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
+  testing::writeFile(folder.filePath("transparent.gif"),
+                     gifScreen + QByteArray("\x21\xf9\x04\x01\x00\x00\x00\x00", 8) + gifImage);
+  testing::writeFile(folder.filePath("opaque.gif"), gifScreen + gifImage);
   const std::pair<const char*, bool> cases[] = {
       {"opaque.png", false}, {"alpha.png", true},    {"photo.jpg", false},  {"alpha.tiff", true},
       {"alpha.heic", true},  {"opaque.heic", false}, {"notes.txt", false}, {"missing.png", false},
+      {"transparent.gif", true}, {"opaque.gif", false},
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(ImageOutput::hasAlpha(folder.filePath(name)), expected) << name;
