@@ -3,70 +3,69 @@
 
 #include <algorithm>
 #include <deque>
-#include <utility>
 
 namespace velquin {
 
 template <typename Symbol>
 MultiPatternSearch<Symbol>::MultiPatternSearch(const std::vector<std::basic_string<Symbol>>& patterns)
     : rootNext_(kAlphabet, 0) {
-  // Trie first, edges kept per state while building, then packed.
-  std::vector<std::vector<std::pair<Symbol, State>>> edges(1);
+  // The trie is built from the patterns in sorted order: each pattern shares its
+  // longest common prefix with the one before, whose path of states is kept, so no
+  // edge ever has to be looked up, and every state's edges come out in symbol order.
+  std::vector<std::size_t> sorted(patterns.size());
+  for (std::size_t p = 0; p < sorted.size(); ++p) sorted[p] = p;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return patterns[a] < patterns[b]; });
+
+  struct Edge {
+    State parent;
+    State child;
+    Symbol symbol;
+  };
+  std::vector<Edge> edges;
   pattern_.push_back(-1);
   depth_.push_back(0);
-  for (std::size_t p = 0; p < patterns.size(); ++p) {
+  std::vector<State> path{0};  // path[d]: the state after the first d symbols of `previous`
+  const std::basic_string<Symbol>* previous = nullptr;
+  for (std::size_t p : sorted) {
     const auto& pattern = patterns[p];
     if (pattern.empty()) continue;
-    State state = 0;
-    for (Symbol symbol : pattern) {
-      State next = -1;
-      if (state == 0) {
-        next = rootNext_[index(symbol)];
-        if (next == 0) next = -1;
-      } else {
-        for (const auto& [s, target] : edges[static_cast<std::size_t>(state)]) {
-          if (s == symbol) {
-            next = target;
-            break;
-          }
-        }
-      }
-      if (next < 0) {
-        next = static_cast<State>(edges.size());
-        edges.emplace_back();
-        pattern_.push_back(-1);
-        depth_.push_back(depth_[static_cast<std::size_t>(state)] + 1);
-        if (state == 0) {
-          rootNext_[index(symbol)] = next;
-        } else {
-          edges[static_cast<std::size_t>(state)].push_back({symbol, next});
-        }
-      }
-      state = next;
+    std::size_t common = 0;
+    if (previous != nullptr) {
+      const std::size_t limit = std::min(previous->size(), pattern.size());
+      while (common < limit && (*previous)[common] == pattern[common]) ++common;
     }
-    if (pattern_[static_cast<std::size_t>(state)] < 0) pattern_[static_cast<std::size_t>(state)] = static_cast<std::int32_t>(p);
+    path.resize(common + 1);
+    for (std::size_t d = common; d < pattern.size(); ++d) {
+      const State parent = path.back();
+      const State child = static_cast<State>(pattern_.size());
+      pattern_.push_back(-1);
+      depth_.push_back(static_cast<std::uint32_t>(d + 1));
+      if (parent == 0) {
+        rootNext_[index(pattern[d])] = child;
+      } else {
+        edges.push_back({parent, child, pattern[d]});
+      }
+      path.push_back(child);
+    }
+    const State accepting = path.back();
+    if (pattern_[static_cast<std::size_t>(accepting)] < 0) pattern_[static_cast<std::size_t>(accepting)] = static_cast<std::int32_t>(p);
+    previous = &pattern;
   }
 
-  const std::size_t states = edges.size();
+  // Edges grouped by parent (stable, so each group stays in symbol order).
+  const std::size_t states = pattern_.size();
   edgeStart_.assign(states + 1, 0);
-  for (std::size_t s = 0; s < states; ++s) {
-    auto& list = edges[s];
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-      return index(a.first) < index(b.first);
-    });
-    edgeStart_[s + 1] = edgeStart_[s] + static_cast<std::uint32_t>(list.size());
+  for (const Edge& edge : edges) ++edgeStart_[static_cast<std::size_t>(edge.parent) + 1];
+  for (std::size_t s = 0; s < states; ++s) edgeStart_[s + 1] += edgeStart_[s];
+  edgeSymbol_.resize(edges.size());
+  edgeTarget_.resize(edges.size());
+  std::vector<std::uint32_t> next(edgeStart_.begin(), edgeStart_.end() - 1);
+  for (const Edge& edge : edges) {
+    const std::uint32_t at = next[static_cast<std::size_t>(edge.parent)]++;
+    edgeSymbol_[at] = edge.symbol;
+    edgeTarget_[at] = edge.child;
   }
-  edgeSymbol_.reserve(edgeStart_[states]);
-  edgeTarget_.reserve(edgeStart_[states]);
-  for (auto& list : edges) {
-    for (const auto& [symbol, target] : list) {
-      edgeSymbol_.push_back(symbol);
-      edgeTarget_.push_back(target);
-    }
-    std::vector<std::pair<Symbol, State>>().swap(list);
-  }
-  edges.clear();
-  edges.shrink_to_fit();
+  std::vector<Edge>().swap(edges);
 
   fail_.assign(states, 0);
   output_.assign(states, -1);
