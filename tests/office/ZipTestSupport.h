@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELQUIN_ZIPTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELQUIN_ZIPTEST_SANITIZED 1
+#endif
+#endif
+
 namespace velquin::ziptest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -173,7 +181,7 @@ inline void appendEnd(Bytes& out, std::uint16_t count, std::uint32_t directorySi
 inline int runInLimitedChild(std::uint64_t addressLimit, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VELQUIN_ZIPTEST_SANITIZED)
     const rlimit limit{addressLimit, addressLimit};
     ::setrlimit(RLIMIT_AS, &limit);
 #else
