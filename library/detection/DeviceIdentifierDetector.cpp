@@ -25,31 +25,47 @@ bool isPatternSpace(UChar32 c) {
          u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0;
 }
 
-// Case-folded first two characters with which a label can begin.
+UChar32 foldCase(UChar32 c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  return u_foldCase(c, U_FOLD_CASE_DEFAULT);
+}
+
+// Whether the case-folded text at `start` begins with `word` (ASCII, lower case).
+bool beginsWithFolded(std::u16string_view text, std::int64_t start, std::u16string_view word) {
+  if (start + static_cast<std::int64_t>(word.size()) > static_cast<std::int64_t>(text.size())) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (foldCase(text[static_cast<std::size_t>(start) + k]) != word[k]) return false;
+  }
+  return true;
+}
+
+// Whether a label can begin at `start`: the case-folded beginnings of the labels.
 bool mayBeginLabel(std::u16string_view text, std::int64_t start) {
   const auto size = static_cast<std::int64_t>(text.size());
-  const UChar32 first = u_foldCase(text[start], U_FOLD_CASE_DEFAULT);
   if (start + 1 >= size) return false;
+  const UChar32 first = foldCase(text[start]);
   const UChar32 raw = codePointAt(text, start + 1);
-  const UChar32 second = u_foldCase(raw, U_FOLD_CASE_DEFAULT);
+  const UChar32 second = foldCase(raw);
   switch (first) {
     case 's':
-      return second == 'e' || second == 'n' || second == '/' || isPatternSpace(raw);
+      return beginsWithFolded(text, start, u"seri") || second == 'n' || second == '/' || isPatternSpace(raw);
     case 'n':
-      return second == 'u' || second == 0xFA || second == 0xB0 || second == 0xBA || second == '.' ||
-             second == 'r' || second == 'o' || second == 'd' || second == 's' || isPatternSpace(raw);
+      return ((second == 'u' || second == 0xFA) && start + 2 < size && foldCase(text[start + 2]) == 'm') ||
+             second == 0xB0 || second == 0xBA || second == '.' || second == 'r' || second == 'o' ||
+             beginsWithFolded(text, start, u"ndi") || beginsWithFolded(text, start, u"nserie") ||
+             isPatternSpace(raw);
     case 'm':
-      return second == 'a' || second == 'e';
+      return beginsWithFolded(text, start, u"matricola") || beginsWithFolded(text, start, u"meid");
     case 'i':
-      return second == 'm' || second == 'c';
+      return beginsWithFolded(text, start, u"imei") || beginsWithFolded(text, start, u"iccid");
     case 'e':
-      return second == 'i';
+      return beginsWithFolded(text, start, u"eid");
     case 'p':
-      return second == 'r';
+      return beginsWithFolded(text, start, u"provisioning");
     case 'u':
-      return second == 'd' || second == 'u';
+      return beginsWithFolded(text, start, u"udid") || beginsWithFolded(text, start, u"uuid");
     case 'h':
-      return second == 'a';
+      return beginsWithFolded(text, start, u"hardware");
     default:
       return false;
   }

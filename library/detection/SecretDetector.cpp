@@ -22,14 +22,34 @@
 namespace velquin {
 namespace {
 
-using UnitClass = bool (*)(char16_t);
+// A set of ASCII units, tested with one table lookup.
+class AsciiSet {
+ public:
+  constexpr explicit AsciiSet(std::string_view members) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      if (k + 2 < members.size() && members[k + 1] == '~') {
+        for (char c = members[k]; c <= members[k + 2]; ++c) table_[static_cast<unsigned char>(c)] = true;
+        k += 2;
+      } else {
+        table_[static_cast<unsigned char>(members[k])] = true;
+      }
+    }
+  }
+  constexpr bool contains(char16_t unit) const { return unit < 128 && table_[unit]; }
 
-bool alnum(char16_t u) { return isAsciiAlphanumeric(u); }
-bool alnumUnderscore(char16_t u) { return alnum(u) || u == u'_'; }
-bool alnumHyphen(char16_t u) { return alnum(u) || u == u'-'; }
-bool alnumUnderscoreHyphen(char16_t u) { return alnum(u) || u == u'_' || u == u'-'; }
-bool upperOrDigit(char16_t u) { return (u >= u'A' && u <= u'Z') || isAsciiDigit(u); }
-bool longTokenUnit(char16_t u) { return alnumUnderscoreHyphen(u) || u == u'+'; }
+ private:
+  std::array<bool, 128> table_{};
+};
+
+// Ranges are written "a~z".
+constexpr AsciiSet kAlnum("A~Za~z0~9");
+constexpr AsciiSet kAlnumUnderscore("A~Za~z0~9_");
+constexpr AsciiSet kAlnumHyphen("A~Za~z0~9-");
+constexpr AsciiSet kAlnumUnderscoreHyphen("A~Za~z0~9_-");
+constexpr AsciiSet kUpperOrDigit("A~Z0~9");
+constexpr AsciiSet kLongTokenUnit("A~Za~z0~9_+-");
+// First units of the key prefixes.
+constexpr AsciiSet kPrefixStart("sprgAx");
 
 // One prefix pattern: not preceded by a `before` unit, one of `prefixes`, then a
 // run of `body` units. With `exact` 0 the whole run is taken when it holds at
@@ -37,9 +57,9 @@ bool longTokenUnit(char16_t u) { return alnumUnderscoreHyphen(u) || u == u'+'; }
 // `exactRun` the run must not be longer.
 struct PrefixRule {
   const char16_t* pattern;
-  UnitClass before;
+  AsciiSet before;
   std::array<std::u16string_view, 6> prefixes;
-  UnitClass body;
+  AsciiSet body;
   int fewest;
   int exact;
   bool exactRun;
@@ -47,21 +67,21 @@ struct PrefixRule {
 
 const std::array<PrefixRule, 7>& prefixRules() {
   static const std::array<PrefixRule, 7> rules{{
-      {uR"((?<![A-Za-z0-9_-])sk-[A-Za-z0-9_-]{20,})", alnumUnderscoreHyphen, {u"sk-"},
-       alnumUnderscoreHyphen, 20, 0, false},
-      {uR"((?<![A-Za-z0-9_])(?:sk|pk|rk)_(?:live|test)_[A-Za-z0-9]{16,})", alnumUnderscore,
-       {u"sk_live_", u"sk_test_", u"pk_live_", u"pk_test_", u"rk_live_", u"rk_test_"}, alnum, 16, 0,
+      {uR"((?<![A-Za-z0-9_-])sk-[A-Za-z0-9_-]{20,})", kAlnumUnderscoreHyphen, {u"sk-"},
+       kAlnumUnderscoreHyphen, 20, 0, false},
+      {uR"((?<![A-Za-z0-9_])(?:sk|pk|rk)_(?:live|test)_[A-Za-z0-9]{16,})", kAlnumUnderscore,
+       {u"sk_live_", u"sk_test_", u"pk_live_", u"pk_test_", u"rk_live_", u"rk_test_"}, kAlnum, 16, 0,
        false},
-      {uR"((?<![A-Za-z0-9_])gh[pousr]_[A-Za-z0-9]{36,})", alnumUnderscore,
-       {u"ghp_", u"gho_", u"ghu_", u"ghs_", u"ghr_"}, alnum, 36, 0, false},
-      {uR"((?<![A-Za-z0-9_])github_pat_[A-Za-z0-9_]{22,})", alnumUnderscore, {u"github_pat_"},
-       alnumUnderscore, 22, 0, false},
-      {uR"((?<![A-Z0-9])(?:AKIA|ASIA)[A-Z0-9]{16}(?![A-Z0-9]))", upperOrDigit, {u"AKIA", u"ASIA"},
-       upperOrDigit, 16, 16, true},
-      {uR"((?<![A-Za-z0-9-])xox[abposr]-[A-Za-z0-9-]{10,})", alnumHyphen,
-       {u"xoxa-", u"xoxb-", u"xoxp-", u"xoxo-", u"xoxs-", u"xoxr-"}, alnumHyphen, 10, 0, false},
-      {uR"((?<![A-Za-z0-9_-])AIza[0-9A-Za-z_-]{35})", alnumUnderscoreHyphen, {u"AIza"},
-       alnumUnderscoreHyphen, 35, 35, false},
+      {uR"((?<![A-Za-z0-9_])gh[pousr]_[A-Za-z0-9]{36,})", kAlnumUnderscore,
+       {u"ghp_", u"gho_", u"ghu_", u"ghs_", u"ghr_"}, kAlnum, 36, 0, false},
+      {uR"((?<![A-Za-z0-9_])github_pat_[A-Za-z0-9_]{22,})", kAlnumUnderscore, {u"github_pat_"},
+       kAlnumUnderscore, 22, 0, false},
+      {uR"((?<![A-Z0-9])(?:AKIA|ASIA)[A-Z0-9]{16}(?![A-Z0-9]))", kUpperOrDigit, {u"AKIA", u"ASIA"},
+       kUpperOrDigit, 16, 16, true},
+      {uR"((?<![A-Za-z0-9-])xox[abposr]-[A-Za-z0-9-]{10,})", kAlnumHyphen,
+       {u"xoxa-", u"xoxb-", u"xoxp-", u"xoxo-", u"xoxs-", u"xoxr-"}, kAlnumHyphen, 10, 0, false},
+      {uR"((?<![A-Za-z0-9_-])AIza[0-9A-Za-z_-]{35})", kAlnumUnderscoreHyphen, {u"AIza"},
+       kAlnumUnderscoreHyphen, 35, 35, false},
   }};
   return rules;
 }
@@ -74,10 +94,10 @@ struct Range {
   std::int64_t end;
 };
 
-std::int64_t runLength(std::u16string_view text, std::int64_t from, UnitClass body, std::int64_t cap) {
+std::int64_t runLength(std::u16string_view text, std::int64_t from, const AsciiSet& body, std::int64_t cap) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t i = from;
-  while (i < size && i - from < cap && body(text[i])) ++i;
+  while (i < size && i - from < cap && body.contains(text[i])) ++i;
   return i - from;
 }
 
@@ -85,40 +105,58 @@ bool startsWith(std::u16string_view text, std::int64_t at, std::u16string_view p
   return text.substr(static_cast<std::size_t>(at), prefix.size()) == prefix;
 }
 
-void scanPrefixRule(const PrefixRule& rule, std::u16string_view text, std::vector<Range>& ranges) {
+// The end of a match of `rule` at `p`, or nothing.
+std::optional<std::int64_t> prefixMatchAt(const PrefixRule& rule, std::u16string_view text, std::int64_t p) {
+  if (p > 0 && rule.before.contains(text[p - 1])) return std::nullopt;
+  std::size_t prefixLength = 0;
+  for (std::u16string_view prefix : rule.prefixes) {
+    if (!prefix.empty() && startsWith(text, p, prefix)) {
+      prefixLength = prefix.size();
+      break;
+    }
+  }
+  if (prefixLength == 0) return std::nullopt;
+  const std::int64_t bodyStart = p + static_cast<std::int64_t>(prefixLength);
+  const std::int64_t cap = rule.exact == 0 ? INT64_MAX : rule.exact + 1;
+  const std::int64_t run = runLength(text, bodyStart, rule.body, cap);
+  if (rule.exact == 0) {
+    if (run < rule.fewest) return std::nullopt;
+    return bodyStart + run;
+  }
+  if (run < rule.exact || (rule.exactRun && run > rule.exact)) return std::nullopt;
+  return bodyStart + rule.exact;
+}
+
+// Whether a key prefix may begin with these two units ("sk", "pk", "rk", "gh",
+// "gi", "AK", "AS", "AI", "xo").
+bool mayBeginPrefix(char16_t first, char16_t second) {
+  switch (first) {
+    case u's': case u'p': case u'r': return second == u'k';
+    case u'g': return second == u'h' || second == u'i';
+    case u'A': return second == u'K' || second == u'S' || second == u'I';
+    case u'x': return second == u'o';
+    default: return false;
+  }
+}
+
+// All matches of every prefix rule, in rule order, each rule searched from the
+// end of its previous match as its pattern would be; one pass over the text.
+void scanPrefixRules(std::u16string_view text, std::vector<Range>& ranges) {
+  const std::array<PrefixRule, 7>& rules = prefixRules();
+  std::array<std::vector<Range>, 7> found;
+  std::array<std::int64_t, 7> resume{};
   const auto size = static_cast<std::int64_t>(text.size());
-  const std::int64_t unbounded = INT64_MAX;
-  for (std::int64_t p = 0; p < size;) {
-    const char16_t first = text[p];
-    std::size_t prefixLength = 0;
-    if (p == 0 || !rule.before(text[p - 1])) {
-      for (std::u16string_view prefix : rule.prefixes) {
-        if (!prefix.empty() && prefix[0] == first && startsWith(text, p, prefix)) {
-          prefixLength = prefix.size();
-          break;
-        }
+  for (std::int64_t p = 0; p + 1 < size; ++p) {
+    if (!kPrefixStart.contains(text[p]) || !mayBeginPrefix(text[p], text[p + 1])) continue;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+      if (p < resume[r]) continue;
+      if (const std::optional<std::int64_t> end = prefixMatchAt(rules[r], text, p)) {
+        found[r].push_back({p, *end});
+        resume[r] = *end;
       }
     }
-    if (prefixLength == 0) {
-      ++p;
-      continue;
-    }
-    const std::int64_t bodyStart = p + static_cast<std::int64_t>(prefixLength);
-    const std::int64_t cap = rule.exact == 0 ? unbounded : rule.exact + 1;
-    const std::int64_t run = runLength(text, bodyStart, rule.body, cap);
-    std::int64_t taken = -1;
-    if (rule.exact == 0) {
-      if (run >= rule.fewest) taken = run;
-    } else if (run >= rule.exact && !(rule.exactRun && run > rule.exact)) {
-      taken = rule.exact;
-    }
-    if (taken < 0) {
-      ++p;
-      continue;
-    }
-    ranges.push_back({p, bodyStart + taken});
-    p = bodyStart + taken;
   }
+  for (const std::vector<Range>& rule : found) ranges.insert(ranges.end(), rule.begin(), rule.end());
 }
 
 // "-----" + keyword + " " + a run of [A-Z ] ending in "PRIVATE KEY" + "-----" at
@@ -175,14 +213,14 @@ void scanJwts(std::u16string_view text, std::vector<Range>& ranges) {
     if (found == std::u16string_view::npos) return;
     const auto p = static_cast<std::int64_t>(found);
     from = found + 1;
-    if (p > 0 && alnumUnderscoreHyphen(text[p - 1])) continue;
-    const std::int64_t first = runLength(text, p + 3, alnumUnderscoreHyphen, unbounded);
+    if (p > 0 && kAlnumUnderscoreHyphen.contains(text[p - 1])) continue;
+    const std::int64_t first = runLength(text, p + 3, kAlnumUnderscoreHyphen, unbounded);
     std::int64_t i = p + 3 + first;
     if (first < 5 || i >= size || text[i] != u'.' || !startsWith(text, i + 1, kOpening)) continue;
-    const std::int64_t second = runLength(text, i + 4, alnumUnderscoreHyphen, unbounded);
+    const std::int64_t second = runLength(text, i + 4, kAlnumUnderscoreHyphen, unbounded);
     i += 4 + second;
     if (second < 5 || i >= size || text[i] != u'.') continue;
-    const std::int64_t third = runLength(text, i + 1, alnumUnderscoreHyphen, unbounded);
+    const std::int64_t third = runLength(text, i + 1, kAlnumUnderscoreHyphen, unbounded);
     if (third < 10) continue;
     const std::int64_t end = i + 1 + third;
     ranges.push_back({p, end});
@@ -194,17 +232,17 @@ void scanLongTokens(std::u16string_view text, std::vector<Range>& ranges) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t i = 0;
   while (i < size) {
-    if (!longTokenUnit(text[i])) {
+    if (!kLongTokenUnit.contains(text[i])) {
       ++i;
       continue;
     }
     const std::int64_t start = i;
-    while (i < size && longTokenUnit(text[i])) ++i;
+    while (i < size && kLongTokenUnit.contains(text[i])) ++i;
     if (i - start < 24) continue;
     std::int64_t end = i;
     while (end < size && text[end] == u'=') ++end;
     if (end - i > 2) continue;
-    if (end < size && longTokenUnit(text[end])) continue;
+    if (end < size && kLongTokenUnit.contains(text[end])) continue;
     ranges.push_back({start, end});
   }
 }
@@ -338,7 +376,7 @@ std::vector<Detection> SecretDetector::detect(std::u16string_view text) const {
   if (mode_ == ScanMode::plain) {
     for (const icu::RegexPattern* pattern : prefixPatterns()) scanPlain(*pattern, text, ranges);
   } else {
-    for (const PrefixRule& rule : prefixRules()) scanPrefixRule(rule, text, ranges);
+    scanPrefixRules(text, ranges);
     scanPrivateKeyBlocks(text, ranges);
   }
 
