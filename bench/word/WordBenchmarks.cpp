@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the docx reader and writer on a generated document with about 5 MB of
 // word/document.xml: paragraphs of mixed runs (bold, italic, sizes, fonts), tables,
-// tabs, breaks and hyperlinks. The counter ms_per_MB is the time of one iteration
+// tabs, breaks and hyperlinks. The counter time_per_MB is the time of one iteration
 // divided by the size of word/document.xml in MB.
 #include "library/office/DocxWriter.h"
 #include "library/office/WordDocument.h"
@@ -80,9 +80,8 @@ const Corpus& corpus() {
 
 void reportPerMegabyte(benchmark::State& state) {
   state.counters["document_MB"] = corpus().documentMegabytes;
-  state.counters["ms_per_MB"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * corpus().documentMegabytes * 1e-3,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_MB"] = benchmark::Counter(static_cast<double>(state.iterations()) * corpus().documentMegabytes,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ReadGeneratedDocx(benchmark::State& state) {
