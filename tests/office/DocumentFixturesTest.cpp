@@ -43,7 +43,11 @@ TEST(DocumentFixtures, EachFormatReadsItsExpectedMainStory) {
                                 "with\u00A0NBSP", "soft\u00ADhyphen", "First line\u2028second line\tafter tab."}) {
       EXPECT_TRUE(text.contains(QString::fromUtf8(present))) << present;
     }
-    EXPECT_EQ(QStringLiteral("𝄞").size(), 2);
+    const qsizetype clef = text.indexOf(QString::fromUtf8("𝄞"));
+    ASSERT_GE(clef, 0);
+    EXPECT_EQ(text.at(clef).unicode(), 0xD834);
+    EXPECT_EQ(text.at(clef + 1).unicode(), 0xDD1E);
+    EXPECT_EQ(text.at(clef + 2), QChar(u' '));
     for (const char* absent : {"DELETED-4711", "FOOTNOTE-TEXT", "HEADER-TEXT", "HYPERLINK", "PAGE"}) {
       EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
     }
