@@ -19,7 +19,6 @@ constexpr std::uint16_t firstWord97Fib = 0x00C1;
 constexpr std::uint32_t compressedFlag = 0x40000000;
 constexpr std::size_t fkpSize = 512;
 constexpr std::uint32_t maxCharacters = 1u << 28;
-constexpr std::size_t maxFieldNesting = 1024;
 
 constexpr std::uint16_t sprmCFRMarkDel = 0x0800;
 constexpr std::uint16_t sprmCFVanish = 0x083C;
@@ -198,30 +197,18 @@ class Builder {
     if (properties.deleted || properties.hidden) return;
     switch (c) {
       case 0x13:
-        if (fields_.size() >= maxFieldNesting) throw DocError("fields nested too deeply");
-        fields_.push_back({});
+        if (!fields_.begin()) throw DocError("fields nested too deeply");
         return;
-      case 0x14:
-        if (!fields_.empty() && fields_.back().instruction) {
-          fields_.back().instruction = false;
-          fields_.back().link = hyperlinkTarget(fields_.back().code);
-        }
-        return;
-      case 0x15:
-        if (!fields_.empty()) fields_.pop_back();
-        return;
+      case 0x14: fields_.separate(); return;
+      case 0x15: fields_.end(); return;
       default: break;
     }
-    QString link;
-    for (const Field& field : fields_) {
-      if (field.instruction) {
-        fields_.back().code.append(QChar(c));
-        return;
-      }
-      if (!field.link.isEmpty()) link = field.link;
+    if (fields_.inInstruction()) {
+      fields_.addInstruction(QString(QChar(c)));
+      return;
     }
     RichTextAttributes attributes = properties.attributes;
-    if (!link.isEmpty()) attributes.link = link;
+    if (const QString link = fields_.link(); !link.isEmpty()) attributes.link = link;
     switch (c) {
       case 0x0D: case 0x0C: add(u'\n', attributes); break;
       case 0x0B: add(u'\u2028', attributes); break;
@@ -266,16 +253,10 @@ class Builder {
     pending_.clear();
   }
 
-  struct Field {
-    bool instruction = true;
-    QString code;
-    QString link;
-  };
-
   RichText text_;
   QString pending_;
   RichTextAttributes pendingAttributes_;
-  std::vector<Field> fields_;
+  FieldStack fields_;
   bool lastWasCell_ = false;
 };
 

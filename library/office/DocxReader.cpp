@@ -219,21 +219,6 @@ class Reader {
     return a;
   }
 
-  bool inInstruction() const {
-    for (const Field& field : fields_) {
-      if (field.instruction) return true;
-    }
-    return false;
-  }
-
-  // The link of the innermost field result that is a hyperlink, if any.
-  QString fieldLink() const {
-    for (auto field = fields_.rbegin(); field != fields_.rend(); ++field) {
-      if (!field->link.isEmpty()) return field->link;
-    }
-    return {};
-  }
-
   void run(const xmlNode* r, const RichTextAttributes& inherited, int depth) {
     checkDepth(depth);
     bool hidden = false;
@@ -250,13 +235,11 @@ class Reader {
       if (name == "fldChar") {
         const std::string type = xml::attribute(node, "w:fldCharType").value_or("");
         if (type == "begin") {
-          if (fields_.size() >= maxNesting) throw DocxError("fields nested too deeply");
-          fields_.push_back({});
-        } else if (type == "separate" && !fields_.empty() && fields_.back().instruction) {
-          fields_.back().instruction = false;
-          fields_.back().link = hyperlinkTarget(fields_.back().code);
-        } else if (type == "end" && !fields_.empty()) {
-          fields_.pop_back();
+          if (!fields_.begin()) throw DocxError("fields nested too deeply");
+        } else if (type == "separate") {
+          fields_.separate();
+        } else if (type == "end") {
+          fields_.end();
         }
         continue;
       }
@@ -264,13 +247,13 @@ class Reader {
         if (const xmlNode* branch = chosenBranch(node)) runContent(branch, a, hidden, depth + 1);
         continue;
       }
-      if (name == "instrText" && !fields_.empty() && fields_.back().instruction) {
-        fields_.back().code += textOf(node);
+      if (name == "instrText") {
+        fields_.addInstruction(textOf(node));
         continue;
       }
-      if (hidden || inInstruction()) continue;
+      if (hidden || fields_.inInstruction()) continue;
       if (name == "t") {
-        const QString link = fieldLink();
+        const QString link = fields_.link();
         if (link.isEmpty()) {
           text_.append(textOf(node), a);
         } else {
@@ -325,13 +308,7 @@ class Reader {
   }
 
   std::map<std::string, std::string> links_;
-  struct Field {
-    bool instruction = true;  // between fldChar begin and separate
-    QString code;
-    QString link;
-  };
-
-  std::vector<Field> fields_;  // open complex fields, outermost first
+  FieldStack fields_;
   RichText text_;
 };
 

@@ -27,4 +27,33 @@ QString hyperlinkTarget(const QString& instruction) {
   return quotedAfter(trimmed, 0);
 }
 
+bool FieldStack::begin() {
+  if (fields_.size() >= maxDepth) return false;
+  fields_.push_back({});
+  ++instructions_;
+  return true;
+}
+
+void FieldStack::separate() {
+  if (fields_.empty() || !fields_.back().instruction) return;
+  Field& field = fields_.back();
+  field.instruction = false;
+  --instructions_;
+  field.link = hyperlinkTarget(field.code);
+  if (field.link.isEmpty() && fields_.size() > 1) field.link = fields_[fields_.size() - 2].link;
+  field.code.clear();
+}
+
+void FieldStack::end() {
+  if (fields_.empty()) return;
+  if (fields_.back().instruction) --instructions_;
+  fields_.pop_back();
+}
+
+void FieldStack::addInstruction(const QString& text) {
+  if (fields_.empty() || !fields_.back().instruction) return;
+  QString& code = fields_.back().code;
+  if (code.size() < maxInstructionLength) code += text.left(maxInstructionLength - code.size());
+}
+
 }  // namespace velquin

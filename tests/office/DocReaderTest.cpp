@@ -385,6 +385,11 @@ TEST(DocReader, RefusedDocuments) {
          put32(table, table.size() - 8 + 2, 0x3FFFFF00);
          return compoundFile({{"WordDocument", document}, {"1Table", table}});
        }()},
+      {"fields nested too deeply", [] {
+         WordStream nested;
+         nested.piece(std::string(1100, '\x13') + "x\r", true);
+         return docFile(nested, 1102);
+       }()},
       {"not a compound file", "plain text"},
   };
   for (const Case& c : cases) {

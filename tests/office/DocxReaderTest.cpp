@@ -133,7 +133,10 @@ TEST(DocxReader, MainPartFoundThroughRelationshipsAndBadPackagesRefused) {
   std::string deep = run("deep");
   for (int i = 0; i < 600; ++i) deep = "<w:smartTag>" + deep + "</w:smartTag>";
   deep = paragraph(deep);
+  std::string manyFields;
+  for (int i = 0; i < 1100; ++i) manyFields += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
   const std::vector<std::string> refused{
+      docxPackage(wordDocumentXml(paragraph(manyFields))),
       zipOf({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document}}),
       zipOf({{"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", "<Relationships/>"}, {"word/document.xml", document}}),
       docxPackage("<w:document><w:body><w:p>unclosed</w:body></w:document>"),
