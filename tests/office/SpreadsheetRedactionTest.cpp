@@ -25,8 +25,6 @@ std::string partText(const OfficePackage& package, const std::string& name) {
   return bytes == nullptr ? std::string("<missing>") : std::string(asText(*bytes));
 }
 
-std::u16string u16(const std::string& utf8) { return QString::fromStdString(utf8).toStdU16String(); }
-
 // Writes the parts, analyses them with the values, redacts with the findings that
 // `choose` keeps (all by default) and loads the copy.
 struct Redaction {
