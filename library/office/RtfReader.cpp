@@ -6,7 +6,6 @@
 #include <unicode/ucnv.h>
 
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
