@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -96,16 +97,26 @@ void BM_NameTablesBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_NameTablesBuild)->Unit(benchmark::kMillisecond);
 
+double threadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void reportFirstUse() {
   const long rssBefore = statusKilobytes("VmRSS");
   const std::size_t heapBefore = mallinfo2().uordblks;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCpuMilliseconds();
   const NameData& data = NameData::shared();
+  const double cpu = threadCpuMilliseconds() - cpuStart;
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const long rssAfter = statusKilobytes("VmRSS");
   const std::size_t heapAfter = mallinfo2().uordblks;
-  std::printf("Name tables on first use: %.1f ms, resident +%.1f MB, heap +%.1f MB (%zu given names, %zu surnames)\n",
-              std::chrono::duration<double, std::milli>(elapsed).count(), (rssAfter - rssBefore) / 1024.0,
+  std::printf(
+      "Name tables on first use: %.1f ms (%.1f ms CPU), resident +%.1f MB, heap +%.1f MB (%zu given names, "
+      "%zu surnames)\n",
+      std::chrono::duration<double, std::milli>(elapsed).count(), cpu, (rssAfter - rssBefore) / 1024.0,
               static_cast<double>(heapAfter - heapBefore) / (1024.0 * 1024.0), data.givenNameCount(),
               data.surnameCount());
 }

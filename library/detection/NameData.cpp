@@ -11,6 +11,25 @@ namespace velquin {
 
 extern const std::string_view embeddedNameData;
 
+namespace {
+
+// The lookup key of a UTF-8 name; ASCII names, most of the data, skip decoding.
+std::u16string keyOfUtf8Name(std::string_view name) {
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::u16string key(name.size(), u'\0');
+    std::transform(name.begin(), name.end(), key.begin(), [](char c) {
+      return static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    });
+    return key;
+  }
+  const icu::UnicodeString decoded =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  return nameLookupKey(std::u16string_view(reinterpret_cast<const char16_t*>(decoded.getBuffer()),
+                                           static_cast<std::size_t>(decoded.length())));
+}
+
+}  // namespace
+
 std::string_view NameData::embeddedText() { return embeddedNameData; }
 
 const NameData& NameData::shared() {
@@ -27,12 +46,7 @@ NameData::NameData(std::string_view text) {
     const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
     if (line.size() < 3 || line[1] != ' ' || (line[0] != 'G' && line[0] != 'S')) continue;
-    const std::string_view name = line.substr(2);
-    const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
-    const std::u16string key = nameLookupKey(
-        std::u16string_view(reinterpret_cast<const char16_t*>(decoded.getBuffer()),
-                            static_cast<std::size_t>(decoded.length())));
+    const std::u16string key = keyOfUtf8Name(line.substr(2));
     if (key.empty()) continue;
     std::uint8_t& kinds = kinds_[key];
     const std::uint8_t kind = line[0] == 'G' ? kGiven : kSurname;
