@@ -261,7 +261,7 @@ class Reader {
           linked.link = link;
           text_.append(textOf(node), linked);
         }
-      } else if (name == "tab") {
+      } else if (name == "tab" || name == "ptab") {
         text_.append(u'\t', a);
       } else if (name == "br" || name == "cr") {
         text_.append(u'\u2028', a);

@@ -27,9 +27,9 @@ TEST(DocxReader, MainStoryElements) {
       {"runs, spaces and empty paragraphs", paragraph(run("  a  b ")) + "<w:p/>" + paragraph(run("c")),
        u"  a  b \n\nc\n"},
       {"special characters",
-       paragraph("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/><w:noBreakHyphen/><w:softHyphen/>"
+       paragraph("<w:r><w:t>a</w:t><w:ptab w:alignment=\"center\"/><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/><w:noBreakHyphen/><w:softHyphen/>"
                  "<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/><w:sym w:char=\"zz\"/></w:r>"),
-       u"a\tb\u2028c\u2028\u2011\u00AD\uF04A\n"},
+       u"a\t\tb\u2028c\u2028\u2011\u00AD\uF04A\n"},
       {"table cells and rows",
        "<w:tbl><w:tr><w:tc>" + paragraph(run("A1")) + paragraph(run("A1b")) + "</w:tc><w:tc>" + paragraph(run("B1")) +
            "</w:tc></w:tr><w:tr><w:tc>" + paragraph("") + "</w:tc><w:tc>" + paragraph(run("B2")) +
