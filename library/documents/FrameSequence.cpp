@@ -26,6 +26,9 @@ QImage FrameSequence::next() {
   if (!hasNext()) throw AnalysisError::unreadable();
   const int index = nextIndex_++;
   if (heif_) return heif_->decode(index);
+  // Multi-page formats such as TIFF stay on the current image after a read and need
+  // the jump; decoders without random access (GIF) refuse it and advance by reading.
+  if (index > 0) reader_->jumpToImage(index);
   if (exceedsPixelLimit(reader_->size())) throw AnalysisError::unreadable();
   QImage frame = reader_->read();
   if (frame.isNull()) throw AnalysisError::unreadable();

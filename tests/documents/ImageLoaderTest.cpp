@@ -156,6 +156,21 @@ TEST(ImageLoader, GifFramesAreReachedInOrder) {
   expectUnreadable([&] { ImageLoader::load(gif, 3); }, "index == count");
 }
 
+TEST(ImageLoader, TiffPagesAreReachedInOrder) {
+  QTemporaryDir folder;
+  const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+  ImageWriter writer("image/tiff", {std::nullopt, 5});
+  for (const QColor& colour : colours) writer.addFrame(filled({24, 16}, colour));
+  const QString tiff = folder.filePath("pages.tiff");
+  ASSERT_TRUE(writeFile(tiff, writer.finish()));
+
+  EXPECT_EQ(ImageLoader::frameCount(tiff), 3);
+  FrameSequence sequence(tiff);
+  ASSERT_EQ(sequence.count(), 3);
+  for (const QColor& colour : colours) EXPECT_EQ(QColor(sequence.next().pixel(3, 3)), colour);
+  EXPECT_EQ(QColor(ImageLoader::load(tiff, 1).pixel(3, 3)), QColor(Qt::green));
+}
+
 TEST(ImageLoader, RejectsWhatIsNotAnImage) {
   QTemporaryDir folder;
   const QString text = folder.filePath("notes.png");
