@@ -160,7 +160,7 @@ std::vector<Detection> CustomTermDetector::detect(std::u16string_view text) cons
       if (!folded.isSourceBoundary(position) || !folded.isSourceBoundary(end)) continue;
 
       const std::size_t lower = static_cast<std::size_t>(folded.sourceStart[position]);
-      std::size_t upper = static_cast<std::size_t>(folded.sourceEnd[end - 1]);
+      std::size_t upper = folded.sourceEnd(end - 1, text);
       while (upper < text.size() && isCombiningMark(codePointAt(text, upper))) {
         upper += U16_LENGTH(codePointAt(text, upper));
       }

@@ -77,7 +77,7 @@ void foldEach(std::u16string_view text, Append&& append) {
   while (i < length) {
     const char16_t unit = text[i];
     if (unit < 0x80) {
-      append(static_cast<char16_t>(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit), i, i + 1);
+      append(static_cast<char16_t>(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit), i);
       ++i;
       continue;
     }
@@ -90,11 +90,11 @@ void foldEach(std::u16string_view text, Append&& append) {
       i += 1;
     }
     if (U_IS_SURROGATE(codePoint)) {
-      append(static_cast<char16_t>(codePoint), start, i);
+      append(static_cast<char16_t>(codePoint), start);
       continue;
     }
     const FoldedCodePoint folded = codePoint < kTableLimit ? table[codePoint] : foldWithIcu(codePoint);
-    for (std::uint8_t k = 0; k < folded.length; ++k) append(folded.units[k], start, i);
+    for (std::uint8_t k = 0; k < folded.length; ++k) append(folded.units[k], start);
   }
 }
 
@@ -104,19 +104,16 @@ FoldedText foldText(std::u16string_view text) {
   FoldedText folded;
   folded.units.reserve(text.size());
   folded.sourceStart.reserve(text.size());
-  folded.sourceEnd.reserve(text.size());
-  foldEach(text, [&](char16_t unit, std::size_t start, std::size_t end) {
+  foldEach(text, [&](char16_t unit, std::size_t start) {
     // Expansions (ß, ligatures) rarely outgrow the source length by much: grow
     // by an eighth instead of doubling, which would double the peak memory.
-    if (folded.units.size() == folded.units.capacity()) {
-      const std::size_t capacity = folded.units.capacity() + folded.units.capacity() / 8 + 16;
+    if (folded.sourceStart.size() == folded.sourceStart.capacity()) {
+      const std::size_t capacity = folded.sourceStart.capacity() + folded.sourceStart.capacity() / 8 + 16;
       folded.units.reserve(capacity);
       folded.sourceStart.reserve(capacity);
-      folded.sourceEnd.reserve(capacity);
     }
     folded.units.push_back(unit);
     folded.sourceStart.push_back(static_cast<std::int32_t>(start));
-    folded.sourceEnd.push_back(static_cast<std::int32_t>(end));
   });
   return folded;
 }
@@ -124,7 +121,7 @@ FoldedText foldText(std::u16string_view text) {
 std::u16string foldedKey(std::u16string_view text) {
   std::u16string key;
   key.reserve(text.size());
-  foldEach(text, [&](char16_t unit, std::size_t, std::size_t) { key.push_back(unit); });
+  foldEach(text, [&](char16_t unit, std::size_t) { key.push_back(unit); });
   return key;
 }
 

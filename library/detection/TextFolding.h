@@ -9,9 +9,9 @@
 // and l. Format characters such as U+200B and U+00AD are ordinary characters and
 // are kept. A lone surrogate is kept as it is.
 //
-// For every folded unit the result records the UTF-16 range of the source code
-// point it came from, so a range of folded units maps back to an exact range of
-// the source text. Units of one source code point (the two "s" of "ß") share the
+// For every folded unit the result records where the source code point it came
+// from starts (its end follows from the source text), so a range of folded units
+// maps back to an exact range of the source text. Units of one source code point (the two "s" of "ß") share the
 // same source range.
 #pragma once
 
@@ -25,9 +25,17 @@ namespace velquin {
 
 struct FoldedText {
   std::u16string units;
-  // Parallel to `units`: the source code point each unit came from.
+  // Parallel to `units`: where the source code point each unit came from starts.
   std::vector<std::int32_t> sourceStart;
-  std::vector<std::int32_t> sourceEnd;
+
+  // Where the source code point of unit `index` ends; `source` is the text that
+  // was folded.
+  std::size_t sourceEnd(std::size_t index, std::u16string_view source) const {
+    const auto start = static_cast<std::size_t>(sourceStart[index]);
+    const bool pair = start + 1 < source.size() && source[start] >= 0xD800 && source[start] <= 0xDBFF &&
+                      source[start + 1] >= 0xDC00 && source[start + 1] <= 0xDFFF;
+    return start + (pair ? 2 : 1);
+  }
 
   // Whether folded position `index` (0..units.size()) lies between the folded
   // units of two source code points rather than inside one's expansion.

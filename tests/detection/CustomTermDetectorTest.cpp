@@ -177,7 +177,7 @@ std::vector<Hit> referenceHits(const std::vector<std::u16string>& terms, const s
         continue;
       }
       const std::size_t lower = folded.sourceStart[hit];
-      std::size_t upper = folded.sourceEnd[end - 1];
+      std::size_t upper = folded.sourceEnd(end - 1, text);
       while (upper < text.size() && (U_GET_GC_MASK(source.char32At(static_cast<int32_t>(upper))) & U_GC_M_MASK)) {
         upper += U16_LENGTH(source.char32At(static_cast<int32_t>(upper)));
       }

@@ -56,10 +56,9 @@ TEST(TextFoldingTest, FoldsAndMapsEveryUnitBackToItsSourceCharacter) {
     EXPECT_EQ(folded.units, c.folded);
     EXPECT_EQ(foldedKey(c.source), c.folded);
     ASSERT_EQ(folded.sourceStart.size(), c.map.size());
-    ASSERT_EQ(folded.sourceEnd.size(), c.map.size());
     for (std::size_t i = 0; i < c.map.size(); ++i) {
       EXPECT_EQ(folded.sourceStart[i], c.map[i].first) << "unit " << i;
-      EXPECT_EQ(folded.sourceEnd[i], c.map[i].second) << "unit " << i;
+      EXPECT_EQ(folded.sourceEnd(i, c.source), static_cast<std::size_t>(c.map[i].second)) << "unit " << i;
     }
   }
 }
@@ -90,9 +89,9 @@ TEST(TextFoldingTest, FoldingALongMixedTextKeepsTheMapMonotone) {
   ASSERT_EQ(folded.units.size(), folded.sourceStart.size());
   for (std::size_t i = 1; i < folded.units.size(); ++i) {
     ASSERT_LE(folded.sourceStart[i - 1], folded.sourceStart[i]);
-    ASSERT_LT(folded.sourceStart[i], folded.sourceEnd[i]);
+    ASSERT_LT(static_cast<std::size_t>(folded.sourceStart[i]), folded.sourceEnd(i, text));
   }
-  EXPECT_EQ(folded.sourceEnd.back(), static_cast<std::int32_t>(text.size()));
+  EXPECT_EQ(folded.sourceEnd(folded.units.size() - 1, text), text.size());
 }
 
 }  // namespace
