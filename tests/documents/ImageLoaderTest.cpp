@@ -221,6 +221,21 @@ TEST(ImageLoader, HeifWithAndWithoutAlpha) {
   EXPECT_EQ(sequence.next().size(), QSize(64, 48));
 }
 
+TEST(ImageLoader, HeifTopLevelImagesFollowThePrimary) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(filled({32, 32}, Qt::red).save(folder.filePath("red.png")));
+  ASSERT_TRUE(filled({32, 32}, Qt::blue).save(folder.filePath("blue.png")));
+  const QString path = folder.filePath("two.heic");
+  runToolOrFail("heif-enc", {"-q", "90", folder.filePath("red.png"), folder.filePath("blue.png"), "-o", path});
+  EXPECT_EQ(ImageLoader::frameCount(path), 2);
+  FrameSequence sequence(path);
+  ASSERT_EQ(sequence.count(), 2);
+  EXPECT_EQ(classify(sequence.next().pixel(16, 16)), Marker::red);
+  EXPECT_EQ(classify(sequence.next().pixel(16, 16)), Marker::blue);
+  EXPECT_EQ(classify(ImageLoader::load(path, 1).pixel(16, 16)), Marker::blue);
+  expectUnreadable([&] { ImageLoader::load(path, 2); }, "index == count");
+}
+
 TEST(ImageLoader, LargeImageDecodesAtFullSize) {
   QTemporaryDir folder;
   const QString path = folder.filePath("large.png");
