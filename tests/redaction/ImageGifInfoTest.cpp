@@ -91,5 +91,27 @@ TEST(ImageGifInfo, ReadsGifsicleAnimation) {
   EXPECT_EQ(noLoop->frameDelays.size(), 2u);
 }
 
+TEST(ImageGifInfo, EveryTruncationAndCorruptionIsReadSafely) {
+  QImage frame(12, 8, QImage::Format_ARGB32);
+  frame.fill(Qt::transparent);
+  ImageWriter writer("image/gif", {}, 2);
+  writer.addFrame(frame, 0.3);
+  writer.addFrame(frame, 0.4);
+  const QByteArray gif = writer.finish();
+  const auto complete = GifInfo::read(gif);
+  ASSERT_TRUE(complete);
+  EXPECT_EQ(complete->frameDelays, (std::vector<double>{0.3, 0.4}));
+  for (qsizetype length = 6; length <= gif.size(); ++length) {
+    const auto partial = GifInfo::read(gif.left(length));
+    ASSERT_TRUE(partial) << length;
+    EXPECT_LE(partial->frameDelays.size(), 2u) << length;
+  }
+  for (qsizetype at = 6; at < gif.size(); ++at) {
+    QByteArray corrupted = gif;
+    corrupted[at] = static_cast<char>(0xFF - static_cast<unsigned char>(corrupted[at]));
+    EXPECT_TRUE(GifInfo::read(corrupted)) << at;
+  }
+}
+
 }  // namespace
 }  // namespace velquin

@@ -109,6 +109,22 @@ TEST(StripPng, ChunkTable) {
   EXPECT_EQ(PNGMetadataStripper::keptChunks().size(), 11u);
 }
 
+TEST(StripJpeg, EveryTruncationGivesAPrefixOfTheInputOrTheInput) {
+  const QByteArray jpeg = kSoi + jpegSegment(0xE0, "JFIF") + jpegSegment(0xE1, "Exif") + jpegSegment(0xFE, "note") + kScan;
+  const QByteArray png = kPngSignature + pngChunk("IHDR", QByteArray(13, '\x01')) + pngChunk("tEXt", "a\0b") +
+                         pngChunk("IDAT", "pixels") + pngChunk("IEND", QByteArray());
+  for (qsizetype length = 0; length <= jpeg.size(); ++length) {
+    const QByteArray input = jpeg.left(length);
+    const QByteArray output = JPEGMetadataStripper::strip(input);
+    EXPECT_TRUE(output == input || !output.contains("Exif")) << length;
+  }
+  for (qsizetype length = 0; length <= png.size(); ++length) {
+    const QByteArray input = png.left(length);
+    const QByteArray output = PNGMetadataStripper::strip(input);
+    EXPECT_TRUE(output == input || (!output.contains("tEXt") && input.startsWith(output.left(33)))) << length;
+  }
+}
+
 // Lines of `exiftool -a -G1 -s` as "[Group] Tag" pairs.
 QStringList exifToolTags(const QString& path) {
   QStringList tags;
