@@ -241,6 +241,18 @@ TEST(OfficePackage, RichTextSkipsPhoneticRuns) {
   EXPECT_EQ(joined, "[Tō kyō");
 }
 
+TEST(OfficePackage, LoadPassesReadAndArchiveErrorsThrough) {
+  ScratchFolder folder;
+  EXPECT_THROW(OfficePackage::load(folder.path("missing.xlsx")), std::filesystem::filesystem_error);
+  testing_support::writeFile(folder.path("text.xlsx"), "plain text, no archive");
+  try {
+    OfficePackage::load(folder.path("text.xlsx"));
+    ADD_FAILURE() << "a text file loaded as a package";
+  } catch (const ZipError& error) {
+    EXPECT_EQ(error, ZipError::notAZip());
+  }
+}
+
 TEST(OfficePackage, SerializeThrowsBeyondTheZipEntryLimit) {
   OfficePackage package;
   for (int i = 0; i < 65536; ++i) package.setPart("p" + std::to_string(i), OfficePackage::Bytes{});
