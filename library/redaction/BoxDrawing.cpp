@@ -2,7 +2,6 @@
 #include "library/redaction/BoxDrawing.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -34,8 +33,7 @@ QRect pixelRect(const NormalizedRect& box, int width, int height) {
   const double padding = std::max(0.15 * boxHeight, 2.0);
   const double clippedLeft = std::clamp(std::floor(left - padding), 0.0, double(width));
   const double clippedTop = std::clamp(std::floor(top - padding), 0.0, double(height));
-  const double clippedRight =
-      std::clamp(std::ceil(left + boxWidth + padding), 0.0, double(width));
+  const double clippedRight = std::clamp(std::ceil(left + boxWidth + padding), 0.0, double(width));
   const double clippedBottom =
       std::clamp(std::ceil(top + boxHeight + padding), 0.0, double(height));
   if (clippedRight <= clippedLeft || clippedBottom <= clippedTop) return QRect();
@@ -45,21 +43,31 @@ QRect pixelRect(const NormalizedRect& box, int width, int height) {
 
 }  // namespace
 
-std::optional<QImage> drawBoxes(const QImage& image, const std::vector<NormalizedRect>& boxes,
+std::optional<QImage> drawBoxes(QImage image, const std::vector<NormalizedRect>& boxes,
                                 bool keepAlpha) {
   if (image.isNull()) return std::nullopt;
   const int width = image.width();
   const int height = image.height();
-  QImage canvas(width, height,
-                keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  if (canvas.isNull()) return std::nullopt;
-  canvas.fill(keepAlpha ? QColor(Qt::transparent) : QColor(Qt::white));
+  const QImage::Format format =
+      keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+
+  const bool inPlace = image.format() == format;
+  QImage canvas;
+  if (inPlace) {
+    canvas = std::move(image);
+    canvas.detach();
+    if (canvas.isNull()) return std::nullopt;
+  } else {
+    canvas = QImage(width, height, format);
+    if (canvas.isNull()) return std::nullopt;
+    canvas.fill(keepAlpha ? QColor(Qt::transparent) : QColor(Qt::white));
+  }
 
   QPainter painter;
   if (!painter.begin(&canvas)) return std::nullopt;
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(0, 0, width, height), image);
+  if (!inPlace) painter.drawImage(QRect(0, 0, width, height), image);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (const NormalizedRect& box : boxes) {
     const QRect rect = pixelRect(box, width, height);

@@ -13,6 +13,10 @@
 // not a finite number blackens the whole canvas: its extent is unknown, and
 // covering too much is the only safe guess. Nothing comes back when the image is
 // null or no canvas of its size can be allocated.
+//
+// An image already in the canvas's format (RGB32 without alpha, or
+// ARGB32_Premultiplied with alpha) is its own canvas: the boxes are burnt into it
+// in place, which gives the same pixels without a second full-size bitmap.
 #pragma once
 
 #include <QImage>
@@ -24,7 +28,7 @@
 
 namespace velquin::Redactor {
 
-std::optional<QImage> drawBoxes(const QImage& image, const std::vector<NormalizedRect>& boxes,
+std::optional<QImage> drawBoxes(QImage image, const std::vector<NormalizedRect>& boxes,
                                 bool keepAlpha);
 
 }  // namespace velquin::Redactor

@@ -3,8 +3,12 @@
 
 #include <poppler-qt6.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
+#include <QImageWriter>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -14,7 +18,6 @@
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
 #include "library/redaction/ImageRedaction.h"
-#include "library/redaction/ImageWriter.h"
 #include "library/redaction/RasterPdfWriter.h"
 
 namespace velquin::Redactor {
@@ -35,12 +38,9 @@ struct FlatPage {
 
 std::optional<FlatPage> flattenedPage(const Poppler::Page& page, double width, double height,
                                       const std::vector<NormalizedRect>& boxes) {
-  std::optional<QImage> boxed;
-  {
-    const QImage rendered = PageRenderer::render(page, renderScale(width, height));
-    if (rendered.isNull()) return std::nullopt;
-    boxed = drawBoxes(rendered, boxes, false);
-  }
+  QImage rendered = PageRenderer::render(page, renderScale(width, height));
+  if (rendered.isNull()) return std::nullopt;
+  const std::optional<QImage> boxed = drawBoxes(std::move(rendered), boxes, false);
   if (!boxed) return std::nullopt;
   FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height()};
   if (flat.jpeg.isEmpty()) return std::nullopt;
@@ -54,11 +54,22 @@ double renderScale(double width, double height) {
 }
 
 QByteArray flattenAsJPEG(const QImage& image) {
-  try {
-    return ImageWriter::encode(image.convertToFormat(QImage::Format_RGB32), "image/jpeg");
-  } catch (const ImageEncodingError&) {
-    return {};
+  QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  if (!pixels.textKeys().isEmpty() || pixels.colorSpace().isValid()) {
+    QImage fresh(pixels.size(), QImage::Format_RGB32);
+    if (fresh.isNull()) return {};
+    for (int y = 0; y < pixels.height(); ++y) {
+      std::memcpy(fresh.scanLine(y), pixels.constScanLine(y), std::size_t(pixels.bytesPerLine()));
+    }
+    pixels = std::move(fresh);
   }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  if (!buffer.open(QIODevice::WriteOnly)) return {};
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(flattenedJpegQuality);
+  if (!writer.write(pixels)) return {};
+  return jpeg;
 }
 
 void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& findings,

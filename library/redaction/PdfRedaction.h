@@ -38,7 +38,8 @@ void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& fin
 // Pixels per point for a page of width × height points.
 double renderScale(double width, double height);
 
-// The image as JPEG bytes at quality 90, in RGB without metadata; empty on failure.
+// The image as JPEG bytes at quality 90, in RGB, with no text keys and no colour
+// profile (only the JFIF header); empty on failure.
 QByteArray flattenAsJPEG(const QImage& image);
 
 }  // namespace velquin::Redactor

@@ -185,7 +185,9 @@ TEST_F(E2EImage, CopiesHideEveryBoxedValueAndCarryNoMetadata) {
     SCOPED_TRACE(c.name);
     const QString original = folders_.original(c.file);
     ASSERT_TRUE(c.make(original, scratch_.path())) << "making the original";
-    if (!QString(c.file).endsWith(".bmp")) EXPECT_TRUE(carriesMetadata(original));
+    if (!QString(c.file).endsWith(".bmp")) {
+      EXPECT_TRUE(carriesMetadata(original));
+    }
 
     const HarnessRun analysis = analyzeFile(original);
     ASSERT_EQ(analysis.exitCode, 0) << analysis.describe().toStdString();

@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole-engine figures: the velquin-harness program analyses and redacts a file in
+// a child process, and the bare tools do the comparable work on the same input in
+// the same run, so the ratios hold on whatever machine runs them.
+//
+//   B1  a 20-page A4 text PDF (60 lines a page, planted values): analyse + redact,
+//       against `pdftoppm -r 300 -jpeg`; counter ratio = harness / pdftoppm.
+//   B2  a dense 1920×1080 PNG screenshot: analyse (text recognition) + redact,
+//       against `tesseract shot.png - -l ita+eng`; counter ratio = harness / tesseract.
+//   B3  peak RSS of B1's pipeline on a 40-page and a 4-page variant of the same
+//       pages; counters peak_MB and ratio = 40-page / 4-page.
+// Each child's peak RSS comes from wait4(). The harness needs a build with tests.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/redaction/E2EPdfMaker.h"
+
+extern char** environ;
+
+namespace {
+
+struct ChildRun {
+  double seconds = 0;
+  double peakMegabytes = 0;
+  int status = -1;
+};
+
+// Runs `arguments` (program first) with its output discarded and measures its
+// wall time and peak resident set size.
+ChildRun runChild(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  struct rusage usage {};
+  wait4(pid, &run.status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return run;
+}
+
+QTemporaryDir& workFolder() {
+  static QTemporaryDir folder;
+  return folder;
+}
+
+std::string inWork(const QString& name) { return workFolder().filePath(name).toStdString(); }
+
+// 60 lines a page, each page carrying the planted values among ordinary lines.
+QString textPdf(int pages) {
+  const QString path = workFolder().filePath(QString("text-%1.pdf").arg(pages));
+  if (QFile::exists(path)) return path;
+  std::vector<velquin::testing::PdfPage> list;
+  for (int page = 0; page < pages; ++page) {
+    velquin::testing::PdfPage pdfPage;
+    pdfPage.fontSize = 9;
+    pdfPage.lineHeight = 12;
+    for (int line = 0; line < 60; ++line) {
+      switch (line % 12) {
+        case 3:
+          pdfPage.lines.push_back("IBAN IT60X0542811101000000123456 per il Progetto Falco");
+          break;
+        case 7:
+          pdfPage.lines.push_back("Contatto mario.rossi@example.com, telefono +39 347 123 4567");
+          break;
+        default:
+          pdfPage.lines.push_back(
+              QString("Riga %1 della pagina %2: consegna prevista entro il mese, "
+                      "importo 1.250,00 euro, ordine %3")
+                  .arg(line + 1)
+                  .arg(page + 1)
+                  .arg(40000 + page * 60 + line));
+      }
+    }
+    list.push_back(pdfPage);
+  }
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(velquin::testing::makeTextPdf(list));
+  return path;
+}
+
+// Two columns of 40 dense lines of mail-client text with identifiers.
+QString screenshot() {
+  const QString path = workFolder().filePath("shot.png");
+  if (QFile::exists(path)) return path;
+  QImage shot(1920, 1080, QImage::Format_RGB32);
+  shot.fill(QColor(250, 250, 250));
+  QPainter painter(&shot);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(13);
+  painter.setFont(font);
+  painter.setPen(QColor(30, 30, 30));
+  const QStringList samples{
+      "Bonifico a favore del Progetto Falco, IBAN IT60 X054 2811 1010 0000 0123 456",
+      "Codice fiscale RSSMRA85T10A562S, partita IVA 01234567897, scadenza 30/06",
+      "Contatti: mario.rossi@example.com, telefono +39 347 123 4567, ufficio 4B",
+      "Carta 4111 1111 1111 1111 registrata, dispositivo 356938035643809 attivo",
+      "Riunione di venerdi alle 10:30 nella sala grande, portare il verbale",
+  };
+  for (int line = 0; line < 40; ++line) {
+    for (int column = 0; column < 2; ++column) {
+      painter.drawText(QPoint(24 + column * 960, 30 + line * 26),
+                       samples[(line + column) % samples.size()]);
+    }
+  }
+  painter.end();
+  shot.save(path);
+  return path;
+}
+
+std::vector<std::string> harnessRedact(const QString& file) {
+  QDir(workFolder().path()).mkpath("out");
+  QDir out(workFolder().filePath("out"));
+  for (const QString& name : out.entryList(QDir::Files)) out.remove(name);
+  return {VELQUIN_HARNESS, "redact",      file.toStdString(), "--term",          "Progetto Falco",
+          "--dest",        inWork("out"), "--fallback",       inWork("fallback")};
+}
+
+// Times the harness against a bare tool, alternating them, and reports both.
+void compare(benchmark::State& state, const std::vector<std::string>& harness,
+             const std::vector<std::string>& tool) {
+  double harnessSeconds = 0, toolSeconds = 0, harnessPeak = 0, toolPeak = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const ChildRun ours = runChild(harness);
+    const ChildRun theirs = runChild(tool);
+    if (ours.status != 0 || theirs.status != 0) {
+      state.SkipWithError("a child process failed");
+      return;
+    }
+    state.SetIterationTime(ours.seconds);
+    harnessSeconds += ours.seconds;
+    toolSeconds += theirs.seconds;
+    harnessPeak = std::max(harnessPeak, ours.peakMegabytes);
+    toolPeak = std::max(toolPeak, theirs.peakMegabytes);
+    ++runs;
+  }
+  state.counters["harness_s"] = harnessSeconds / runs;
+  state.counters["tool_s"] = toolSeconds / runs;
+  state.counters["ratio"] = harnessSeconds / toolSeconds;
+  state.counters["harness_peak_MB"] = harnessPeak;
+  state.counters["tool_peak_MB"] = toolPeak;
+}
+
+void B1_TextPdf20Pages(benchmark::State& state) {
+  const QString pdf = textPdf(20);
+  compare(state, harnessRedact(pdf),
+          {"pdftoppm", "-r", "300", "-jpeg", pdf.toStdString(), inWork("pdftoppm-page")});
+}
+BENCHMARK(B1_TextPdf20Pages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void B2_DenseScreenshot(benchmark::State& state) {
+  const QString shot = screenshot();
+  compare(state, harnessRedact(shot), {"tesseract", shot.toStdString(), "-", "-l", "ita+eng"});
+}
+BENCHMARK(B2_DenseScreenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void B3_PdfPeakMemory40Against4Pages(benchmark::State& state) {
+  const QString small = textPdf(4);
+  const QString large = textPdf(40);
+  double smallPeak = 0, largePeak = 0, largeSeconds = 0;
+  for (auto _ : state) {
+    const ChildRun four = runChild(harnessRedact(small));
+    const ChildRun forty = runChild(harnessRedact(large));
+    if (four.status != 0 || forty.status != 0) {
+      state.SkipWithError("the harness failed");
+      return;
+    }
+    state.SetIterationTime(forty.seconds);
+    smallPeak = std::max(smallPeak, four.peakMegabytes);
+    largePeak = std::max(largePeak, forty.peakMegabytes);
+    largeSeconds = forty.seconds;
+  }
+  state.counters["peak_4_pages_MB"] = smallPeak;
+  state.counters["peak_40_pages_MB"] = largePeak;
+  state.counters["ratio"] = largePeak / smallPeak;
+  state.counters["seconds_40_pages"] = largeSeconds;
+}
+BENCHMARK(B3_PdfPeakMemory40Against4Pages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("OMP_THREAD_LIMIT", "1", 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
