@@ -73,6 +73,8 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+bool isXmlPart(std::string_view name) { return endsWith(name, ".xml") || endsWith(name, ".rels") || endsWith(name, ".vml"); }
+
 // Element qualified names, namespace declarations and attribute qualified names of
 // the whole tree, in document order.
 void collectMarkup(const xmlNode* node, std::vector<std::string>& markup) {
@@ -98,6 +100,33 @@ void collectMarkup(const xmlNode* node, std::vector<std::string>& markup) {
     collectMarkup(child, markup);
     markup.push_back(">");
   }
+}
+
+// Every text node and attribute value of the tree as the parser reads it (character
+// references and predefined entities resolved), each followed by U+0000, which no XML
+// text can hold, so no match runs from one into the next.
+void collectReadableText(const xmlNode* node, std::string& text) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+      if (child->content != nullptr) text.append(reinterpret_cast<const char*>(child->content));
+      text.push_back('\0');
+    } else if (child->type == XML_ELEMENT_NODE) {
+      for (const xmlAttr* attr = child->properties; attr != nullptr; attr = attr->next) {
+        text.append(xml::stringValue(reinterpret_cast<const xmlNode*>(attr)));
+        text.push_back('\0');
+      }
+      collectReadableText(child, text);
+    }
+  }
+}
+
+std::u16string readableText(std::string_view bytes) {
+  auto document = XmlDocument::parse(bytes, XmlParseMode::keepWhitespace);
+  if (!document) return {};
+  std::string text;
+  collectReadableText(reinterpret_cast<const xmlNode*>(document->get()), text);
+  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
+  return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
 }
 
 std::optional<std::vector<std::string>> markupOf(std::string_view bytes) {
@@ -187,7 +216,7 @@ void ValueScrub::scrub(OfficePackage& package) const {
   if (empty_) return;
   const std::vector<std::string> names = package.order;
   for (const std::string& name : names) {
-    if (!endsWith(name, ".xml") && !endsWith(name, ".rels") && !endsWith(name, ".vml")) continue;
+    if (!isXmlPart(name)) continue;
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
     const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
@@ -209,6 +238,7 @@ bool ValueScrub::anyLeft(const OfficePackage& package) const {
     if (bytes == nullptr) continue;
     if (raw_.containsAny(asText(*bytes))) return true;
     if (text_.containsAny(XmlPartText::decode(asText(*bytes)).text)) return true;
+    if (isXmlPart(name) && text_.containsAny(readableText(asText(*bytes)))) return true;
   }
   return false;
 }

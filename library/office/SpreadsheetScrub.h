@@ -21,7 +21,11 @@
 // redaction instead of producing a broken copy.
 //
 // anyLeft() looks at every part, whatever its name: its decoded text in all four
-// forms, and its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE.
+// forms, and its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. An XML part
+// is also read as its parser reads it, each text and attribute value on its own, so a
+// value written with character references ("&#73;T60...", "O&apos;Brien", "&#10;")
+// is found too. A value split over several text nodes (rich-text runs of a drawing)
+// is not.
 #pragma once
 
 #include <memory>

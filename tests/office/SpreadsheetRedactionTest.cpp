@@ -182,6 +182,12 @@ TEST(SpreadsheetRedaction, Failures) {
       {"a compound file left over", [](NamedParts& p) {
          p.push_back({"xl/activeX/activeX1.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0')});
        }},
+      {"value written with character references", [](NamedParts& p) {
+         p.push_back({"customXml/item1.xml", "<r><v>&#73;T60X0542811101000000123456</v></r>"});
+       }},
+      {"value in an attribute written with a character reference", [](NamedParts& p) {
+         p.push_back({"customXml/item1.xml", "<r v=\"IT60X054281110100000012345&#x36;\"/>"});
+       }},
       {"value in a Latin-1 part that is not valid Latin-1 text", [](NamedParts& p) {
          p.push_back({"customXml/item1.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>\xE8 IT60X0542811101000000123456</r>"});
        }},
