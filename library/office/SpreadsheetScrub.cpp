@@ -237,8 +237,14 @@ bool ValueScrub::anyLeft(const OfficePackage& package) const {
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
     if (raw_.containsAny(asText(*bytes))) return true;
-    if (text_.containsAny(XmlPartText::decode(asText(*bytes)).text)) return true;
-    if (isXmlPart(name) && text_.containsAny(readableText(asText(*bytes)))) return true;
+    const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
+    if (text_.containsAny(decoded.text)) return true;
+    // Without a reference, every text and attribute value stands in the decoded text
+    // as it is and was searched there already.
+    if (isXmlPart(name) && decoded.text.find(u'&') != std::u16string::npos &&
+        text_.containsAny(readableText(asText(*bytes)))) {
+      return true;
+    }
   }
   return false;
 }
