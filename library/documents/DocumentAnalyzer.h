@@ -4,7 +4,7 @@
 // finding ids numbered through the whole document.
 //
 // analyzeSynchronously() works on the calling thread:
-//   1. the kind (FileKinds::forURL), then the content type (FileKinds::contentTypeOf),
+//   1. the kind (FileKinds::forPath), then the content type (FileKinds::contentTypeOf),
 //      both before anything is read; either missing → AnalysisError::unsupportedType;
 //   2. the pages by kind:
 //      image        one page per frame, decoded one frame at a time through a single
