@@ -157,17 +157,27 @@ int digitsNeededAfterBracket(int first) {
   }
 }
 
-// Whether [start, end) of `text`, a maximal run of number-part characters with at
-// least six decimal digits, can hold the number part of an accepted candidate.
+enum class WindowVerdict {
+  // No accepted candidate can come from the window.
+  nothing,
+  // Candidates from the window lie inside it and depend on one character before
+  // it and three after it only.
+  alone,
+  // An extension label touches the window: the matcher may join it to text
+  // outside the window, or split its digits anywhere (an extension takes a few
+  // digits and the rest begins a new candidate).
+  withItsPiece,
+};
+
+// What the matcher can find in [start, end) of `text`, a maximal run of
+// number-part characters with `digits` decimal digits, at least six.
 //
-// Next to an extension label the matcher may split digits anywhere (an extension
-// takes at most a few digits and the rest begins a new candidate), so such a
-// window always may. Otherwise a candidate begins at a "+", a "(" or the first
+// Without an extension label a candidate begins at a "+", a "(" or the first
 // digit of a group, is accepted only when it begins with "+", "(", 0 or 3, and
 // needs enough digits after that; and a window that is just a date gives only
 // that date, which is not reported.
-bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64_t end, int digits) {
-  if (mayFollowExtensionLabel(text, start) || mayPrecedeExtension(text, end)) return true;
+WindowVerdict judgeWindow(std::u16string_view text, std::int64_t start, std::int64_t end, int digits) {
+  if (mayFollowExtensionLabel(text, start) || mayPrecedeExtension(text, end)) return WindowVerdict::withItsPiece;
   int digitsBefore = 0;
   bool afterDigit = false;
   bool possible = false;
@@ -176,7 +186,7 @@ bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64
   int digitsAtBracket = 0;
   for (std::int64_t i = start; i < end;) {
     const UChar32 c = codePointAt(text, i);
-    if (isInWindowLabel(c)) return true;
+    if (isInWindowLabel(c)) return WindowVerdict::withItsPiece;
     const bool digit = isDecimalDigit(c);
     const int remaining = digits - digitsBefore;
     if (afterBracket && (digit || c == '+')) {
@@ -195,7 +205,7 @@ bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64
     afterDigit = digit;
     i += codePointLength(text, i);
   }
-  if (!possible) return false;
+  if (!possible) return WindowVerdict::nothing;
   std::int64_t coreStart = start;
   while (coreStart < end && !isDecimalDigit(codePointAt(text, coreStart)) &&
          !isLeadCharacter(codePointAt(text, coreStart))) {
@@ -205,11 +215,21 @@ bool windowMayHoldPhone(std::u16string_view text, std::int64_t start, std::int64
   while (coreEnd > coreStart && !isDecimalDigit(codePointAt(text, coreEnd - 1)) && !U16_IS_TRAIL(text[coreEnd - 1])) {
     --coreEnd;
   }
-  return !PhoneDetector::isDate(text.substr(static_cast<std::size_t>(coreStart),
-                                            static_cast<std::size_t>(coreEnd - coreStart)));
+  const bool date = PhoneDetector::isDate(
+      text.substr(static_cast<std::size_t>(coreStart), static_cast<std::size_t>(coreEnd - coreStart)));
+  return date ? WindowVerdict::nothing : WindowVerdict::alone;
 }
 
-bool pieceMayHoldPhone(std::u16string_view piece) {
+struct Stretch {
+  std::int64_t start;
+  std::int64_t end;
+};
+
+// The stretches of `piece` to give the matcher: none, the whole piece, or each
+// window that may hold an accepted candidate with one unit before it and three
+// after it (what the matcher looks at around a candidate), overlaps merged.
+std::vector<Stretch> stretchesToSearch(std::u16string_view piece) {
+  std::vector<Stretch> stretches;
   const auto size = static_cast<std::int64_t>(piece.size());
   std::int64_t i = 0;
   while (i < size) {
@@ -225,9 +245,21 @@ bool pieceMayHoldPhone(std::u16string_view piece) {
       if (isDecimalDigit(c)) ++digits;
       i += codePointLength(piece, i);
     }
-    if (digits >= kFewestDigits && windowMayHoldPhone(piece, start, i, digits)) return true;
+    if (digits < kFewestDigits) continue;
+    const WindowVerdict verdict = judgeWindow(piece, start, i, digits);
+    if (verdict == WindowVerdict::withItsPiece) return {{0, size}};
+    if (verdict == WindowVerdict::nothing) continue;
+    std::int64_t from = std::max<std::int64_t>(0, start - 1);
+    if (from > 0 && U16_IS_TRAIL(piece[from]) && U16_IS_LEAD(piece[from - 1])) --from;
+    std::int64_t to = std::min(size, i + 3);
+    if (to < size && U16_IS_TRAIL(piece[to]) && U16_IS_LEAD(piece[to - 1])) ++to;
+    if (!stretches.empty() && from <= stretches.back().end) {
+      stretches.back().end = to;
+    } else {
+      stretches.push_back({from, to});
+    }
   }
-  return false;
+  return stretches;
 }
 
 bool isExtensionLabelEnd(char16_t unit) {
@@ -238,23 +270,25 @@ bool isExtensionLabelEnd(char16_t unit) {
 
 // A place at `i` where a long line may be cut: the first character after a ","
 // or ";" and one or more spaces, or after a tab, when it is a digit, "+" or "(".
-// A candidate crosses a tab only inside an extension ("x", "#", "ext" ... then
-// digits), so after a tab the cut also needs no such label before it.
+// A candidate crosses a tab or a comma only inside an extension ("x", "#",
+// "ext" ... then digits), so the cut also needs no such label before it.
 bool isSafeCut(std::u16string_view line, std::int64_t i) {
   const char16_t next = line[i];
   if (!(isAsciiDigit(next) || next == u'+' || next == u'(')) return false;
+  std::int64_t j = i;
   if (line[i - 1] == u'\t') {
-    std::int64_t j = i - 1;
-    while (j > 0 && (line[j] == u'\t' || line[j] == u' ' || line[j] == 0x00A0 || line[j] == u',' ||
-                     line[j] == u'-' || line[j] == u':' || line[j] == u'.' || line[j] == 0xFF0E)) {
-      --j;
-    }
-    return !isExtensionLabelEnd(line[j]);
+    --j;
+  } else {
+    if (line[i - 1] != u' ') return false;
+    while (j > 0 && line[j - 1] == u' ') --j;
+    if (j == 0 || (line[j - 1] != u',' && line[j - 1] != u';')) return false;
   }
-  if (line[i - 1] != u' ') return false;
-  std::int64_t j = i - 1;
-  while (j > 0 && line[j] == u' ') --j;
-  return line[j] == u',' || line[j] == u';';
+  while (j > 0 && (line[j - 1] == u'\t' || line[j - 1] == u' ' || line[j - 1] == 0x00A0 || line[j - 1] == u',' ||
+                   line[j - 1] == u';' || line[j - 1] == u'-' || line[j - 1] == u':' || line[j - 1] == u'.' ||
+                   line[j - 1] == 0xFF0E)) {
+    --j;
+  }
+  return j == 0 || !isExtensionLabelEnd(line[j - 1]);
 }
 
 // Splits a line into pieces no candidate crosses.
@@ -390,7 +424,12 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
     } else {
       std::int64_t pieceStart = lineStart;
       for (std::u16string_view piece : piecesOf(line)) {
-        if (pieceMayHoldPhone(piece)) matchPiece(text, pieceStart, piece, detections);
+        for (const Stretch& stretch : stretchesToSearch(piece)) {
+          matchPiece(text, pieceStart + stretch.start,
+                     piece.substr(static_cast<std::size_t>(stretch.start),
+                                  static_cast<std::size_t>(stretch.end - stretch.start)),
+                     detections);
+        }
         pieceStart += static_cast<std::int64_t>(piece.size());
       }
     }

@@ -6,12 +6,13 @@
 // its first digit is an ASCII "0" or "3", or its text begins with "+" or "(";
 // a candidate that is wholly a date (day 1-31, month 1-12, such as "01.02.2024")
 // is not. The matcher runs line by line (candidates never cross a line break or
-// a NUL, and the matcher stops reading at a NUL), and in `screened` mode lines
-// over 4,000 characters are cut where no candidate can cross, which keeps the
-// cost linear in the text; its UTF-8 offsets are mapped back to UTF-16. In
-// `screened` mode a piece of line is only given to the matcher when it holds a
-// run of number characters and separators that could be an accepted phone
-// number.
+// a NUL, and the matcher stops reading at a NUL); its UTF-8 offsets are mapped
+// back to UTF-16. In `screened` mode lines over 4,000 characters are cut where
+// no candidate can cross (after ", " or a tab before a digit, "+" or "(", with no
+// extension label before), and a piece still 16,000 characters long is cut at a
+// space, which keeps the cost linear in the text; then only the runs of number
+// characters and separators that could hold an accepted number are given to the
+// matcher, each with the few characters around it that the matcher looks at.
 #pragma once
 
 #include <string_view>

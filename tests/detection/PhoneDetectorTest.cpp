@@ -70,5 +70,26 @@ TEST(PhoneDetector, AcceptsAndIsDate) {
   for (const Row& row : dates) EXPECT_EQ(PhoneDetector::isDate(utf16(row.candidate)), row.accepted) << row.candidate;
 }
 
+TEST(PhoneDetector, NulEndsALine) {
+  // The matcher stops reading at a NUL: the text after it is matched on its own.
+  std::u16string text = u"Tel. 02 1234 5678";
+  text.push_back(u'\0');
+  text += u" cell 333 1234567";
+  for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+    EXPECT_EQ(describe(PhoneDetector(mode).detect(text)),
+              (std::vector<std::string>{"phone 5 17 02 1234 5678", "phone 24 35 333 1234567"}));
+  }
+}
+
+TEST(PhoneDetector, ExtensionAfterATabBelongsToTheNumber) {
+  // A tab may stand between a number and its extension label or digits.
+  for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+    const auto found = PhoneDetector(mode).detect(u"Ufficio 02 1234 5678\text. 21");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].utf16Range.lowerBound, 8);
+    EXPECT_GT(found[0].utf16Range.upperBound, 21);
+  }
+}
+
 }  // namespace
 }  // namespace velquin
