@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "library/documents/ImageLoader.h"
 #include "library/documents/OcrEngine.h"
 #include "library/documents/OcrEnginePool.h"
@@ -232,6 +234,20 @@ TEST(OcrTextRecognizer, PoolStartsOneEngineAcrossWarmUpAndRecognitions) {
   TextRecognizer::recognize(image, finder("x"));
   TextRecognizer::recognize(image, finder("x"));
   EXPECT_EQ(OcrEnginePool::shared().engineStarts(), 1);
+}
+
+TEST(OcrTextRecognizer, ConcurrentCallersShareTheEngineSafely) {
+  const QImage image = testing::drawText({640, 60}, {kIban});
+  std::vector<Recognition> results(3);
+  std::vector<std::thread> callers;
+  for (auto& result : results) {
+    callers.emplace_back([&image, &result] { result = TextRecognizer::recognize(image, finder(kIban)); });
+  }
+  for (auto& caller : callers) caller.join();
+  for (const auto& result : results) {
+    EXPECT_EQ(result.text, kIban);
+    EXPECT_EQ(result, results.front());
+  }
 }
 
 TEST(OcrTextRecognizer, SourceResolutionFromImageDensity) {

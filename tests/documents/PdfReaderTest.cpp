@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "library/documents/AnalysisError.h"
 #include "library/documents/PageGeometry.h"
 #include "library/documents/PageRenderer.h"
@@ -295,6 +297,26 @@ TEST_F(PdfReader, RenderingAndThumbnails) {
   const auto flatDocument = PageRenderer::openDocument(flat);
   EXPECT_TRUE(PageRenderer::render(*flatDocument->page(0)).isNull());
   EXPECT_EQ(failureOf([&] { velquin::PdfReader::analyzePDF(flat, finder("x")); }), AnalysisError::Case::unreadable);
+}
+
+TEST_F(PdfReader, EachCallOpensItsOwnDocument) {
+  const QString path = write("shared.pdf", makePdf({{textContent({"Hello Velquin World"})},
+                                                    {textContent({"Second page of text"})}}));
+  std::vector<std::optional<QImage>> thumbnails(4);
+  std::vector<std::size_t> draftCounts(4);
+  std::vector<std::thread> callers;
+  for (std::size_t index = 0; index < thumbnails.size(); ++index) {
+    callers.emplace_back([&, index] {
+      thumbnails[index] = PageRenderer::thumbnail(path, SupportedFileKind::pdf, static_cast<int>(index % 2), 160);
+      draftCounts[index] = velquin::PdfReader::analyzePDF(path, finder("Hello")).size();
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  for (std::size_t index = 0; index < thumbnails.size(); ++index) {
+    ASSERT_TRUE(thumbnails[index]) << index;
+    EXPECT_EQ(thumbnails[index]->size(), QSize(124, 160));
+    EXPECT_EQ(draftCounts[index], 2u);
+  }
 }
 
 }  // namespace
