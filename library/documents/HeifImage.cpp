@@ -15,6 +15,7 @@ namespace velquin {
 namespace {
 
 constexpr int kMaxSide = 1 << 16;
+constexpr int kCodedPadding = 128;
 
 struct HandleDeleter {
   void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
@@ -85,9 +86,15 @@ bool HeifImage::imageHasAlpha(int index) const {
 QImage HeifImage::decode(int index) const {
   if (index < 0 || index >= imageCount()) throw AnalysisError::unreadable();
   const Handle handle = openHandle(context_.get(), imageIds_[index]);
-  const qint64 storedPixels = qint64{heif_image_handle_get_ispe_width(handle.get())} *
-                              heif_image_handle_get_ispe_height(handle.get());
-  if (storedPixels > kMaxFramePixels) throw AnalysisError::unreadable();
+  const int storedWidth = heif_image_handle_get_ispe_width(handle.get());
+  const int storedHeight = heif_image_handle_get_ispe_height(handle.get());
+  if (qint64{storedWidth} * storedHeight > kMaxFramePixels) throw AnalysisError::unreadable();
+  // The coded stream may declare a far larger picture than the stored size; the
+  // decoder refuses any side beyond the stored one (plus coding-block padding)
+  // before it allocates the picture.
+  const int storedSide = std::max(storedWidth, storedHeight);
+  heif_context_set_maximum_image_size_limit(
+      context_.get(), storedSide > 0 ? std::min(storedSide + kCodedPadding, kMaxSide) : kMaxSide);
 
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   heif_image* decodedRaw = nullptr;

@@ -5,7 +5,8 @@
 // the other top-level images in file order; thumbnails, alpha and depth images are
 // not images of their own. libheif applies the file's rotation and mirroring, so
 // decoded frames are upright. decode() refuses images above kMaxFramePixels (from
-// the stored size, before decoding) and returns ARGB32_Premultiplied for images
+// the stored size, before decoding) and coded pictures with a side beyond the
+// stored size (before the decoder allocates them), and returns ARGB32_Premultiplied for images
 // with alpha, RGB32 otherwise. Every failure throws AnalysisError::unreadable.
 // Not thread-safe; one instance per caller.
 #pragma once

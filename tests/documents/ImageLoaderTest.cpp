@@ -269,10 +269,20 @@ QByteArray hugePngHeader(quint32 width, quint32 height) {
          pngChunk("IEND", QByteArray());
 }
 
+void expectUnreadableInSmallChild(const QString& path);
+
 TEST(ImageLoader, HugeDeclaredSizeIsRefusedBeforeDecoding) {
   QTemporaryDir folder;
-  const QString path = folder.filePath("bomb.png");
-  ASSERT_TRUE(writeFile(path, hugePngHeader(100000, 100000)));
+  const QString png = folder.filePath("bomb.png");
+  ASSERT_TRUE(writeFile(png, hugePngHeader(100000, 100000)));
+  // Its stored size is 40 x 30, its coded picture 7680 x 25984.
+  const QString heic = QStringLiteral(VELQUIN_FIXTURES "/regressions/heic-stream-larger-than-its-size.heic");
+  for (const QString& path : {png, heic}) {
+    expectUnreadableInSmallChild(path);
+  }
+}
+
+void expectUnreadableInSmallChild(const QString& path) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -297,8 +307,8 @@ TEST(ImageLoader, HugeDeclaredSizeIsRefusedBeforeDecoding) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(WIFEXITED(status)) << path.toStdString();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << path.toStdString();
 }
 
 }  // namespace
