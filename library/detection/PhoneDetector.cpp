@@ -10,9 +10,11 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/detection/TextScanning.h"
@@ -49,7 +51,14 @@ bool isSpace(UChar32 c) { return c == ' ' || (c >= 0x80 && (U_GET_GC_MASK(c) & U
 
 // Characters that can stand inside the number part of a candidate: decimal
 // digits, plus signs, brackets, the matcher's punctuation and every space.
+constexpr std::array<bool, 128> kAsciiNumberPart = [] {
+  std::array<bool, 128> table{};
+  for (char c : std::string_view("0123456789 +()[]-xX./~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 bool isNumberPartCharacter(UChar32 c) {
+  if (c < 0x80) return kAsciiNumberPart[static_cast<std::size_t>(c)];
   if (isDecimalDigit(c) || isSpace(c)) return true;
   switch (c) {
     case '+': case 0xFF0B: case '(': case ')': case '[': case ']': case '-': case 'x': case 'X':
@@ -113,6 +122,12 @@ bool startsWithFolded(std::u16string_view text, std::int64_t start, std::u16stri
 bool mayPrecedeExtension(std::u16string_view text, std::int64_t end) {
   std::int64_t i = end;
   while (i < static_cast<std::int64_t>(text.size()) && isLabelSeparator(text[i])) ++i;
+  if (i == static_cast<std::int64_t>(text.size())) return false;
+  const char16_t first = text[i];
+  if (first < 0x80 && first != u';' && first != u'#' && first != u'~' && first != u'x' && first != u'X' &&
+      first != u'e' && first != u'E' && first != u'i' && first != u'I' && first != u'a' && first != u'A') {
+    return false;
+  }
   if (startsWithFolded(text, i, u";ext=")) return true;
   for (const std::u16string& label : extensionLabels()) {
     if (startsWithFolded(text, i, label)) return true;
@@ -127,6 +142,12 @@ bool mayFollowExtensionLabel(std::u16string_view text, std::int64_t start) {
   std::int64_t i = start;
   while (i > 0 && isLabelSeparator(text[i - 1])) --i;
   if (i > 0 && (text[i - 1] == u':' || text[i - 1] == u'.' || text[i - 1] == 0xFF0E)) --i;
+  if (i == 0) return false;
+  const char16_t last = text[i - 1];
+  if (last < 0x80 && last != u'#' && last != u'~' && last != u'x' && last != u'X' && last != u't' &&
+      last != u'T' && last != u'n' && last != u'N' && last != u'o' && last != u'O') {
+    return false;
+  }
   for (const std::u16string& label : extensionLabels()) {
     if (!endsWithFolded(text, i, label)) continue;
     std::int64_t j = i - static_cast<std::int64_t>(label.size());
@@ -233,7 +254,8 @@ std::vector<Stretch> stretchesToSearch(std::u16string_view piece) {
   const auto size = static_cast<std::int64_t>(piece.size());
   std::int64_t i = 0;
   while (i < size) {
-    if (!isNumberPartCharacter(codePointAt(piece, i))) {
+    const char16_t unit = piece[i];
+    if (unit < 0x80 ? !kAsciiNumberPart[unit] : !isNumberPartCharacter(codePointAt(piece, i))) {
       ++i;
       continue;
     }
