@@ -29,20 +29,24 @@ QString localPath(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray(path.c_str()));
 }
 
-// Whether frame 0 of the original has alpha. A file whose pixel format the decoder
-// cannot name is unreadable (the JPEG decoder answers a damaged header with a value
-// outside the format enumeration). Decoders that do not report a format before
-// decoding (WebP, GIF) are asked by decoding frame 0.
+// Whether frame 0 of the original has alpha, by the format its decoder reports
+// (HEIF: by libheif). The format is asked once: the JPEG decoder answers a damaged
+// header with a value outside the format enumeration, which makes the file
+// unreadable. Decoders that report no format before decoding (WebP, GIF) are asked
+// by decoding frame 0. A file no decoder reads has no alpha; writing its copy then
+// fails as unreadable.
 bool originalHasAlpha(const QString& path) {
   if (HeifImage::isHeif(path)) return ImageOutput::hasAlpha(path);
   ensureDecoderLimits();
   QImageReader reader(path);
-  if (!reader.canRead()) return ImageOutput::hasAlpha(path);
+  if (!reader.canRead()) return false;
   const int format = reader.imageFormat();
   if (format < QImage::Format_Invalid || format >= QImage::NImageFormats) {
     throw AnalysisError::unreadable();
   }
-  if (format != QImage::Format_Invalid) return ImageOutput::hasAlpha(path);
+  if (format != QImage::Format_Invalid) {
+    return QImage::toPixelFormat(QImage::Format(format)).alphaUsage() == QPixelFormat::UsesAlpha;
+  }
   if (exceedsPixelLimit(reader.size())) throw AnalysisError::unreadable();
   const QImage first = reader.read();
   if (first.isNull()) throw AnalysisError::unreadable();
