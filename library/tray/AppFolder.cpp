@@ -48,9 +48,9 @@ std::filesystem::path appFolderURL() {
   return dataFolder() / "Velquin" / "Redacted";
 }
 
-void removeExpiredCopies(double olderThan) {
+void removeExpiredCopies(double olderThan, Date now) {
   for (const std::filesystem::path& file :
-       AppFolderCleanup::staleFiles(appFolderURL(), currentDate(), olderThan)) {
+       AppFolderCleanup::staleFiles(appFolderURL(), now, olderThan)) {
     ::unlink(file.c_str());
   }
 }

@@ -8,17 +8,19 @@
 // plus "Sample" is the welcome sample's folder.
 //
 // removeExpiredCopies() deletes every regular file directly inside that folder
-// whose creation date lies at least `olderThan` seconds in the past (see
-// AppFolderCleanup::staleFiles). A missing folder or a file that cannot be removed
+// whose creation date lies at least `olderThan` seconds before `now` (see
+// AppFolderCleanup::staleFiles); start-up passes currentDate(). A missing folder or a file that cannot be removed
 // is ignored; nothing is thrown and nothing is logged.
 #pragma once
 
 #include <filesystem>
 
+#include "library/tray/Date.h"
+
 namespace velquin {
 
 std::filesystem::path appFolderURL();
 
-void removeExpiredCopies(double olderThan);
+void removeExpiredCopies(double olderThan, Date now);
 
 }  // namespace velquin

@@ -261,14 +261,10 @@ TEST_F(AppFolderCleanupStale, LaunchRemovalDeletesOnlyOldRegularFilesAndNoLinkTa
   ScopedEnvironment xdg("XDG_DATA_HOME", root_.path().c_str());
   ASSERT_EQ(appFolderURL(), folder_);
 
-  removeExpiredCopies(kOneWeek);
+  removeExpiredCopies(kOneWeek, now_);
   EXPECT_TRUE(fs::exists(folder_ / "old.pdf")) << "kept with a one-week retention";
 
-  // With birth times the files were made moments ago, so only a zero limit makes
-  // them old enough at the real clock; with modification times they are 25 hours
-  // old and a one-day retention removes them.
-  const double limit = usesBirthTime_ ? 0 : kOneDay;
-  removeExpiredCopies(limit);
+  removeExpiredCopies(kOneDay, now_);
   for (const char* removed : {"old.pdf", ".hidden-old.txt", "copy.png"}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / removed))) << removed;
   }
@@ -282,7 +278,7 @@ TEST_F(AppFolderCleanupStale, LaunchRemovalDeletesOnlyOldRegularFilesAndNoLinkTa
 TEST(AppFolderCleanupLaunch, RemovalWithoutAFolderDoesNothing) {
   TemporaryFolder data;
   ScopedEnvironment xdg("XDG_DATA_HOME", data.path().c_str());
-  EXPECT_NO_THROW(removeExpiredCopies(0));
+  EXPECT_NO_THROW(removeExpiredCopies(0, currentDate()));
   EXPECT_FALSE(fs::exists(data.path() / "Velquin"));
   EXPECT_TRUE(fs::is_empty(data.path()));
 }
