@@ -268,6 +268,10 @@ TEST_F(E2EImage, AnimationAndPagesSurvive) {
       QString::fromUtf8(runCommand("tiffinfo", {tiffRun.json["outputURL"].toString()}).out);
   EXPECT_EQ(directories.count("TIFF Directory at offset"), 3) << directories.toStdString();
   EXPECT_EQ(directories.count("Compression Scheme: LZW"), 3);
+  const QString pages = tesseractText(tiffRun.json["outputURL"].toString());
+  for (const char* label : {"Frame 1", "Frame 2", "Frame 3"}) {
+    EXPECT_TRUE(pages.contains(label)) << "every page is its own: " << pages.toStdString();
+  }
 }
 
 TEST_F(E2EImage, NoFindingsChosenStillStripsMetadata) {
