@@ -246,9 +246,24 @@ struct Stretch {
   std::int64_t end;
 };
 
-// The stretches of `piece` to give the matcher: none, the whole piece, or each
+// ASCII punctuation that no candidate, extension label or separator holds and
+// that the matcher's checks before and after a candidate treat like the edge of
+// the text (neither a Latin letter nor "%" nor a currency sign).
+bool isHardBoundary(char16_t unit) {
+  switch (unit) {
+    case u'_': case u'@': case u'!': case u'?': case u'"': case u'*': case u'&': case u'<': case u'>':
+    case u'|': case u'\\': case u'^': case u'`': case u'{': case u'}': case u'\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The stretches of `piece` to give the matcher, in order, overlaps merged: each
 // window that may hold an accepted candidate with one unit before it and three
-// after it (what the matcher looks at around a candidate), overlaps merged.
+// after it (what the matcher looks at around a candidate), or, when an
+// extension label touches the window, everything out to the nearest hard
+// boundaries on both sides.
 std::vector<Stretch> stretchesToSearch(std::u16string_view piece) {
   std::vector<Stretch> stretches;
   const auto size = static_cast<std::int64_t>(piece.size());
@@ -269,14 +284,25 @@ std::vector<Stretch> stretchesToSearch(std::u16string_view piece) {
     }
     if (digits < kFewestDigits) continue;
     const WindowVerdict verdict = judgeWindow(piece, start, i, digits);
-    if (verdict == WindowVerdict::withItsPiece) return {{0, size}};
     if (verdict == WindowVerdict::nothing) continue;
-    std::int64_t from = std::max<std::int64_t>(0, start - 1);
-    if (from > 0 && U16_IS_TRAIL(piece[from]) && U16_IS_LEAD(piece[from - 1])) --from;
-    std::int64_t to = std::min(size, i + 3);
-    if (to < size && U16_IS_TRAIL(piece[to]) && U16_IS_LEAD(piece[to - 1])) ++to;
+    const std::int64_t searched = stretches.empty() ? 0 : stretches.back().end;
+    std::int64_t from;
+    std::int64_t to;
+    if (verdict == WindowVerdict::withItsPiece) {
+      // Out to the nearest characters that no candidate, label or separator can
+      // hold, and that the matcher's checks around a candidate treat like an end.
+      from = start;
+      while (from > searched && !isHardBoundary(piece[from - 1])) --from;
+      to = std::max(i, searched);
+      while (to < size && !isHardBoundary(piece[to])) ++to;
+    } else {
+      from = std::max<std::int64_t>(0, start - 1);
+      if (from > 0 && U16_IS_TRAIL(piece[from]) && U16_IS_LEAD(piece[from - 1])) --from;
+      to = std::min(size, i + 3);
+      if (to < size && U16_IS_TRAIL(piece[to]) && U16_IS_LEAD(piece[to - 1])) ++to;
+    }
     if (!stretches.empty() && from <= stretches.back().end) {
-      stretches.back().end = to;
+      stretches.back().end = std::max(stretches.back().end, to);
     } else {
       stretches.push_back({from, to});
     }

@@ -264,8 +264,7 @@ std::u16string_view slice(std::u16string_view text, const Range& range) {
 // The characters (grapheme clusters) of `text`.
 std::vector<std::u16string_view> characters(std::u16string_view text) {
   std::vector<std::u16string_view> result;
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t u) { return u < 0x80; });
-  if (ascii || text.size() > static_cast<std::size_t>(kLongestSearchableText)) {
+  if (text.size() > static_cast<std::size_t>(kLongestSearchableText)) {
     for (std::size_t i = 0; i < text.size(); ++i) result.push_back(text.substr(i, 1));
     return result;
   }
@@ -341,6 +340,20 @@ bool SecretDetector::isJWTHeader(std::u16string_view token) {
 }
 
 double SecretDetector::entropy(std::u16string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t u) { return u < 0x80; });
+  if (ascii) {
+    if (text.empty()) return 0;
+    std::array<std::size_t, 128> counts{};
+    for (char16_t unit : text) ++counts[unit];
+    const auto total = static_cast<double>(text.size());
+    double bits = 0;
+    for (std::size_t count : counts) {
+      if (count == 0) continue;
+      const double p = static_cast<double>(count) / total;
+      bits -= p * std::log2(p);
+    }
+    return bits;
+  }
   const std::vector<std::u16string_view> units = characters(text);
   if (units.empty()) return 0;
   std::map<std::u16string_view, std::size_t> counts;
@@ -366,7 +379,8 @@ bool SecretDetector::looksRandom(std::u16string_view token) {
     i += codePointLength(token, i);
   }
   if (!lower || !upper || numbers < 2) return false;
-  const auto length = static_cast<double>(characters(token).size());
+  const bool ascii = std::all_of(token.begin(), token.end(), [](char16_t u) { return u < 0x80; });
+  const auto length = static_cast<double>(ascii ? token.size() : characters(token).size());
   return entropy(token) >= 0.85 * std::log2(std::min(length, 64.0));
 }
 

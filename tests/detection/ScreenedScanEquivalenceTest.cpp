@@ -100,7 +100,8 @@ const std::vector<std::u16string>& edgePieces() {
       u"00:1A", u":2B", u"-3c", u"mario", u"example", u".it", u".com", u"01.02.2024", u"31-12-24", u"333 1234567",
       u"aB3dE5fG7hJ9kL2mN4pQ6rS8tU", u"0000000", u"\0", u"\uFFFD", u"int", u"x", u", ", u"; ", u"\t+39 ",
       u"(458.321", u"3670007", u"39 021234", u"(39 02", u"(2", u"(7", u"(8", u"(1", u"(5", u"123", u"3", u"9",
-      u"github_pat_", u"pk_test_", u"rk_live_", u"ASIA", u"xoxp-", u"ABCDEFGHIJ234567", u"0123456789abcdefghij"};
+      u"github_pat_", u"pk_test_", u"rk_live_", u"ASIA", u"xoxp-", u"ABCDEFGHIJ234567", u"0123456789abcdefghij",
+      u"!", u"'", u"\"", u"$", u"\u20AC", u"ext"};
   return pieces;
 }
 
