@@ -44,9 +44,12 @@ bool ImageOutput::hasAlpha(const QString& path) {
   ensureDecoderLimits();
   QImageReader reader(path);
   if (!reader.canRead()) return false;
-  const QImage::Format format = reader.imageFormat();
+  // The JPEG decoder answers a damaged header with a value outside the enumeration:
+  // such a file cannot be read as an image.
+  const int format = reader.imageFormat();
+  if (format < QImage::Format_Invalid || format >= QImage::NImageFormats) return false;
   if (format != QImage::Format_Invalid) {
-    return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+    return QImage::toPixelFormat(QImage::Format(format)).alphaUsage() == QPixelFormat::UsesAlpha;
   }
   // Some decoders (GIF) only know the format once image 0 is decoded.
   if (exceedsPixelLimit(reader.size())) return false;

@@ -2,15 +2,11 @@
 #include "library/redaction/Redactor.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <optional>
 #include <string>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/DecodedFrame.h"
-#include "library/documents/HeifImage.h"
-#include "library/documents/ImageLimits.h"
 #include "library/office/Spreadsheet.h"
 #include "library/redaction/FileError.h"
 #include "library/redaction/ImageOutput.h"
@@ -29,30 +25,6 @@ QString localPath(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray(path.c_str()));
 }
 
-// Whether frame 0 of the original has alpha, by the format its decoder reports
-// (HEIF: by libheif). The format is asked once: the JPEG decoder answers a damaged
-// header with a value outside the format enumeration, which makes the file
-// unreadable. Decoders that report no format before decoding (WebP, GIF) are asked
-// by decoding frame 0. A file no decoder reads has no alpha; writing its copy then
-// fails as unreadable.
-bool originalHasAlpha(const QString& path) {
-  if (HeifImage::isHeif(path)) return ImageOutput::hasAlpha(path);
-  ensureDecoderLimits();
-  QImageReader reader(path);
-  if (!reader.canRead()) return false;
-  const int format = reader.imageFormat();
-  if (format < QImage::Format_Invalid || format >= QImage::NImageFormats) {
-    throw AnalysisError::unreadable();
-  }
-  if (format != QImage::Format_Invalid) {
-    return QImage::toPixelFormat(QImage::Format(format)).alphaUsage() == QPixelFormat::UsesAlpha;
-  }
-  if (exceedsPixelLimit(reader.size())) throw AnalysisError::unreadable();
-  const QImage first = reader.read();
-  if (first.isNull()) throw AnalysisError::unreadable();
-  return first.hasAlphaChannel();
-}
-
 // The extension of an image copy: the original's when its format is kept, else
 // "jpg" for JPEG, else the output type's preferred suffix, else "img".
 std::optional<std::string> imageExtension(const ImageOutput& output) {
@@ -69,7 +41,7 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
   const auto all = static_cast<std::int64_t>(findings.size());
   switch (document.kind) {
     case SupportedFileKind::image: {
-      const ImageOutput output(document.contentType, originalHasAlpha(localPath(document.url)));
+      const ImageOutput output(document.contentType, ImageOutput::hasAlpha(localPath(document.url)));
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, imageExtension(output), workFolder);
       const std::int64_t dropped = redactImage(document, findings, output, target);

@@ -72,6 +72,14 @@ TEST(ImageOutput, HasAlphaFollowsTheFileFormat) {
   runToolOrFail("heif-enc", {"-q", "60", folder.filePath("alpha.png"), "-o", folder.filePath("alpha.heic")});
   runToolOrFail("heif-enc", {"-q", "60", folder.filePath("opaque.png"), "-o", folder.filePath("opaque.heic")});
   testing::writeFile(folder.filePath("notes.txt"), "not an image");
+  // Cut inside the Huffman tables: the decoder accepts the file but cannot say its
+  // format.
+  QFile photo(folder.filePath("photo.jpg"));
+  ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = photo.readAll();
+  const qsizetype scanStart = jpeg.indexOf(QByteArray("\xff\xda", 2));
+  ASSERT_GT(scanStart, 40);
+  testing::writeFile(folder.filePath("cut-header.jpg"), jpeg.left(scanStart - 20));
   const QByteArray gifScreen = QByteArray("GIF89a\x02\x00\x02\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
   const QByteArray gifImage("\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
   testing::writeFile(folder.filePath("transparent.gif"),
@@ -80,7 +88,7 @@ TEST(ImageOutput, HasAlphaFollowsTheFileFormat) {
   const std::pair<const char*, bool> cases[] = {
       {"opaque.png", false}, {"alpha.png", true},    {"photo.jpg", false},  {"alpha.tiff", true},
       {"alpha.heic", true},  {"opaque.heic", false}, {"notes.txt", false}, {"missing.png", false},
-      {"transparent.gif", true}, {"opaque.gif", false},
+      {"transparent.gif", true}, {"opaque.gif", false}, {"cut-header.jpg", false},
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(ImageOutput::hasAlpha(folder.filePath(name)), expected) << name;
