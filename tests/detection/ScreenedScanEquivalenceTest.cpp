@@ -120,6 +120,30 @@ TEST(ScreenedScanEquivalence, RandomEdgeTexts) {
   }
 }
 
+// Texts on which an earlier pre-screen went wrong: extensions that join a date
+// to an earlier number or split a digit run, dates with a digit of another
+// script, a NUL inside a line.
+TEST(ScreenedScanEquivalence, PhoneExtensionEdges) {
+  const std::vector<std::u16string> texts{
+      u"+39#01.02.2024_",
+      u"2811ext. 01.02.2024",
+      u"4111x, 01.02.2024",
+      u":2B#01.02.2024, X054",
+      u"01.02.2024\tx31-12-24",
+      u"7#13670007333 1234567.com",
+      u"3670007ext. 4111",
+      u"[02]#01.02.2024\uFF10",
+      u"(5#, 3670007.28113 [02](06)",
+      u"391int,, 333 1234567",
+      u"Ufficio 02 1234 5678\text. 21",
+      std::u16string(u"x") + u'\0' + u"01.02.20243",
+  };
+  for (const std::u16string& text : texts) {
+    const std::vector<Detection> screened = PhoneDetector().detect(text);
+    EXPECT_EQ(describe(screened), describe(PhoneDetector(ScanMode::plain).detect(text))) << testing::utf8(text);
+  }
+}
+
 // Lines long enough to be cut into pieces before the phone matcher sees them.
 TEST(ScreenedScanEquivalence, RandomLongLines) {
   std::vector<std::u16string> pieces;
