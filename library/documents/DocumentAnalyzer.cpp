@@ -41,7 +41,7 @@ AnalyzedPageDraft unlocatedDraft(const DetectionOptions& options, TextSource sou
                                  QString text) {
   AnalyzedPageDraft draft;
   draft.source = source;
-  const std::u16string_view view(reinterpret_cast<const char16_t*>(text.utf16()),
+  const std::u16string_view view(reinterpret_cast<const char16_t*>(text.constData()),
                                  static_cast<std::size_t>(text.size()));
   for (Detection& detection : DetectionEngine(options).detect(view)) {
     draft.located.push_back(LocatedDetection{std::move(detection), {}});

@@ -18,7 +18,7 @@ namespace velquin::PdfReader {
 namespace {
 
 std::u16string_view utf16(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+  return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ int nonWhitespaceCharacterCount(const QString& text) {
   const std::unique_ptr<icu::BreakIterator> clusters(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) return 0;
-  const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+  const auto* units = reinterpret_cast<const UChar*>(text.constData());
   const auto length = static_cast<int32_t>(text.size());
   const icu::UnicodeString unicode(false, units, length);
   clusters->setText(unicode);

@@ -78,7 +78,7 @@ Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const Dete
       recognition.text += line[position].text;
     }
   }
-  const std::u16string_view text(reinterpret_cast<const char16_t*>(recognition.text.utf16()),
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(recognition.text.constData()),
                                  static_cast<std::size_t>(recognition.text.size()));
   for (Detection& detection : detect(text)) {
     LocatedDetection located{std::move(detection), {}};

@@ -77,7 +77,7 @@ bool isXmlCharacter(char32_t c) {
 
 std::string attributeValue(const QString& value) {
   std::string out;
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(value.utf16()), value.size());
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(value.constData()), value.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t c = units[i];
     if (isHigh(units[i]) && i + 1 < units.size() && isLow(units[i + 1])) {
@@ -96,7 +96,7 @@ class DocumentBuilder {
   std::string build(const RichText& rich) {
     out_.reserve(static_cast<std::size_t>(rich.length()) * 2 + 512);
     out_ += documentStart;
-    const std::u16string_view text(reinterpret_cast<const char16_t*>(rich.text().utf16()), rich.length());
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(rich.text().constData()), rich.length());
     std::size_t position = 0;
     for (const RichTextRun& run : rich.runs()) {
       std::size_t end = static_cast<std::size_t>(run.start + run.length);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the image, recognition, PDF and encoder tests: a GUI
-// application for font rendering, running command-line tools, and drawing test
-// images with text.
+// application for font rendering, running command-line tools, drawing test
+// images with text, and a fixed-string finder standing in for the detection engine.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+
 namespace velquin::testing {
+
+// A detect function that reports every occurrence of `needle` as a custom term.
+inline auto fixedStringFinder(const QString& needle) {
+  return [term = needle.toStdU16String()](std::u16string_view text) {
+    std::vector<Detection> detections;
+    for (std::size_t at = text.find(term); at != std::u16string_view::npos; at = text.find(term, at + 1)) {
+      detections.push_back({DetectionCategory::customTerm,
+                            {static_cast<std::int64_t>(at), static_cast<std::int64_t>(at + term.size())},
+                            term});
+    }
+    return detections;
+  };
+}
 
 // Creates the process's QGuiApplication once (needed for fonts); it stays alive
 // for the whole test program.

@@ -17,23 +17,11 @@
 namespace velquin {
 namespace {
 
+using testing::fixedStringFinder;
+
 using TextRecognizer::Recognition;
 
 const QString kIban = QStringLiteral("IT60 X054 2811 1010 0000 0123 456");
-
-// Finds every occurrence of `needle` as a custom term.
-TextRecognizer::DetectFunction finder(const QString& needle) {
-  const std::u16string term(reinterpret_cast<const char16_t*>(needle.utf16()), needle.size());
-  return [term](std::u16string_view text) {
-    std::vector<Detection> detections;
-    for (std::size_t at = text.find(term); at != std::u16string_view::npos; at = text.find(term, at + 1)) {
-      detections.push_back({DetectionCategory::customTerm,
-                            {static_cast<std::int64_t>(at), static_cast<std::int64_t>(at + term.size())},
-                            term});
-    }
-    return detections;
-  };
-}
 
 NormalizedRect rect(double x, double y, double width, double height) { return {x, y, width, height}; }
 
@@ -82,7 +70,7 @@ TEST(OcrTextRecognizer, AssemblyAndBoxesTable) {
   const OCRPiece right = piece("X054 2811", rect(0.6, 0.1, 0.36, 0.05));
   const OCRPiece below = piece("1010 end", rect(0.1, 0.3, 0.32, 0.05));
   const std::vector<std::vector<OCRPiece>> lines{{left, right}, {below}};
-  EXPECT_EQ(TextRecognizer::assemble(lines, finder("x")).text, "IBAN IT60\tX054 2811\n1010 end");
+  EXPECT_EQ(TextRecognizer::assemble(lines, fixedStringFinder("x")).text, "IBAN IT60\tX054 2811\n1010 end");
 
   struct BoxCase {
     const char* name;
@@ -98,7 +86,7 @@ TEST(OcrTextRecognizer, AssemblyAndBoxesTable) {
       {"the separator alone: no box", "\t", {}},
   };
   for (const auto& testCase : cases) {
-    const Recognition recognition = TextRecognizer::assemble(lines, finder(testCase.needle));
+    const Recognition recognition = TextRecognizer::assemble(lines, fixedStringFinder(testCase.needle));
     ASSERT_EQ(recognition.located.size(), 1u) << testCase.name;
     const auto& boxes = recognition.located[0].boxes;
     ASSERT_EQ(boxes.size(), testCase.boxes.size()) << testCase.name;
@@ -159,7 +147,7 @@ double darkFractionInside(const QImage& image, QRect area, const std::vector<Nor
 TEST(OcrTextRecognizer, ReadsADrawnIbanAndBoxesItsInk) {
   const QString prefix = QStringLiteral("Bonifico su IBAN ");
   const QImage image = testing::drawText({640, 120}, {QStringLiteral("Gentile cliente, ecco i dati."), prefix + kIban});
-  const Recognition recognition = TextRecognizer::recognize(image, finder(kIban));
+  const Recognition recognition = TextRecognizer::recognize(image, fixedStringFinder(kIban));
   ASSERT_TRUE(recognition.text.contains(kIban)) << recognition.text.toStdString();
   ASSERT_EQ(recognition.located.size(), 1u);
   ASSERT_FALSE(recognition.located[0].boxes.empty());
@@ -183,7 +171,7 @@ TEST(OcrTextRecognizer, TwoColumnsShareOneLine) {
       painter.drawText(QPoint(520, 40 + line * 40), rightColumn[line]);
     }
   }
-  const Recognition recognition = TextRecognizer::recognize(image, finder("x"));
+  const Recognition recognition = TextRecognizer::recognize(image, fixedStringFinder("x"));
   EXPECT_EQ(recognition.text.split('\n').value(0), "left\tright") << recognition.text.toStdString();
 }
 
@@ -194,16 +182,16 @@ TEST(OcrTextRecognizer, BlackTextOnATransparentPngIsRead) {
   ASSERT_TRUE(drawn.save(path));
   const QImage loaded = ImageLoader::load(path, 0);
   ASSERT_TRUE(loaded.hasAlphaChannel());
-  EXPECT_TRUE(TextRecognizer::recognize(loaded, finder(kIban)).text.contains(kIban));
+  EXPECT_TRUE(TextRecognizer::recognize(loaded, fixedStringFinder(kIban)).text.contains(kIban));
 }
 
 TEST(OcrTextRecognizer, BlankImageGivesEmptyText) {
   QImage blank(300, 200, QImage::Format_RGB32);
   blank.fill(Qt::white);
-  const Recognition recognition = TextRecognizer::recognize(blank, finder("x"));
+  const Recognition recognition = TextRecognizer::recognize(blank, fixedStringFinder("x"));
   EXPECT_TRUE(recognition.text.isEmpty());
   EXPECT_TRUE(recognition.located.empty());
-  EXPECT_TRUE(TextRecognizer::recognize(QImage(), finder("x")).text.isEmpty());
+  EXPECT_TRUE(TextRecognizer::recognize(QImage(), fixedStringFinder("x")).text.isEmpty());
 }
 
 TEST(OcrTextRecognizer, LanguageDataFolders) {
@@ -231,8 +219,8 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
 TEST(OcrTextRecognizer, PoolStartsOneEngineAcrossWarmUpAndRecognitions) {
   TextRecognizer::warmUp();
   const QImage image = testing::drawText({300, 60}, {QStringLiteral("Velquin")});
-  TextRecognizer::recognize(image, finder("x"));
-  TextRecognizer::recognize(image, finder("x"));
+  TextRecognizer::recognize(image, fixedStringFinder("x"));
+  TextRecognizer::recognize(image, fixedStringFinder("x"));
   EXPECT_EQ(OcrEnginePool::shared().engineStarts(), 1);
 }
 
@@ -241,7 +229,7 @@ TEST(OcrTextRecognizer, ConcurrentCallersShareTheEngineSafely) {
   std::vector<Recognition> results(3);
   std::vector<std::thread> callers;
   for (auto& result : results) {
-    callers.emplace_back([&image, &result] { result = TextRecognizer::recognize(image, finder(kIban)); });
+    callers.emplace_back([&image, &result] { result = TextRecognizer::recognize(image, fixedStringFinder(kIban)); });
   }
   for (auto& caller : callers) caller.join();
   for (const auto& result : results) {

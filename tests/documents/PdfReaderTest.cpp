@@ -15,24 +15,13 @@
 namespace velquin {
 namespace {
 
+using testing::fixedStringFinder;
+
 using testing::makePdf;
 using testing::PdfPage;
 using testing::runToolOrFail;
 using testing::textContent;
 using testing::writeFile;
-
-TextRecognizer::DetectFunction finder(const QString& needle) {
-  const std::u16string term(reinterpret_cast<const char16_t*>(needle.utf16()), needle.size());
-  return [term](std::u16string_view text) {
-    std::vector<Detection> detections;
-    for (std::size_t at = text.find(term); at != std::u16string_view::npos; at = text.find(term, at + 1)) {
-      detections.push_back({DetectionCategory::customTerm,
-                            {static_cast<std::int64_t>(at), static_cast<std::int64_t>(at + term.size())},
-                            term});
-    }
-    return detections;
-  };
-}
 
 class PdfReader : public ::testing::Test {
  protected:
@@ -130,7 +119,7 @@ TEST(PdfGeometry, NonWhitespaceGraphemeCountTable) {
 
 TEST_F(PdfReader, RotatedPagesPlaceBoxesOnTheDisplayedPage) {
   const QByteArray content = textContent({"Hello Velquin World"});
-  const auto unturned = velquin::PdfReader::analyzePDF(write("r0.pdf", makePdf({{content}})), finder("Hello"));
+  const auto unturned = velquin::PdfReader::analyzePDF(write("r0.pdf", makePdf({{content}})), fixedStringFinder("Hello"));
   ASSERT_EQ(unturned.size(), 1u);
   ASSERT_EQ(unturned[0].located.size(), 1u);
   ASSERT_EQ(unturned[0].located[0].boxes.size(), 1u);
@@ -141,7 +130,7 @@ TEST_F(PdfReader, RotatedPagesPlaceBoxesOnTheDisplayedPage) {
   for (int rotation : {0, 90, 180, 270, -90}) {
     const QString path = write(QString("rotated%1.pdf").arg(rotation),
                                makePdf({{content, "/Rotate " + QByteArray::number(rotation)}}));
-    const auto drafts = velquin::PdfReader::analyzePDF(path, finder("Hello"));
+    const auto drafts = velquin::PdfReader::analyzePDF(path, fixedStringFinder("Hello"));
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_EQ(drafts[0].source, TextSource::pdfText);
     const bool quarter = rotation == 90 || rotation == 270 || rotation == -90;
@@ -159,10 +148,10 @@ TEST_F(PdfReader, RotatedPagesPlaceBoxesOnTheDisplayedPage) {
 
 TEST_F(PdfReader, QpdfRotationMatchesTheTable) {
   const QString plain = write("plain.pdf", makePdf({{textContent({"Hello Velquin World"})}}));
-  const NormalizedRect reference = velquin::PdfReader::analyzePDF(plain, finder("Hello"))[0].located[0].boxes[0];
+  const NormalizedRect reference = velquin::PdfReader::analyzePDF(plain, fixedStringFinder("Hello"))[0].located[0].boxes[0];
   const QString turned = folderPath("qpdf90.pdf");
   runToolOrFail("qpdf", {"--rotate=+90", plain, turned});
-  const auto drafts = velquin::PdfReader::analyzePDF(turned, finder("Hello"));
+  const auto drafts = velquin::PdfReader::analyzePDF(turned, fixedStringFinder("Hello"));
   ASSERT_EQ(drafts[0].located[0].boxes.size(), 1u);
   const NormalizedRect expected = onDisplayedPage(reference, 90);
   EXPECT_NEAR(drafts[0].located[0].boxes[0].x, expected.x, 0.01);
@@ -171,9 +160,9 @@ TEST_F(PdfReader, QpdfRotationMatchesTheTable) {
 
 TEST_F(PdfReader, BoxesAreRelativeToTheCropBox) {
   const QByteArray content = textContent({"Hello Velquin World"}, 50, 700);
-  const auto full = velquin::PdfReader::analyzePDF(write("full.pdf", makePdf({{content}})), finder("Hello"));
+  const auto full = velquin::PdfReader::analyzePDF(write("full.pdf", makePdf({{content}})), fixedStringFinder("Hello"));
   const auto cropped = velquin::PdfReader::analyzePDF(
-      write("cropped.pdf", makePdf({{content, "/CropBox [40 0 612 792]"}})), finder("Hello"));
+      write("cropped.pdf", makePdf({{content, "/CropBox [40 0 612 792]"}})), fixedStringFinder("Hello"));
   EXPECT_EQ(cropped[0].size, QSizeF(572, 792));
   const NormalizedRect fullBox = full[0].located[0].boxes[0];
   const NormalizedRect croppedBox = cropped[0].located[0].boxes[0];
@@ -185,7 +174,7 @@ TEST_F(PdfReader, BoxesAreRelativeToTheCropBox) {
 
 TEST_F(PdfReader, DetectionAcrossTwoLinesGetsTwoBoxes) {
   const QString path = write("lines.pdf", makePdf({{textContent({"IBAN IT60 X054 2811", "1010 0000 0123 456"})}}));
-  const auto drafts = velquin::PdfReader::analyzePDF(path, finder("2811\n1010"));
+  const auto drafts = velquin::PdfReader::analyzePDF(path, fixedStringFinder("2811\n1010"));
   ASSERT_EQ(drafts.size(), 1u);
   EXPECT_EQ(drafts[0].text, "IBAN IT60 X054 2811\n1010 0000 0123 456");
   ASSERT_EQ(drafts[0].located.size(), 1u);
@@ -197,9 +186,9 @@ TEST_F(PdfReader, DetectionAcrossTwoLinesGetsTwoBoxes) {
 
 TEST_F(PdfReader, TextLayerThresholdChoosesTheSource) {
   const auto nine = velquin::PdfReader::analyzePDF(
-      write("nine.pdf", makePdf({{textContent({"123 456 789"}, 72, 700, 24)}})), finder("x"));
+      write("nine.pdf", makePdf({{textContent({"123 456 789"}, 72, 700, 24)}})), fixedStringFinder("x"));
   const auto ten = velquin::PdfReader::analyzePDF(
-      write("ten.pdf", makePdf({{textContent({"123    456   7890"}, 72, 700, 24)}})), finder("x"));
+      write("ten.pdf", makePdf({{textContent({"123    456   7890"}, 72, 700, 24)}})), fixedStringFinder("x"));
   EXPECT_EQ(nine[0].source, TextSource::ocr);
   EXPECT_TRUE(nine[0].text.contains("123 456 789")) << nine[0].text.toStdString();
   EXPECT_EQ(nine[0].size, QSizeF(612, 792));
@@ -221,9 +210,9 @@ TEST_F(PdfReader, OpeningFailuresTable) {
        AnalysisError::Case::unreadable},
   };
   for (const auto& [path, expected] : cases) {
-    EXPECT_EQ(failureOf([&] { velquin::PdfReader::analyzePDF(path, finder("x")); }), expected) << path.toStdString();
+    EXPECT_EQ(failureOf([&] { velquin::PdfReader::analyzePDF(path, fixedStringFinder("x")); }), expected) << path.toStdString();
   }
-  const auto opened = velquin::PdfReader::analyzePDF(ownerOnly, finder("IT60"));
+  const auto opened = velquin::PdfReader::analyzePDF(ownerOnly, fixedStringFinder("IT60"));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].located.size(), 1u);
 
@@ -240,7 +229,7 @@ TEST_F(PdfReader, ScannedIbanGoesThroughRecognition) {
   runToolOrFail("img2pdf", {png, "-o", pdf});
   std::vector<std::pair<int, int>> progress;
   const auto drafts =
-      velquin::PdfReader::analyzePDF(pdf, finder(iban), [&](int index, int count) { progress.emplace_back(index, count); });
+      velquin::PdfReader::analyzePDF(pdf, fixedStringFinder(iban), [&](int index, int count) { progress.emplace_back(index, count); });
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}}));
   ASSERT_EQ(drafts.size(), 1u);
   EXPECT_EQ(drafts[0].source, TextSource::ocr);
@@ -257,7 +246,7 @@ TEST_F(PdfReader, ProgressBeforeEveryPage) {
                                                    {textContent({"page two has enough text"})},
                                                    {textContent({"page three has enough text"})}}));
   std::vector<std::pair<int, int>> progress;
-  const auto drafts = velquin::PdfReader::analyzePDF(path, finder("two"), [&](int index, int count) {
+  const auto drafts = velquin::PdfReader::analyzePDF(path, fixedStringFinder("two"), [&](int index, int count) {
     progress.emplace_back(index, count);
   });
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
@@ -296,7 +285,7 @@ TEST_F(PdfReader, RenderingAndThumbnails) {
   const QString flat = write("flat.pdf", makePdf({{"", "/CropBox [0 0 0 400]"}}));
   const auto flatDocument = PageRenderer::openDocument(flat);
   EXPECT_TRUE(PageRenderer::render(*flatDocument->page(0)).isNull());
-  EXPECT_EQ(failureOf([&] { velquin::PdfReader::analyzePDF(flat, finder("x")); }), AnalysisError::Case::unreadable);
+  EXPECT_EQ(failureOf([&] { velquin::PdfReader::analyzePDF(flat, fixedStringFinder("x")); }), AnalysisError::Case::unreadable);
 }
 
 TEST_F(PdfReader, EachCallOpensItsOwnDocument) {
@@ -308,7 +297,7 @@ TEST_F(PdfReader, EachCallOpensItsOwnDocument) {
   for (std::size_t index = 0; index < thumbnails.size(); ++index) {
     callers.emplace_back([&, index] {
       thumbnails[index] = PageRenderer::thumbnail(path, SupportedFileKind::pdf, static_cast<int>(index % 2), 160);
-      draftCounts[index] = velquin::PdfReader::analyzePDF(path, finder("Hello")).size();
+      draftCounts[index] = velquin::PdfReader::analyzePDF(path, fixedStringFinder("Hello")).size();
     });
   }
   for (auto& caller : callers) caller.join();
