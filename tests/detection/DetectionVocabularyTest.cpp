@@ -90,7 +90,9 @@ TEST(DetectionVocabulary, DetectionEqualityCoversEveryField) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(base == c.other, c.equal) << c.what;
-    if (c.equal) EXPECT_EQ(std::hash<Detection>{}(base), std::hash<Detection>{}(c.other)) << c.what;
+    if (c.equal) {
+      EXPECT_EQ(std::hash<Detection>{}(base), std::hash<Detection>{}(c.other)) << c.what;
+    }
   }
   std::unordered_set<Detection> set;
   for (const Case& c : cases) set.insert(c.other);
@@ -127,7 +129,9 @@ TEST(DetectionVocabulary, RangeInNeedsBoundsInsideTextAndOnCharacterBoundaries) 
     const Detection detection{DetectionCategory::customTerm, {c.lower, c.upper}, u""};
     const std::optional<Utf16Range> range = detection.rangeIn(text);
     EXPECT_EQ(range.has_value(), c.found) << c.lower << ".." << c.upper;
-    if (range) EXPECT_EQ(*range, (Utf16Range{c.lower, c.upper}));
+    if (range) {
+      EXPECT_EQ(*range, (Utf16Range{c.lower, c.upper}));
+    }
   }
 }
 

@@ -13,11 +13,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(DeviceIdentifierDetector, LabelledValues) {
   const Case cases[] = {
@@ -60,12 +56,7 @@ TEST(DeviceIdentifierDetector, LabelledValues) {
       {"mixed case label", "sErIaL nUmBeR: C02XK1ABJGH5", {"deviceID 15 27 C02XK1ABJGH5"}},
       {"digits and letters make one value", "IMEI: 356938035643809X", {"deviceID 6 22 356938035643809X"}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(DeviceIdentifierDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
 }
 
 TEST(DeviceIdentifierDetector, MacAddresses) {
@@ -77,12 +68,7 @@ TEST(DeviceIdentifierDetector, MacAddresses) {
       {"hex digit before", "A00:1A:2B:3C:4D:5E", {}},
       {"colon before", ":00:1A:2B:3C:4D:5E", {}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(DeviceIdentifierDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
 }
 
 TEST(DeviceIdentifierDetector, LabelledValuesComeBeforeMacAddresses) {

@@ -13,11 +13,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(EmailDetector, Cases) {
   const Case cases[] = {
@@ -38,12 +34,7 @@ TEST(EmailDetector, Cases) {
       {"no local part", "@example.it", {}},
       {"address glued after another", "a@b.com.x@y.com", {"email 0 7 a@b.com"}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(EmailDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<EmailDetector>(cases);
 }
 
 TEST(EmailDetector, NotMatchedRightAfterALocalPartCharacter) {

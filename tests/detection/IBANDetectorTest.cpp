@@ -13,11 +13,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(IBANDetector, Cases) {
   const Case cases[] = {
@@ -52,12 +48,7 @@ TEST(IBANDetector, Cases) {
       {"inside a rejected candidate", "Rif. AB12 IT60 X054 2811 1010 0000 0123 456 fine",
        {"iban 10 43 IT60 X054 2811 1010 0000 0123 456"}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(IBANDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<IBANDetector>(cases);
 }
 
 TEST(IBANDetector, CountryTable) {

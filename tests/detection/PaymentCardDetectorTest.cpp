@@ -13,11 +13,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(PaymentCardDetector, Cases) {
   const Case cases[] = {
@@ -50,12 +46,7 @@ TEST(PaymentCardDetector, Cases) {
        {"paymentCard 0 19 4111 1111 1111 1111", "paymentCard 20 39 5555 5555 5555 4444"}},
       {"fullwidth digits have no ASCII brand", "\xEF\xBC\x94" "111111111111111", {}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(PaymentCardDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<PaymentCardDetector>(cases);
 }
 
 TEST(PaymentCardDetector, BrandRule) {

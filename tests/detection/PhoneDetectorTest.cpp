@@ -13,11 +13,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(PhoneDetector, Cases) {
   const Case cases[] = {
@@ -39,12 +35,7 @@ TEST(PhoneDetector, Cases) {
        {"phone 21 32 0549 123456"}},
       {"five digits", "tel 02123", {}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(PhoneDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<PhoneDetector>(cases);
 }
 
 TEST(PhoneDetector, AcceptsAndIsDate) {

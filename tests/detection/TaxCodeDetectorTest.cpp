@@ -14,11 +14,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(TaxCodeDetector, Cases) {
   const Case cases[] = {
@@ -35,12 +31,7 @@ TEST(TaxCodeDetector, Cases) {
       {"Kelvin sign for K", "\xE2\x84\xAASSMRA85T10A562S", {}},
       {"Arabic-Indic digit", "RSSMRA8\xD9\xA5T10A562S", {}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(TaxCodeDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<TaxCodeDetector>(cases);
 }
 
 // Builds a code with the given day field and its right check letter.

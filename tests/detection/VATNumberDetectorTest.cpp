@@ -13,11 +13,7 @@ namespace {
 using testing::describe;
 using testing::utf16;
 
-struct Case {
-  const char* name;
-  const char* text;
-  std::vector<std::string> expected;
-};
+using Case = testing::DetectorCase;
 
 TEST(VATNumberDetector, Cases) {
   const Case cases[] = {
@@ -40,12 +36,7 @@ TEST(VATNumberDetector, Cases) {
       {"Arabic-Indic digits in the office code", "0123456\xD9\xA0\xD9\xA0\xD9\xA1" "7", {}},
       {"Arabic-Indic digits elsewhere", "\xD9\xA0\xD9\xA1" "234560017", {"vatNumber 0 11 \xD9\xA0\xD9\xA1" "234560017"}},
   };
-  for (const Case& c : cases) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(describe(VATNumberDetector(mode).detect(utf16(c.text))), c.expected)
-          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
+  testing::expectCasesInBothModes<VATNumberDetector>(cases);
 }
 
 }  // namespace

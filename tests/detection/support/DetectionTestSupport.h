@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Helpers shared by the detection tests: UTF-8/UTF-16 conversion and a compact,
-// readable form of detection lists for comparisons.
+// Helpers shared by the detection tests: UTF-8/UTF-16 conversion, a compact,
+// readable form of detection lists for comparisons, and the table runner that checks
+// a detector's cases in both scanning modes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/ScanMode.h"
 
 namespace velquin::testing {
 
@@ -41,6 +44,24 @@ inline std::vector<std::string> values(const std::vector<Detection>& detections)
   std::vector<std::string> result;
   for (const Detection& detection : detections) result.push_back(utf8(detection.value));
   return result;
+}
+
+// One row of a detector's table: a text and its expected detections, described.
+struct DetectorCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> expected;
+};
+
+// Checks every row with the detector in screened and in plain scanning.
+template <typename Detector, std::size_t N>
+void expectCasesInBothModes(const DetectorCase (&cases)[N]) {
+  for (const DetectorCase& c : cases) {
+    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+      EXPECT_EQ(describe(Detector(mode).detect(utf16(c.text))), c.expected)
+          << c.name << (mode == ScanMode::plain ? " (plain)" : "");
+    }
+  }
 }
 
 }  // namespace velquin::testing
