@@ -11,15 +11,12 @@
 
 #include "library/detection/DetectionEngine.h"
 #include "library/detection/PersonNameDetector.h"
+#include "support/DetectionTestSupport.h"
 
 namespace velquin {
 namespace {
 
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(out);
-  return out;
-}
+using testing::utf8;
 
 std::vector<std::string> names(std::u16string_view text) {
   std::vector<std::string> found;

@@ -8,14 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/DetectionTestSupport.h"
+
 namespace velquin {
 namespace {
 
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(out);
-  return out;
-}
+using testing::utf8;
 
 struct FoldCase {
   std::u16string source;

@@ -8,6 +8,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/documents/DocumentAnalyzer.h"
 #include "library/redaction/ImageWriter.h"
+#include "tests/documents/AnalyzerOutcome.h"
 #include "tests/redaction/E2EPdfMaker.h"
 #include "tests/redaction/E2ETestSupport.h"
 
@@ -19,24 +20,8 @@ using namespace velquin::testing;
 const ::testing::Environment* const gui =
     ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
 
-struct Outcome {
-  std::optional<AnalyzedDocument> document;
-  std::optional<AnalysisError::Case> error;
-  std::vector<std::pair<int, int>> progress;
-};
-
-Outcome analyzeWithProgress(const QString& file, DetectionOptions options = {}) {
-  Outcome outcome;
-  const DocumentAnalyzer analyzer(std::move(options));
-  try {
-    outcome.document = analyzer.analyzeSynchronously(file.toStdString(), [&](int index, int count) {
-      outcome.progress.emplace_back(index, count);
-    });
-  } catch (const AnalysisError& error) {
-    outcome.error = error.errorCase();
-  }
-  return outcome;
-}
+using testing::analyzeWithProgress;
+using testing::Outcome;
 
 class AnalyzerTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/documents/DocumentAnalyzer.h"
+#include "tests/documents/AnalyzerOutcome.h"
 #include "tests/redaction/E2ETestSupport.h"
 
 namespace velquin {
@@ -45,24 +46,8 @@ bool makeTiff(const QString& file, const QString& scratch, int pages, int damage
   return writeWholeFile(file, bytes);
 }
 
-struct Outcome {
-  std::optional<AnalyzedDocument> document;
-  std::optional<AnalysisError::Case> error;
-  std::vector<std::pair<int, int>> progress;
-};
-
-Outcome analyzeWithProgress(const QString& file, DetectionOptions options = {}) {
-  Outcome outcome;
-  const DocumentAnalyzer analyzer(std::move(options));
-  try {
-    outcome.document = analyzer.analyzeSynchronously(file.toStdString(), [&](int index, int count) {
-      outcome.progress.emplace_back(index, count);
-    });
-  } catch (const AnalysisError& error) {
-    outcome.error = error.errorCase();
-  }
-  return outcome;
-}
+using testing::analyzeWithProgress;
+using testing::Outcome;
 
 class AnalyzerTiffPagesTest : public ::testing::Test {
  protected:
