@@ -12,20 +12,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "library/redaction/OutputLocation.h"
+#include "tests/redaction/ScratchBase.h"
 
 namespace velquin::testing {
 
 class ScratchFolders {
  public:
   ScratchFolders() {
-    const QString home = QDir::homePath();
-    QString base = QStringLiteral(VELQUIN_BUILD_DIR) + "/e2e-scratch";
-    QDir().mkpath(base);
-    if (OutputLocation::isTransientFolder(base.toStdString(), home.toStdString())) {
-      base = home + "/.velquin-test-scratch";
-      QDir().mkpath(base);
-    }
+    const QString base = QString::fromStdString(nonTransientScratchBase("e2e-scratch").string());
     root_ = std::make_unique<QTemporaryDir>(base + "/run-XXXXXX");
     QDir(root_->path()).mkpath("tmp");
     QDir(root_->path()).mkpath("originals");

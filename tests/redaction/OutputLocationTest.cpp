@@ -14,7 +14,7 @@ using outputtest::ScopedEnvironment;
 namespace fs = std::filesystem;
 
 TEST(OutputLocation, TransientFolders) {
-  Folder tree = outputtest::buildTreeFolder();
+  Folder tree = outputtest::ordinaryFolder();
   const fs::path home = tree / "home";
   const fs::path runtime = tree / "run-user";
   const fs::path cache = tree / "xdg-cache";
@@ -66,7 +66,7 @@ TEST(OutputLocation, TransientFolders) {
 }
 
 TEST(OutputLocation, FolderNextToOriginalAndDirectory) {
-  Folder tree = outputtest::buildTreeFolder();
+  Folder tree = outputtest::ordinaryFolder();
   const fs::path home = tree / "home";
   fs::create_directories(home / "Downloads");
   fs::create_directories(home / ".cache");

@@ -34,7 +34,7 @@ std::string repeated(const std::string& piece, int count) {
 }
 
 TEST(OutputNaming, CopyNames) {
-  Folder work = outputtest::buildTreeFolder();
+  Folder work = outputtest::ordinaryFolder();
   struct Case {
     std::string original;
     std::optional<std::string> replacement;
@@ -76,7 +76,7 @@ TEST(OutputNaming, ExtensionRules) {
 }
 
 TEST(OutputNaming, LongNamesFitNameMaxWithRoomForNumbers) {
-  Folder work = outputtest::buildTreeFolder();
+  Folder work = outputtest::ordinaryFolder();
   const std::vector<std::pair<const char*, std::string>> cases{
       {"250-byte stem", std::string(250, 's') + ".txt"},
       {"127 e-grave", repeated("\xC3\xA8", 127)},
@@ -103,7 +103,7 @@ TEST(OutputNaming, LongNamesFitNameMaxWithRoomForNumbers) {
 }
 
 TEST(OutputNaming, TakenNamesAreSkipped) {
-  Folder work = outputtest::buildTreeFolder();
+  Folder work = outputtest::ordinaryFolder();
   outputtest::writeText(work / "Invoice_r.pdf", "taken");
   fs::create_symlink(work / "nowhere", work / "Invoice_r 2.pdf");
   fs::create_directory(work / "Invoice_r 3.pdf");

@@ -31,8 +31,8 @@ std::set<std::string> namesIn(const fs::path& folder) {
 }
 
 TEST(OutputMoveNumbered, TakesTheFirstFreeName) {
-  Folder source = outputtest::buildTreeFolder();
-  Folder target = outputtest::buildTreeFolder();
+  Folder source = outputtest::ordinaryFolder();
+  Folder target = outputtest::ordinaryFolder();
   writeText(target / "Invoice_r.pdf", "first");
   writeText(target / "Invoice_r 2.pdf", "second");
   writeText(target / "notes_r", "taken");
@@ -55,7 +55,7 @@ TEST(OutputMoveNumbered, TakesTheFirstFreeName) {
 }
 
 TEST(OutputMoveNumbered, MovesAcrossFileSystems) {
-  Folder target = outputtest::buildTreeFolder();
+  Folder target = outputtest::ordinaryFolder();
   const std::optional<fs::path> other = outputtest::otherFileSystem(target.path());
   if (!other) {
     GTEST_SKIP() << "no second file system";
@@ -75,7 +75,7 @@ TEST(OutputMoveNumbered, MovesAcrossFileSystems) {
 }
 
 TEST(OutputMoveNumbered, ConcurrentWritersNeverShareAName) {
-  Folder sources = outputtest::buildTreeFolder();
+  Folder sources = outputtest::ordinaryFolder();
   std::vector<std::pair<const char*, fs::path>> sourceParents{{"same file system", sources.path()}};
   std::optional<Folder> otherSources;
   if (const auto other = outputtest::otherFileSystem(sources.path())) {
@@ -86,7 +86,7 @@ TEST(OutputMoveNumbered, ConcurrentWritersNeverShareAName) {
   constexpr int kFilesPerThread = 50;
   for (const auto& [label, parent] : sourceParents) {
     SCOPED_TRACE(label);
-    Folder target = outputtest::buildTreeFolder();
+    Folder target = outputtest::ordinaryFolder();
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t) {
@@ -118,7 +118,7 @@ TEST(OutputMoveNumbered, ConcurrentWritersNeverShareAName) {
 }
 
 TEST(OutputMoveNumbered, FailedCopyRemovesOnlyItsOwnFile) {
-  Folder target = outputtest::buildTreeFolder();
+  Folder target = outputtest::ordinaryFolder();
   const std::optional<fs::path> other = outputtest::otherFileSystem(target.path());
   if (!other) {
     GTEST_SKIP() << "no second file system";
@@ -156,8 +156,8 @@ TEST(OutputMoveNumbered, FailedCopyRemovesOnlyItsOwnFile) {
 }
 
 TEST(OutputMoveNumbered, GivesUpAfterAllNumberedNames) {
-  Folder source = outputtest::buildTreeFolder();
-  Folder target = outputtest::buildTreeFolder();
+  Folder source = outputtest::ordinaryFolder();
+  Folder target = outputtest::ordinaryFolder();
   writeText(target / "f_r.txt", "");
   for (int n = 2; n <= OutputPlacement::kMaxNumberedNames; ++n) {
     writeText(target / ("f_r " + std::to_string(n) + ".txt"), "");
@@ -174,7 +174,7 @@ TEST(OutputMoveNumbered, GivesUpAfterAllNumberedNames) {
 }
 
 TEST(OutputMoveNumbered, OtherFailuresThrow) {
-  Folder source = outputtest::buildTreeFolder();
+  Folder source = outputtest::ordinaryFolder();
   writeText(source / "a_r.txt", "copy");
   writeText(source / "not-a-folder", "");
   struct Case {
@@ -198,7 +198,7 @@ TEST(OutputMoveNumbered, OtherFailuresThrow) {
 
 class OutputPlace : public ::testing::Test {
  protected:
-  Folder tree_ = outputtest::buildTreeFolder();
+  Folder tree_ = outputtest::ordinaryFolder();
   Folder temporary_{tree_ / "tmp"};
   ScopedEnvironment tmpdir_{"TMPDIR", temporary_.path().string()};
   ScopedEnvironment home_{"HOME", (tree_ / "home").string()};
@@ -304,7 +304,7 @@ TEST_F(OutputPlace, WorkFolderIsPrivateAndNeverReused) {
   WorkFolder::remove(work);  // a second removal is ignored
 
   // A symbolic link planted at the name is refused, and nothing goes through it.
-  Folder elsewhere = outputtest::buildTreeFolder();
+  Folder elsewhere = outputtest::ordinaryFolder();
   const fs::path planted = WorkFolder::newPath();
   fs::create_symlink(elsewhere.path(), planted);
   try {

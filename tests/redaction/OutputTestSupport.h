@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/redaction/ScratchBase.h"
+
 namespace velquin::outputtest {
 
 namespace fs = std::filesystem;
@@ -43,8 +45,8 @@ class Folder {
   fs::path path_;
 };
 
-// A folder in the build tree, which lies outside every temporary folder.
-inline Folder buildTreeFolder() { return Folder(fs::path(VELQUIN_BUILD_DIR) / "output-tests"); }
+// A private folder outside every transient folder.
+inline Folder ordinaryFolder() { return Folder(velquin::testing::nonTransientScratchBase("output-tests")); }
 
 inline void writeText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
