@@ -132,7 +132,9 @@ TEST(SpreadsheetCleanup, WorkbookWithoutCommentsOrPropertiesComesThroughUnchange
   EXPECT_EQ(package.part("docProps/app.xml"), nullptr);
   // Only the content types may be rewritten (in the same meaning).
   for (const auto& [name, bytes] : before) {
-    if (name != "[Content_Types].xml") EXPECT_EQ(*package.part(name), bytes) << name;
+    if (name != "[Content_Types].xml") {
+      EXPECT_EQ(*package.part(name), bytes) << name;
+    }
   }
 }
 

@@ -158,8 +158,12 @@ TEST(SpreadsheetWorkbooks, RedactedCopiesAreCleanConsistentAndOpen) {
       EXPECT_EQ(QString::fromStdString(grep.output).trimmed(), "0");
     }
 
-    if (original.part("docProps/core.xml")) EXPECT_EQ(partText(copy, "docProps/core.xml").size(), 344u);
-    if (original.part("docProps/app.xml")) EXPECT_EQ(partText(copy, "docProps/app.xml").size(), 284u);
+    if (original.part("docProps/core.xml")) {
+      EXPECT_EQ(partText(copy, "docProps/core.xml").size(), 344u);
+    }
+    if (original.part("docProps/app.xml")) {
+      EXPECT_EQ(partText(copy, "docProps/app.xml").size(), 284u);
+    }
     std::int64_t media = 0;
     for (const std::string& part : copy.order) {
       for (const char* kept : {"comments", "threadedComment", "persons/", "vmlDrawing", "calcChain", "docProps/custom.xml",
@@ -245,8 +249,12 @@ TEST(SpreadsheetWorkbooks, NothingChosenStillCleans) {
         EXPECT_NE(*copy.part(part), *original.part(part)) << part;
       }
     }
-    if (original.part("docProps/core.xml")) EXPECT_EQ(partText(copy, "docProps/core.xml"), Spreadsheet::coreTemplate);
-    if (original.part("docProps/app.xml")) EXPECT_EQ(partText(copy, "docProps/app.xml"), Spreadsheet::appTemplate);
+    if (original.part("docProps/core.xml")) {
+      EXPECT_EQ(partText(copy, "docProps/core.xml"), Spreadsheet::coreTemplate);
+    }
+    if (original.part("docProps/app.xml")) {
+      EXPECT_EQ(partText(copy, "docProps/app.xml"), Spreadsheet::appTemplate);
+    }
     EXPECT_EQ(pictures, Spreadsheet::imageCount(path));
     EXPECT_EQ(Spreadsheet::read(output), Spreadsheet::read(path)) << "cells read the same";
     EXPECT_LE(partText(copy, "xl/sharedStrings.xml").size(), partText(original, "xl/sharedStrings.xml").size());

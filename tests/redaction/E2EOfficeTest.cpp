@@ -90,7 +90,9 @@ TEST_F(E2EOffice, WordCopiesAreDocxWithoutAnyChosenValueOrPicture) {
     SCOPED_TRACE(name.toStdString());
     const QString local = name.startsWith("source") ? QFileInfo(name).suffix() + "-" + name : name;
     const QString original = folders_.original(local);
-    if (!QFile::exists(original)) ASSERT_TRUE(QFile::copy(fixtures + name, original));
+    if (!QFile::exists(original)) {
+      ASSERT_TRUE(QFile::copy(fixtures + name, original));
+    }
     const HarnessRun analysis = analyzeFile(original, termOption_);
     ASSERT_EQ(analysis.exitCode, 0) << analysis.describe().toStdString();
     EXPECT_EQ(analysis.json["kind"].toString(), "word");
