@@ -33,6 +33,8 @@ constexpr std::int64_t kLongLine = 4000;
 constexpr std::int64_t kLongestPiece = 16000;
 constexpr int kFewestDigits = 6;
 constexpr int kFewestMobileDigits = 8;
+constexpr int kFewestDigitsBeginningWithOne = 9;
+constexpr int kDigitsBeginningWithFive = 10;
 constexpr int kMostDigits = 15;
 
 const PhoneNumberUtil& phoneNumberUtil() {
@@ -164,18 +166,29 @@ bool isInWindowLabel(UChar32 c) { return c == 'x' || c == 'X' || c == 0xFF58 || 
 
 // The fewest digits an accepted candidate needs when its first digit is `first`
 // (an ASCII digit, or another decimal digit as -1). Without "+" the matcher reads
-// a number as Italian: fixed lines begin with 0 and have at least 6 digits,
-// mobiles begin with 3 and have at least 9 (8 when "39" is read as the country
-// code before a 6-digit fixed line); other numbers begin with 1, 5 or 8.
+// a number as Italian (country code 39, shared by Italy and the Vatican, with no
+// national prefix): fixed lines begin with 0 and have at least 6 digits, mobiles
+// begin with 3 and have at least 9 (8 when "39" is read as the country code
+// before a 6-digit fixed line); numbers beginning with 1 have at least 9 digits,
+// with 5 exactly 10, with 8 at least 6, and none begins with 2, 4, 6, 7 or 9.
 int digitsNeededAfterBracket(int first) {
   switch (first) {
-    case 0: case 1: case 5: case 8: case -1:
+    case 0: case 8: case -1:
       return kFewestDigits;
+    case 1:
+      return kFewestDigitsBeginningWithOne;
+    case 5:
+      return kDigitsBeginningWithFive;
     case 3:
       return kFewestMobileDigits;
     default:
       return INT_MAX;
   }
+}
+
+// Whether `run` is ASCII digits only.
+bool isAsciiDigitRun(std::u16string_view run) {
+  return std::all_of(run.begin(), run.end(), [](char16_t unit) { return isAsciiDigit(unit); });
 }
 
 enum class WindowVerdict {
@@ -193,12 +206,20 @@ enum class WindowVerdict {
 // What the matcher can find in [start, end) of `text`, a maximal run of
 // number-part characters with `digits` decimal digits, at least six.
 //
+// Bare digits right after a Latin letter give nothing: the matcher's only
+// candidate there is the whole run, which it rejects for the letter before it
+// and cannot split (it splits only at spaces, dashes, dots, slashes and brackets).
+//
 // Without an extension label a candidate begins at a "+", a "(" or the first
 // digit of a group, is accepted only when it begins with "+", "(", 0 or 3, and
 // needs enough digits after that; and a window that is just a date gives only
 // that date, which is not reported.
 WindowVerdict judgeWindow(std::u16string_view text, std::int64_t start, std::int64_t end, int digits) {
   if (mayFollowExtensionLabel(text, start) || mayPrecedeExtension(text, end)) return WindowVerdict::withItsPiece;
+  if (start > 0 && isAsciiLetter(text[start - 1]) &&
+      isAsciiDigitRun(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)))) {
+    return WindowVerdict::nothing;
+  }
   int digitsBefore = 0;
   bool afterDigit = false;
   bool possible = false;

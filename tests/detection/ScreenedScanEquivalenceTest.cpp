@@ -144,6 +144,35 @@ TEST(ScreenedScanEquivalence, PhoneExtensionEdges) {
   }
 }
 
+// Digit runs the phone screen drops without asking the matcher: after "(" a run
+// too short for any Italian number with its first digit (1: at least 9 digits,
+// 5: exactly 10), and bare digits right after a Latin letter. Each first digit,
+// length and neighbour is swept on both sides of the limits; valid numbers of the
+// same shapes (personal "199", VoIP "55", shared-cost "847") must still be found.
+TEST(ScreenedScanEquivalence, PhoneDigitRunsTooShortOrAfterLetters) {
+  const std::u16string digits = u"99123456780";
+  std::vector<std::u16string> texts{u"(199 123456", u"(199) 1234567", u"(55 12345678", u"(5512345678",
+                                    u"(847 123", u"(800 123456", u"(178.1234567", u"(1.2345678,90)"};
+  for (const char16_t* first : {u"1", u"5", u"8", u"0", u"3", u"2", u"7", u"19", u"55", u"84", u"39", u"178"}) {
+    for (std::size_t length = 4; length <= 10; ++length) {
+      const std::u16string run = first + digits.substr(0, length);
+      for (const char16_t* before : {u"(", u"(+", u"[", u"a (", u"T", u"IT", u"Z", u"x", u"é", u"ext"}) {
+        for (const char16_t* after : {u"", u")", u", s", u"x1", u" EUR", u"T"}) {
+          texts.push_back(before + run + after);
+          texts.push_back(std::u16string(u"Totale ") + before + run.substr(0, 3) + u"." + run.substr(3) + after);
+        }
+      }
+    }
+  }
+  std::size_t found = 0;
+  for (const std::u16string& text : texts) {
+    const std::vector<Detection> plain = PhoneDetector(ScanMode::plain).detect(text);
+    EXPECT_EQ(describe(PhoneDetector().detect(text)), describe(plain)) << testing::utf8(text);
+    found += plain.size();
+  }
+  EXPECT_GT(found, 100u);
+}
+
 // Lines long enough to be cut into pieces before the phone matcher sees them.
 TEST(ScreenedScanEquivalence, RandomLongLines) {
   std::vector<std::u16string> pieces;
