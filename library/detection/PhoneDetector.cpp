@@ -285,8 +285,8 @@ bool isHardBoundary(char16_t unit) {
 // after it (what the matcher looks at around a candidate), or, when an
 // extension label touches the window, everything out to the nearest hard
 // boundaries on both sides.
-std::vector<Stretch> stretchesToSearch(std::u16string_view piece) {
-  std::vector<Stretch> stretches;
+void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stretches) {
+  stretches.clear();
   const auto size = static_cast<std::int64_t>(piece.size());
   std::int64_t i = 0;
   while (i < size) {
@@ -328,7 +328,18 @@ std::vector<Stretch> stretchesToSearch(std::u16string_view piece) {
       stretches.push_back({from, to});
     }
   }
-  return stretches;
+}
+
+// Whether `line` may hold a run with the fewest digits a candidate needs: every
+// unit outside ASCII is counted as a possible digit.
+bool mayHoldEnoughDigits(std::u16string_view line) {
+  int possibleDigits = 0;
+  for (char16_t unit : line) {
+    if (isAsciiDigit(unit) || unit >= 0x80) {
+      if (++possibleDigits >= kFewestDigits) return true;
+    }
+  }
+  return false;
 }
 
 bool isExtensionLabelEnd(char16_t unit) {
@@ -361,8 +372,8 @@ bool isSafeCut(std::u16string_view line, std::int64_t i) {
 }
 
 // Splits a line into pieces no candidate crosses.
-std::vector<std::u16string_view> piecesOf(std::u16string_view line) {
-  std::vector<std::u16string_view> pieces;
+void cutIntoPieces(std::u16string_view line, std::vector<std::u16string_view>& pieces) {
+  pieces.clear();
   std::int64_t start = 0;
   const auto size = static_cast<std::int64_t>(line.size());
   while (size - start > kLongLine) {
@@ -386,7 +397,6 @@ std::vector<std::u16string_view> piecesOf(std::u16string_view line) {
     start = cut;
   }
   pieces.push_back(line.substr(static_cast<std::size_t>(start)));
-  return pieces;
 }
 
 // `piece` as UTF-8 (a lone surrogate as U+FFFD) and, for every byte offset that
@@ -481,6 +491,8 @@ bool PhoneDetector::isDate(std::u16string_view candidate) {
 
 std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
   std::vector<Detection> detections;
+  std::vector<std::u16string_view> pieces;
+  std::vector<Stretch> stretches;
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t lineStart = 0;
   while (lineStart <= size) {
@@ -490,10 +502,12 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
         text.substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart));
     if (mode_ == ScanMode::plain) {
       if (!line.empty()) matchPiece(text, lineStart, line, detections);
-    } else {
+    } else if (mayHoldEnoughDigits(line)) {
       std::int64_t pieceStart = lineStart;
-      for (std::u16string_view piece : piecesOf(line)) {
-        for (const Stretch& stretch : stretchesToSearch(piece)) {
+      cutIntoPieces(line, pieces);
+      for (std::u16string_view piece : pieces) {
+        findStretchesToSearch(piece, stretches);
+        for (const Stretch& stretch : stretches) {
           matchPiece(text, pieceStart + stretch.start,
                      piece.substr(static_cast<std::size_t>(stretch.start),
                                   static_cast<std::size_t>(stretch.end - stretch.start)),
