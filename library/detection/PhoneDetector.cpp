@@ -101,11 +101,17 @@ const std::vector<std::u16string>& extensionLabels() {
   return labels;
 }
 
+// The simple case folding of one code unit.
+UChar32 foldedUnit(char16_t unit) {
+  if (unit < 0x80) return (unit >= u'A' && unit <= u'Z') ? unit + 32 : unit;
+  return u_foldCase(unit, U_FOLD_CASE_DEFAULT);
+}
+
 bool endsWithFolded(std::u16string_view text, std::int64_t end, std::u16string_view label) {
   const auto length = static_cast<std::int64_t>(label.size());
   if (end < length) return false;
-  for (std::int64_t k = 0; k < length; ++k) {
-    if (u_foldCase(text[end - length + k], U_FOLD_CASE_DEFAULT) != label[k]) return false;
+  for (std::int64_t k = length - 1; k >= 0; --k) {
+    if (foldedUnit(text[end - length + k]) != label[k]) return false;
   }
   return true;
 }
@@ -114,7 +120,7 @@ bool startsWithFolded(std::u16string_view text, std::int64_t start, std::u16stri
   const auto length = static_cast<std::int64_t>(label.size());
   if (start + length > static_cast<std::int64_t>(text.size())) return false;
   for (std::int64_t k = 0; k < length; ++k) {
-    if (u_foldCase(text[start + k], U_FOLD_CASE_DEFAULT) != label[k]) return false;
+    if (foldedUnit(text[start + k]) != label[k]) return false;
   }
   return true;
 }
@@ -298,6 +304,13 @@ void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stre
     const std::int64_t start = i;
     int digits = 0;
     while (i < size) {
+      const char16_t next = piece[i];
+      if (next < 0x80) {
+        if (!kAsciiNumberPart[next]) break;
+        if (isAsciiDigit(next)) ++digits;
+        ++i;
+        continue;
+      }
       const UChar32 c = codePointAt(piece, i);
       if (!isNumberPartCharacter(c)) break;
       if (isDecimalDigit(c)) ++digits;
