@@ -343,17 +343,8 @@ void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stre
   }
 }
 
-// Whether `line` may hold a run with the fewest digits a candidate needs: every
-// unit outside ASCII is counted as a possible digit.
-bool mayHoldEnoughDigits(std::u16string_view line) {
-  int possibleDigits = 0;
-  for (char16_t unit : line) {
-    if (isAsciiDigit(unit) || unit >= 0x80) {
-      if (++possibleDigits >= kFewestDigits) return true;
-    }
-  }
-  return false;
-}
+// Whether a unit may belong to a digit: an ASCII digit or any unit outside ASCII.
+bool mayBeDigit(char16_t unit) { return isAsciiDigit(unit) || unit >= 0x80; }
 
 bool isExtensionLabelEnd(char16_t unit) {
   return isAsciiLetter(unit) || unit == u'#' || unit == 0xFF03 || unit == u'~' || unit == 0xFF5E ||
@@ -510,12 +501,14 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
   std::int64_t lineStart = 0;
   while (lineStart <= size) {
     std::int64_t lineEnd = lineStart;
-    while (lineEnd < size && !endsLine(text[lineEnd])) ++lineEnd;
+    // A line with fewer possible digits than a candidate needs holds no window.
+    int possibleDigits = 0;
+    while (lineEnd < size && !endsLine(text[lineEnd])) possibleDigits += mayBeDigit(text[lineEnd++]) ? 1 : 0;
     const std::u16string_view line =
         text.substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart));
     if (mode_ == ScanMode::plain) {
       if (!line.empty()) matchPiece(text, lineStart, line, detections);
-    } else if (mayHoldEnoughDigits(line)) {
+    } else if (possibleDigits >= kFewestDigits) {
       std::int64_t pieceStart = lineStart;
       cutIntoPieces(line, pieces);
       for (std::u16string_view piece : pieces) {
