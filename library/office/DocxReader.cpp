@@ -5,6 +5,7 @@
 #include "library/office/OfficePackage.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
+#include "library/office/Utf8Text.h"
 
 #include <algorithm>
 #include <map>
@@ -27,7 +28,7 @@ QString textOf(const xmlNode* node) {
   QString text;
   for (const xmlNode* child = node->children; child; child = child->next) {
     if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content) {
-      text += QString::fromUtf8(reinterpret_cast<const char*>(child->content));
+      text += textFromUtf8(reinterpret_cast<const char*>(child->content));
     }
   }
   return text;

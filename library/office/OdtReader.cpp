@@ -3,6 +3,7 @@
 
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
+#include "library/office/Utf8Text.h"
 
 #include <algorithm>
 #include <map>
@@ -181,7 +182,7 @@ class Reader {
     checkDepth(depth);
     for (const xmlNode* node = parent->children; node; node = node->next) {
       if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        characters(QString::fromUtf8(reinterpret_cast<const char*>(node->content)), style);
+        characters(textFromUtf8(reinterpret_cast<const char*>(node->content)), style);
         continue;
       }
       if (!isElement(node)) continue;

@@ -12,6 +12,7 @@
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/office/ZipArchive.h"
+#include "library/office/Utf8Text.h"
 
 namespace velquin::Spreadsheet {
 
@@ -19,7 +20,7 @@ namespace {
 
 QString firstValue(const xmlNode* cell) {
   const xmlNode* value = xml::firstChildElement(cell, "v");
-  return value == nullptr ? QString() : QString::fromStdString(xml::stringValue(value));
+  return value == nullptr ? QString() : textFromUtf8(xml::stringValue(value));
 }
 
 bool isHorizontalSpace(char32_t c) { return u_isblank(static_cast<UChar32>(c)); }
@@ -54,7 +55,7 @@ QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings)
   if (type == "s") {
     const xmlNode* value = xml::firstChildElement(cell, "v");
     if (value == nullptr) return {};
-    const auto index = sharedStringIndex(QString::fromStdString(xml::stringValue(value)));
+    const auto index = sharedStringIndex(textFromUtf8(xml::stringValue(value)));
     if (!index || *index >= static_cast<std::int64_t>(sharedStrings.size())) return {};
     return sharedStrings[static_cast<std::size_t>(*index)];
   }
@@ -63,7 +64,7 @@ QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings)
     if (inlineString == nullptr) return {};
     std::string text;
     OfficePackage::richText(inlineString, text);
-    return QString::fromStdString(text);
+    return textFromUtf8(text);
   }
   if (type == "e") return {};
   return firstValue(cell);

@@ -17,6 +17,7 @@
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/redaction/FileError.h"
+#include "library/office/Utf8Text.h"
 
 namespace velquin::Spreadsheet {
 
@@ -40,7 +41,7 @@ void keepSharedString(const xmlNode* cell, std::set<std::int64_t>& kept) {
   if (xml::attribute(cell, "t") != "s") return;
   const xmlNode* value = xml::firstChildElement(cell, "v");
   if (value == nullptr) return;
-  if (auto index = sharedStringIndex(QString::fromStdString(xml::stringValue(value)))) kept.insert(*index);
+  if (auto index = sharedStringIndex(textFromUtf8(xml::stringValue(value)))) kept.insert(*index);
 }
 
 // Spans of the chosen findings on one page, by cell index. Cell ranges ascend, so each

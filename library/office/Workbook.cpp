@@ -6,6 +6,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
+#include "library/office/Utf8Text.h"
 
 namespace velquin {
 
@@ -36,7 +37,7 @@ std::vector<QString> readSharedStrings(const OfficePackage& package, const std::
   for (const xmlNode* item : xml::childElements(document->root(), "si")) {
     std::string text;
     OfficePackage::richText(item, text);
-    strings.push_back(QString::fromStdString(text));
+    strings.push_back(textFromUtf8(text));
   }
   return strings;
 }
@@ -60,7 +61,7 @@ Workbook Workbook::parse(const OfficePackage& package) {
                                   [&](const OfficePackage::Relationship& r) { return r.id == *id; });
       if (related == relationships.end() || !endsWith(related->type, "/worksheet")) continue;
       const auto name = xml::attribute(element, "name");
-      workbook.sheets.push_back({name ? QString::fromStdString(*name) : QStringLiteral("Sheet"),
+      workbook.sheets.push_back({name ? textFromUtf8(*name) : QStringLiteral("Sheet"),
                                  OfficePackage::resolveTarget(related->target, part)});
     }
   }
