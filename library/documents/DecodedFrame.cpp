@@ -3,7 +3,10 @@
 
 #include <QColorSpace>
 
+#include <optional>
+
 #include "library/documents/ImageLimits.h"
+#include "library/redaction/GifInfo.h"
 
 namespace velquin {
 
@@ -16,8 +19,12 @@ QImage finishDecodedFrame(QImage frame) {
                                                        : QImage::Format_RGB32);
 }
 
-bool exceedsPixelLimit(QSize storedSize) {
-  return storedSize.isValid() && qint64{storedSize.width()} * storedSize.height() > kMaxFramePixels;
+bool exceedsPixelLimit(QImageReader& reader) {
+  const QSize stored = reader.size();
+  if (stored.isValid() && qint64{stored.width()} * stored.height() > kMaxFramePixels) return true;
+  if (reader.format() != "gif" || reader.fileName().isEmpty()) return false;
+  const std::optional<GifAnimation> gif = GifInfo::readFile(reader.fileName());
+  return gif && static_cast<qint64>(gif->canvasWidth) * static_cast<qint64>(gif->canvasHeight) > kMaxFramePixels;
 }
 
 }  // namespace velquin

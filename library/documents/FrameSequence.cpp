@@ -29,7 +29,7 @@ QImage FrameSequence::next() {
   // Multi-page formats such as TIFF stay on the current image after a read and need
   // the jump; decoders without random access (GIF) refuse it and advance by reading.
   if (index > 0) reader_->jumpToImage(index);
-  if (exceedsPixelLimit(reader_->size())) throw AnalysisError::unreadable();
+  if (exceedsPixelLimit(*reader_)) throw AnalysisError::unreadable();
   QImage frame = reader_->read();
   if (frame.isNull()) throw AnalysisError::unreadable();
   return finishDecodedFrame(std::move(frame));

@@ -88,13 +88,17 @@ QImage HeifImage::decode(int index) const {
   const Handle handle = openHandle(context_.get(), imageIds_[index]);
   const int storedWidth = heif_image_handle_get_ispe_width(handle.get());
   const int storedHeight = heif_image_handle_get_ispe_height(handle.get());
-  if (qint64{storedWidth} * storedHeight > kMaxFramePixels) throw AnalysisError::unreadable();
+  // Every coded image carries its stored size; without one, nothing bounds the
+  // decoder's allocation.
+  if (storedWidth <= 0 || storedHeight <= 0 || qint64{storedWidth} * storedHeight > kMaxFramePixels) {
+    throw AnalysisError::unreadable();
+  }
   // The coded stream may declare a far larger picture than the stored size; the
   // decoder refuses any side beyond the stored one (plus coding-block padding)
   // before it allocates the picture.
   const int storedSide = std::max(storedWidth, storedHeight);
   heif_context_set_maximum_image_size_limit(
-      context_.get(), storedSide > 0 ? std::min(storedSide + kCodedPadding, kMaxSide) : kMaxSide);
+      context_.get(), std::min(storedSide + kCodedPadding, kMaxSide));
 
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   heif_image* decodedRaw = nullptr;

@@ -4,8 +4,8 @@
 // A HeifImage holds one parsed file. Its images are the primary image followed by
 // the other top-level images in file order; thumbnails, alpha and depth images are
 // not images of their own. libheif applies the file's rotation and mirroring, so
-// decoded frames are upright. decode() refuses images above kMaxFramePixels (from
-// the stored size, before decoding) and coded pictures with a side beyond the
+// decoded frames are upright. decode() refuses images without a stored size or above
+// kMaxFramePixels (from the stored size, before decoding) and coded pictures with a side beyond the
 // stored size (before the decoder allocates them), and returns ARGB32_Premultiplied for images
 // with alpha, RGB32 otherwise. Every failure throws AnalysisError::unreadable.
 // Not thread-safe; one instance per caller.

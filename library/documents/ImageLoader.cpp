@@ -31,7 +31,7 @@ QImage loadHeif(const QString& path, int frameIndex, std::optional<int> maxPixel
 bool moveToFrame(QImageReader& reader, int frameIndex) {
   if (frameIndex == 0 || reader.jumpToImage(frameIndex)) return true;
   for (int skipped = 0; skipped < frameIndex; ++skipped) {
-    if (exceedsPixelLimit(reader.size()) || reader.read().isNull()) return false;
+    if (exceedsPixelLimit(reader) || reader.read().isNull()) return false;
   }
   return true;
 }
@@ -58,7 +58,7 @@ QImage load(const QString& path, int frameIndex, std::optional<int> maxPixelSize
   if (frameIndex >= decodable || !moveToFrame(reader, frameIndex)) throw AnalysisError::unreadable();
 
   const QSize stored = reader.size();
-  if (!stored.isValid() || exceedsPixelLimit(stored)) throw AnalysisError::unreadable();
+  if (!stored.isValid() || exceedsPixelLimit(reader)) throw AnalysisError::unreadable();
   const int target = targetSide(stored, maxPixelSize);
   if (target < std::max(stored.width(), stored.height())) reader.setScaledSize(reducedSize(stored, target));
   QImage frame = reader.read();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/redaction/GifInfo.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <cstdint>
 
@@ -63,6 +65,8 @@ std::optional<GifAnimation> read(const QByteArray& gif) {
   GifAnimation animation;
   cursor.skip(6);
   if (!cursor.has(7)) return animation;
+  animation.canvasWidth = cursor.littleEndian16(0);
+  animation.canvasHeight = cursor.littleEndian16(2);
   const std::size_t globalTable = colorTableSize(cursor.byte(4));
   cursor.skip(7);
   if (!cursor.has(globalTable)) return animation;
@@ -91,6 +95,8 @@ std::optional<GifAnimation> read(const QByteArray& gif) {
       continue;
     }
     if (introducer != kImageSeparator || !cursor.has(10)) break;
+    animation.canvasWidth = std::max(animation.canvasWidth, cursor.littleEndian16(1) + cursor.littleEndian16(5));
+    animation.canvasHeight = std::max(animation.canvasHeight, cursor.littleEndian16(3) + cursor.littleEndian16(7));
     const std::size_t localTable = colorTableSize(cursor.byte(9));
     cursor.skip(10);
     if (!cursor.has(localTable + 1)) break;

@@ -6,13 +6,15 @@
 // application extension (none when there is no such block); each image gets the
 // delay of the Graphics Control Extension that precedes it, in seconds (the stored
 // hundredths divided by 100, a stored 0 stays 0), or 0.1 s without one. Data that
-// ends early gives the images complete so far. Input without a GIF signature gives
+// ends early gives the images complete so far; the canvas also counts an image
+// whose descriptor was read before the data ended. Input without a GIF signature gives
 // nothing. The walker never reads past the buffer and keeps at most kMaxFrames
 // delays.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,10 @@ namespace velquin {
 struct GifAnimation {
   std::optional<int> loopCount;
   std::vector<double> frameDelays;
+  // The smallest canvas that holds the logical screen and every image's rectangle
+  // read so far: what a decoder may have to allocate.
+  std::size_t canvasWidth = 0;
+  std::size_t canvasHeight = 0;
 
   friend bool operator==(const GifAnimation&, const GifAnimation&) = default;
 };

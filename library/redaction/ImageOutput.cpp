@@ -52,7 +52,7 @@ bool ImageOutput::hasAlpha(const QString& path) {
     return QImage::toPixelFormat(QImage::Format(format)).alphaUsage() == QPixelFormat::UsesAlpha;
   }
   // Some decoders (GIF) only know the format once image 0 is decoded.
-  if (exceedsPixelLimit(reader.size())) return false;
+  if (exceedsPixelLimit(reader)) return false;
   return reader.read().hasAlphaChannel();
 }
 
