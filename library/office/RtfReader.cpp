@@ -353,7 +353,10 @@ class Reader {
   RichText finish() {
     flush();
     if (result_.length() > 0 && !result_.text().endsWith(QChar(u'\n'))) {
-      result_.append(u'\n', result_.attributesAt(result_.length() - 1));
+      // The closing line end is text, never part of a picture before it.
+      RichTextAttributes attributes = result_.attributesAt(result_.length() - 1);
+      attributes.attachment = false;
+      result_.append(u'\n', attributes);
     }
     return std::move(result_);
   }
@@ -392,6 +395,8 @@ int countRtfPictures(std::string_view bytes) {
       fallback.push_back(!fallback.empty() && fallback.back());
     } else if (token.kind == RtfToken::Kind::groupEnd) {
       if (!fallback.empty()) fallback.pop_back();
+      // The document ends with the group that opened it; the reader ignores the rest.
+      if (fallback.empty()) break;
     } else if (token.kind == RtfToken::Kind::controlWord && !fallback.empty()) {
       if (token.word == "nonshppict") fallback.back() = true;
       if (token.word == "pict" && !fallback.back()) ++count;
