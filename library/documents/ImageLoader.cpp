@@ -20,12 +20,16 @@ int targetSide(QSize size, std::optional<int> maxPixelSize) {
   return maxPixelSize && *maxPixelSize < longSide ? std::max(*maxPixelSize, 1) : longSide;
 }
 
-QImage loadHeif(const QString& path, int frameIndex, std::optional<int> maxPixelSize) {
-  const HeifImage heif(path);
-  QImage frame = heif.decode(frameIndex);
+// The frame itself when its long side is within `maxPixelSize`, else reduced to it.
+QImage fitWithin(QImage frame, std::optional<int> maxPixelSize) {
   const int target = targetSide(frame.size(), maxPixelSize);
   if (target >= std::max(frame.width(), frame.height())) return frame;
   return frame.scaled(reducedSize(frame.size(), target), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage loadHeif(const QString& path, int frameIndex, std::optional<int> maxPixelSize) {
+  const HeifImage heif(path);
+  return fitWithin(heif.decode(frameIndex), maxPixelSize);
 }
 
 bool moveToFrame(QImageReader& reader, int frameIndex) {
@@ -63,7 +67,8 @@ QImage load(const QString& path, int frameIndex, std::optional<int> maxPixelSize
   if (target < std::max(stored.width(), stored.height())) reader.setScaledSize(reducedSize(stored, target));
   QImage frame = reader.read();
   if (frame.isNull()) throw AnalysisError::unreadable();
-  return finishDecodedFrame(std::move(frame));
+  // A GIF's canvas can be larger than the size its header states.
+  return finishDecodedFrame(fitWithin(std::move(frame), maxPixelSize));
 }
 
 int frameCount(const QString& path) {

@@ -94,9 +94,17 @@ QString readText(const std::filesystem::path& url) {
   QFile file(QFile::decodeName(QByteArray(url.c_str())));
   if (!file.open(QIODevice::ReadOnly)) throw AnalysisError::unreadable();
   if (file.size() > maxTextFileSize) throw AnalysisError::unreadable();
+  // Read in pieces, so memory follows the file's real length (which may still change
+  // while it is read) and never the limit.
+  constexpr qint64 pieceSize = qint64{1} << 20;
   QByteArray bytes;
   try {
-    bytes = file.read(maxTextFileSize + 1);
+    bytes.reserve(file.size());
+    while (bytes.size() <= maxTextFileSize) {
+      const QByteArray piece = file.read(pieceSize);
+      if (piece.isEmpty()) break;
+      bytes += piece;
+    }
   } catch (const std::bad_alloc&) {
     throw AnalysisError::unreadable();
   }

@@ -4,10 +4,12 @@
 // (15000 x 15000 is over the pixel limit yet within the decoder's allocation limit).
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -51,6 +53,11 @@ TEST(FuzzImageRegression, GifCanvasCountsImagesOutsideTheLogicalScreen) {
   ASSERT_TRUE(animation.has_value());
   EXPECT_EQ(animation->canvasWidth, 12535u);
   EXPECT_EQ(animation->canvasHeight, 12290u);
+
+  // Within the pixel limit, the canvas decodes, and a reduced load still keeps to
+  // the size asked for.
+  const QImage reduced = ImageLoader::load(fixture.fileName(), 0, 64);
+  EXPECT_LE(std::max(reduced.width(), reduced.height()), 64);
 
   QTemporaryDir folder;
   const QString huge = folder.filePath("huge.gif");
