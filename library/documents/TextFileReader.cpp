@@ -55,8 +55,13 @@ std::optional<QString> decodeUtf32(const QByteArray& bytes, ByteOrder order) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
       return std::nullopt;
     }
-    const char32_t character = codePoint;
-    text.append(QString::fromUcs4(&character, 1));
+    // Appended unit by unit: QString::fromUcs4 would drop a U+FEFF as a byte-order mark.
+    if (QChar::requiresSurrogates(codePoint)) {
+      text.append(QChar(QChar::highSurrogate(codePoint)));
+      text.append(QChar(QChar::lowSurrogate(codePoint)));
+    } else {
+      text.append(QChar(static_cast<char16_t>(codePoint)));
+    }
   }
   return text;
 }
