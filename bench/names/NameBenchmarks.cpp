@@ -45,9 +45,11 @@ long statusKilobytes(const std::string& field) {
   return -1;
 }
 
-void BM_PersonNameDetector(benchmark::State& state) {
-  const std::u16string& text = normalizedCorpus(state.range(0));
-  const PersonNameDetector detector;
+// Runs `detector` over `text` for the benchmark's iterations and reports the bytes
+// processed, the detections found (as `countName`) and the peak resident memory.
+template <typename Detector>
+void measureDetector(benchmark::State& state, const std::u16string& text, const Detector& detector,
+                     const char* countName) {
   std::size_t found = 0;
   for (auto _ : state) {
     const auto detections = detector.detect(text);
@@ -55,8 +57,12 @@ void BM_PersonNameDetector(benchmark::State& state) {
     benchmark::DoNotOptimize(detections.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
-  state.counters["names"] = static_cast<double>(found);
+  state.counters[countName] = static_cast<double>(found);
   state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+}
+
+void BM_PersonNameDetector(benchmark::State& state) {
+  measureDetector(state, normalizedCorpus(state.range(0)), PersonNameDetector(), "names");
 }
 BENCHMARK(BM_PersonNameDetector)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -64,15 +70,7 @@ void BM_CustomTermDetector(benchmark::State& state) {
   const std::u16string& text = normalizedCorpus(state.range(0));
   const CustomTermDetector detector(
       CustomTermDetector::preparedTerms(customTerms(static_cast<std::size_t>(state.range(1)))));
-  std::size_t found = 0;
-  for (auto _ : state) {
-    const auto detections = detector.detect(text);
-    found = detections.size();
-    benchmark::DoNotOptimize(detections.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
-  state.counters["terms_found"] = static_cast<double>(found);
-  state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+  measureDetector(state, text, detector, "terms_found");
 }
 BENCHMARK(BM_CustomTermDetector)
     ->ArgsProduct({{0, 1}, {20, 200}})
