@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/detection/PhoneDetector.h"
 
-#include <phonenumbers/logger.h>
 #include <phonenumbers/phonenumbermatch.h>
 #include <phonenumbers/phonenumbermatcher.h>
 #include <phonenumbers/phonenumberutil.h>
@@ -17,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "library/detection/DigitGroupWindow.h"
+#include "library/detection/PhoneNumberValidity.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
 namespace {
 
-using i18n::phonenumbers::NullLogger;
 using i18n::phonenumbers::PhoneNumberMatch;
 using i18n::phonenumbers::PhoneNumberMatcher;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // Lines longer than this are cut where no candidate can cross.
 constexpr std::int64_t kLongLine = 4000;
@@ -36,15 +35,6 @@ constexpr int kFewestMobileDigits = 8;
 constexpr int kFewestDigitsBeginningWithOne = 9;
 constexpr int kDigitsBeginningWithFive = 10;
 constexpr int kMostDigits = 15;
-
-const PhoneNumberUtil& phoneNumberUtil() {
-  static PhoneNumberUtil* const util = [] {
-    PhoneNumberUtil* instance = PhoneNumberUtil::GetInstance();
-    instance->SetLogger(new NullLogger());
-    return instance;
-  }();
-  return *util;
-}
 
 // The matcher stops reading at a NUL, so a NUL ends a line too.
 bool endsLine(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0; }
@@ -271,6 +261,8 @@ WindowVerdict judgeWindow(std::u16string_view text, std::int64_t start, std::int
 struct Stretch {
   std::int64_t start;
   std::int64_t end;
+  // The stretch is a candidate the matcher would report, found without it.
+  bool decided = false;
 };
 
 // ASCII punctuation that no candidate, extension label or separator holds and
@@ -286,6 +278,19 @@ bool isHardBoundary(char16_t unit) {
   }
 }
 
+// Whether the "x" at `i` is the letter of a word and cannot be an extension
+// label or part of one: it follows a Latin letter other than "e", or an "e"
+// that itself follows a Latin letter and is not the "e" of "anexo". Labels
+// holding an "x" ("x", "xt", "ext", "extension", "anexo") begin right after a
+// number and its spaces, tabs or commas.
+bool isLetterOfAWord(std::u16string_view piece, std::int64_t i) {
+  const auto lower = [&](std::int64_t at) { return static_cast<char16_t>(piece[at] | 0x20); };
+  if (i == 0 || !isAsciiLetter(piece[i - 1])) return false;
+  if (lower(i - 1) != u'e') return true;
+  if (i < 2 || !isAsciiLetter(piece[i - 2])) return false;
+  return !(lower(i - 2) == u'n' && i >= 3 && lower(i - 3) == u'a');
+}
+
 // The stretches of `piece` to give the matcher, in order, overlaps merged: each
 // window that may hold an accepted candidate with one unit before it and three
 // after it (what the matcher looks at around a candidate), or, when an
@@ -298,6 +303,10 @@ void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stre
   while (i < size) {
     const char16_t unit = piece[i];
     if (unit < 0x80 ? !kAsciiNumberPart[unit] : !isNumberPartCharacter(codePointAt(piece, i))) {
+      ++i;
+      continue;
+    }
+    if ((unit == u'x' || unit == u'X') && isLetterOfAWord(piece, i)) {
       ++i;
       continue;
     }
@@ -319,6 +328,17 @@ void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stre
     if (digits < kFewestDigits) continue;
     const WindowVerdict verdict = judgeWindow(piece, start, i, digits);
     if (verdict == WindowVerdict::nothing) continue;
+    // A window some earlier stretch already holds (beyond the three units of
+    // context after its own window) is searched with it.
+    const bool heldByEarlier = !stretches.empty() && !stretches.back().decided && stretches.back().end > start + 3;
+    if (verdict == WindowVerdict::alone && !heldByEarlier) {
+      const DigitGroupDecision decision = decideDigitGroupWindow(piece, start, i);
+      if (decision.kind == DigitGroupDecision::nothing) continue;
+      if (decision.kind == DigitGroupDecision::whole) {
+        stretches.push_back({decision.start, decision.end, true});
+        continue;
+      }
+    }
     const std::int64_t searched = stretches.empty() ? 0 : stretches.back().end;
     std::int64_t from;
     std::int64_t to;
@@ -335,7 +355,7 @@ void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stre
       to = std::min(size, i + 3);
       if (to < size && U16_IS_TRAIL(piece[to]) && U16_IS_LEAD(piece[to - 1])) ++to;
     }
-    if (!stretches.empty() && from <= stretches.back().end) {
+    if (!stretches.empty() && !stretches.back().decided && from <= stretches.back().end) {
       stretches.back().end = std::max(stretches.back().end, to);
     } else {
       stretches.push_back({from, to});
@@ -424,6 +444,16 @@ void toUtf8(std::u16string_view piece, std::string& utf8, std::vector<std::int32
   unitAtByte.push_back(size);
 }
 
+// Reports a candidate of the matcher at [start, end) of `text` when it passes
+// the digit-count, leading-character and date tests.
+void reportCandidate(std::u16string_view text, std::int64_t start, std::int64_t end,
+                     std::vector<Detection>& detections) {
+  const std::u16string_view candidate =
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  if (!PhoneDetector::accepts(candidate) || PhoneDetector::isDate(candidate)) return;
+  detections.push_back(detectionAt(DetectionCategory::phone, text, start, end));
+}
+
 void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16string_view piece,
                 std::vector<Detection>& detections) {
   std::string utf8;
@@ -437,10 +467,7 @@ void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16strin
     if (startByte < 0 || endByte > static_cast<int>(utf8.size()) || startByte > endByte) continue;
     const std::int64_t start = pieceStart + unitAtByte[static_cast<std::size_t>(startByte)];
     const std::int64_t end = pieceStart + unitAtByte[static_cast<std::size_t>(endByte)];
-    const std::u16string_view candidate =
-        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    if (!PhoneDetector::accepts(candidate) || PhoneDetector::isDate(candidate)) continue;
-    detections.push_back(detectionAt(DetectionCategory::phone, text, start, end));
+    reportCandidate(text, start, end, detections);
   }
 }
 
@@ -514,6 +541,10 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
       for (std::u16string_view piece : pieces) {
         findStretchesToSearch(piece, stretches);
         for (const Stretch& stretch : stretches) {
+          if (stretch.decided) {
+            reportCandidate(text, pieceStart + stretch.start, pieceStart + stretch.end, detections);
+            continue;
+          }
           matchPiece(text, pieceStart + stretch.start,
                      piece.substr(static_cast<std::size_t>(stretch.start),
                                   static_cast<std::size_t>(stretch.end - stretch.start)),

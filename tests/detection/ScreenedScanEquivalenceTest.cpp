@@ -101,7 +101,7 @@ const std::vector<std::u16string>& edgePieces() {
       u"aB3dE5fG7hJ9kL2mN4pQ6rS8tU", u"0000000", u"\0", u"\uFFFD", u"int", u"x", u", ", u"; ", u"\t+39 ",
       u"(458.321", u"3670007", u"39 021234", u"(39 02", u"(2", u"(7", u"(8", u"(1", u"(5", u"123", u"3", u"9",
       u"github_pat_", u"pk_test_", u"rk_live_", u"ASIA", u"xoxp-", u"ABCDEFGHIJ234567", u"0123456789abcdefghij",
-      u"!", u"'", u"\"", u"$", u"\u20AC", u"ext"};
+      u"!", u"'", u"\"", u"$", u"\u20AC", u"ext", u"fax ", u"Fax:", u"anexo", u"Next", u"telex"};
   return pieces;
 }
 
@@ -171,6 +171,54 @@ TEST(ScreenedScanEquivalence, PhoneDigitRunsTooShortOrAfterLetters) {
     found += plain.size();
   }
   EXPECT_GT(found, 100u);
+}
+
+// Numbers written as digit groups, the shapes the phone screen decides without
+// the matcher when it can, swept with the neighbours, leads, separators and
+// first digits that change the matcher's answer.
+TEST(ScreenedScanEquivalence, PhoneDigitGroupShapes) {
+  const std::vector<std::u16string> befores{
+      u"", u" ", u"Tel: ", u"tel. ", u"cell.", u"a", u"\u00E9", u"%", u"$", u"\u20AC", u"#", u":", u"\t", u"x",
+      u"fax ", u"fax", u"Fax:", u"telex ", u"anexo ", u"ext ", u"N.", u"_", u"(", u"[", u"IT", u"*", u"-", u"/"};
+  const std::vector<std::u16string> leads{u"",  u"",     u"",      u"+",   u"+39 ", u"+39", u"(06) ", u"(06)",
+                                          u"(3", u"(8",  u"(0",    u"+3",  u"(+39) ", u"00", u"39",  u".",
+                                          u"(", u"(06", u"(02) .", u"x"};
+  const std::vector<std::u16string> separators{u" ", u" ", u" ", u".", u".", u"  ", u"-", u"/", u". ", u" x "};
+  const std::vector<std::u16string> afters{u"",     u".",   u" ",    u",",   u":30", u":",   u"a",
+                                           u"%",    u"\u20AC", u" EUR", u")", u"x12",  u" x 12", u"#",
+                                           u", 333 1234567", u" ext. 21", u"/2024", u"-", u".it", u"\u00A0"};
+  const std::u16string firstDigits = u"00333381590126";
+  std::mt19937_64 random(79);
+  const auto pick = [&random](const auto& choices) -> const auto& {
+    return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
+  };
+  const auto digits = [&random](int count) {
+    std::u16string out;
+    for (int k = 0; k < count; ++k) out.push_back(static_cast<char16_t>(u'0' + random() % 10));
+    return out;
+  };
+  std::u16string lines;
+  std::size_t found = 0;
+  for (int round = 0; round < 8000; ++round) {
+    std::u16string line = pick(befores) + pick(leads);
+    line.push_back(firstDigits[random() % firstDigits.size()]);
+    const int groups = static_cast<int>(random() % 5);
+    line += digits(static_cast<int>(random() % 9));
+    for (int g = 0; g < groups; ++g) line += pick(separators) + digits(1 + static_cast<int>(random() % 8));
+    line += pick(afters);
+    const std::vector<Detection> plain = PhoneDetector(ScanMode::plain).detect(line);
+    EXPECT_EQ(describe(PhoneDetector().detect(line)), describe(plain)) << testing::utf8(line);
+    if (::testing::Test::HasFailure()) break;
+    found += plain.size();
+    lines += line + (round % 3 == 0 ? u"\n" : u" ");
+  }
+  // A candidate ending like a time stamp is dropped when ":" and minutes follow.
+  for (const char16_t* line : {u"Tel 0 20240312 08:30", u"333 20240312 18:45 fine", u"0 20240312 08:", u"(06) 20240312 08:30"}) {
+    EXPECT_EQ(describe(PhoneDetector().detect(line)), describe(PhoneDetector(ScanMode::plain).detect(line)))
+        << testing::utf8(line);
+  }
+  EXPECT_GT(found, 800u);
+  EXPECT_EQ(describe(PhoneDetector().detect(lines)), describe(PhoneDetector(ScanMode::plain).detect(lines)));
 }
 
 // Lines long enough to be cut into pieces before the phone matcher sees them.

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/detection/PhoneNumberValidity.h"
+
+#include <phonenumbers/logger.h>
+#include <phonenumbers/phonenumber.pb.h>
+
+#include <cstdint>
+
+namespace velquin {
+namespace {
+
+using i18n::phonenumbers::NullLogger;
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+constexpr int kItalianCountryCode = 39;
+// The library's bounds on a national significant number.
+constexpr std::size_t kShortestNationalNumber = 2;
+constexpr std::size_t kLongestNationalNumber = 17;
+
+}  // namespace
+
+const PhoneNumberUtil& phoneNumberUtil() {
+  static PhoneNumberUtil* const util = [] {
+    PhoneNumberUtil* instance = PhoneNumberUtil::GetInstance();
+    instance->SetLogger(new NullLogger());
+    return instance;
+  }();
+  return *util;
+}
+
+DigitValidity validityOfDigits(std::string_view digits, bool afterPlus) {
+  const bool beginsWithCountryCode = digits.substr(0, 2) == "39";
+  if (afterPlus != beginsWithCountryCode || (!afterPlus && digits.substr(0, 2) == "00")) {
+    return DigitValidity::unknown;
+  }
+  const std::string_view national = afterPlus ? digits.substr(2) : digits;
+  if (national.size() < kShortestNationalNumber || national.size() > kLongestNationalNumber) {
+    return DigitValidity::invalid;
+  }
+  PhoneNumber number;
+  number.set_country_code(kItalianCountryCode);
+  std::uint64_t value = 0;
+  for (char digit : national) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+  number.set_national_number(value);
+  if (national.front() == '0') {
+    number.set_italian_leading_zero(true);
+    int zeros = 1;
+    while (static_cast<std::size_t>(zeros) < national.size() - 1 && national[static_cast<std::size_t>(zeros)] == '0') {
+      ++zeros;
+    }
+    if (zeros > 1) number.set_number_of_leading_zeros(zeros);
+  }
+  return phoneNumberUtil().IsValidNumber(number) ? DigitValidity::valid : DigitValidity::invalid;
+}
+
+}  // namespace velquin
