@@ -12,7 +12,9 @@
 // extension label before), and a piece still 16,000 characters long is cut at a
 // space, which keeps the cost linear in the text; then only the runs of number
 // characters and separators that could hold an accepted number are given to the
-// matcher, each with the few characters around it that the matcher looks at.
+// matcher, each with the few characters around it that the matcher looks at,
+// except the windows of plain digit groups that DigitGroupWindow decides
+// exactly from the numbers' validity alone.
 #pragma once
 
 #include <string_view>
