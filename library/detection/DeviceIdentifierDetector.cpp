@@ -98,8 +98,8 @@ bool isHex(char16_t unit) {
 
 bool mayStartMac(std::u16string_view text, std::int64_t start) {
   const auto size = static_cast<std::int64_t>(text.size());
-  if (start + 17 > size || !isHex(text[start]) || !isHex(text[start + 1])) return false;
-  if (text[start + 2] != u':' && text[start + 2] != u'-') return false;
+  if (start + 17 > size || (text[start + 2] != u':' && text[start + 2] != u'-')) return false;
+  if (!isHex(text[start]) || !isHex(text[start + 1])) return false;
   if (start == 0) return true;
   const char16_t before = text[start - 1];
   return !isHex(before) && before != u':' && before != u'-';

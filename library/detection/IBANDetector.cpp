@@ -62,7 +62,7 @@ bool mayStartAt(std::u16string_view text, std::int64_t start) {
   if (start > 0 && isAsciiAlphanumeric(text[start - 1])) return false;
   std::int64_t i = start + 2;
   for (int k = 0; k < 2; ++k) {
-    if (i >= size || !isDecimalDigit(codePointAt(text, i))) return false;
+    if (i >= size || !isDecimalDigitAt(text, i)) return false;
     i += codePointLength(text, i);
   }
   return true;

@@ -113,11 +113,11 @@ std::int64_t chainEnd(std::u16string_view text, std::int64_t start, int& digits)
   std::int64_t i = start;
   std::int64_t end = start;
   digits = 0;
-  while (i < size && isDecimalDigit(codePointAt(text, i))) {
+  while (i < size && isDecimalDigitAt(text, i)) {
     i += codePointLength(text, i);
     ++digits;
     end = i;
-    if (i + 1 < size && (text[i] == u' ' || text[i] == u'-') && isDecimalDigit(codePointAt(text, i + 1))) {
+    if (i + 1 < size && (text[i] == u' ' || text[i] == u'-') && isDecimalDigitAt(text, i + 1)) {
       ++i;
     }
   }
@@ -182,7 +182,7 @@ std::vector<Detection> PaymentCardDetector::detect(std::u16string_view text) con
   // maximal chain of them; only chains with enough digits are searched.
   std::int64_t i = 0;
   while (i < size && !search.failed()) {
-    if (!isDecimalDigit(codePointAt(text, i))) {
+    if (!isDecimalDigitAt(text, i)) {
       ++i;
       continue;
     }

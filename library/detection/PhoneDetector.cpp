@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/detection/DigitGroupWindow.h"
@@ -37,7 +38,7 @@ constexpr int kDigitsBeginningWithFive = 10;
 constexpr int kMostDigits = 15;
 
 // The matcher stops reading at a NUL, so a NUL ends a line too.
-bool endsLine(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0; }
+constexpr bool endsLine(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0; }
 
 bool isSpace(UChar32 c) { return c == ' ' || (c >= 0x80 && (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0); }
 
@@ -127,8 +128,9 @@ bool mayPrecedeExtension(std::u16string_view text, std::int64_t end) {
     return false;
   }
   if (startsWithFolded(text, i, u";ext=")) return true;
+  const UChar32 folded = foldedUnit(first);
   for (const std::u16string& label : extensionLabels()) {
-    if (startsWithFolded(text, i, label)) return true;
+    if (label.front() == folded && startsWithFolded(text, i, label)) return true;
   }
   return false;
 }
@@ -146,11 +148,12 @@ bool mayFollowExtensionLabel(std::u16string_view text, std::int64_t start) {
       last != u'T' && last != u'n' && last != u'N' && last != u'o' && last != u'O') {
     return false;
   }
+  const UChar32 folded = foldedUnit(last);
   for (const std::u16string& label : extensionLabels()) {
-    if (!endsWithFolded(text, i, label)) continue;
+    if (label.back() != folded || !endsWithFolded(text, i, label)) continue;
     std::int64_t j = i - static_cast<std::int64_t>(label.size());
     while (j > 0 && isLabelSeparator(text[j - 1])) --j;
-    if (j > 0 && (isDecimalDigit(codePointAt(text, j - 1)) || U16_IS_TRAIL(text[j - 1]) || text[j - 1] == u')' ||
+    if (j > 0 && (isDecimalDigitAt(text, j - 1) || U16_IS_TRAIL(text[j - 1]) || text[j - 1] == u')' ||
                   text[j - 1] == u']' || text[j - 1] == 0xFF09 || text[j - 1] == 0xFF3D)) {
       return true;
     }
@@ -193,11 +196,27 @@ enum class WindowVerdict {
   // Candidates from the window lie inside it and depend on one character before
   // it and three after it only.
   alone,
-  // An extension label touches the window: the matcher may join it to text
-  // outside the window, or split its digits anywhere (an extension takes a few
-  // digits and the rest begins a new candidate).
+  // An extension label lies wholly inside the window: the matcher may split its
+  // digits anywhere (an extension takes a few digits and the rest begins a new
+  // candidate), but its candidates still lie inside it and depend on one
+  // character before it and three after it only.
+  labelInside,
+  // An extension label touches the window from outside or crosses its edge: the
+  // matcher may join the window to text outside it.
   withItsPiece,
 };
+
+// The verdict on a window holding an "x", "~" or their fullwidth forms, which
+// the matcher may read as an extension label, when no label touches it from
+// outside. A label that begins or ends the window may continue outside it ("x"
+// then "t", "e" then "xt"); one inside it cannot reach past its edges.
+WindowVerdict labelVerdict(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const UChar32 first = codePointAt(text, start);
+  std::int64_t lastStart = end - 1;
+  if (lastStart > start && U16_IS_TRAIL(text[lastStart]) && U16_IS_LEAD(text[lastStart - 1])) --lastStart;
+  const UChar32 last = codePointAt(text, lastStart);
+  return isInWindowLabel(first) || isInWindowLabel(last) ? WindowVerdict::withItsPiece : WindowVerdict::labelInside;
+}
 
 // What the matcher can find in [start, end) of `text`, a maximal run of
 // number-part characters with `digits` decimal digits, at least six.
@@ -224,7 +243,7 @@ WindowVerdict judgeWindow(std::u16string_view text, std::int64_t start, std::int
   int digitsAtBracket = 0;
   for (std::int64_t i = start; i < end;) {
     const UChar32 c = codePointAt(text, i);
-    if (isInWindowLabel(c)) return WindowVerdict::withItsPiece;
+    if (isInWindowLabel(c)) return labelVerdict(text, start, end);
     const bool digit = isDecimalDigit(c);
     const int remaining = digits - digitsBefore;
     if (afterBracket && (digit || c == '+')) {
@@ -245,12 +264,12 @@ WindowVerdict judgeWindow(std::u16string_view text, std::int64_t start, std::int
   }
   if (!possible) return WindowVerdict::nothing;
   std::int64_t coreStart = start;
-  while (coreStart < end && !isDecimalDigit(codePointAt(text, coreStart)) &&
+  while (coreStart < end && !isDecimalDigitAt(text, coreStart) &&
          !isLeadCharacter(codePointAt(text, coreStart))) {
     ++coreStart;
   }
   std::int64_t coreEnd = end;
-  while (coreEnd > coreStart && !isDecimalDigit(codePointAt(text, coreEnd - 1)) && !U16_IS_TRAIL(text[coreEnd - 1])) {
+  while (coreEnd > coreStart && !isDecimalDigitAt(text, coreEnd - 1) && !U16_IS_TRAIL(text[coreEnd - 1])) {
     --coreEnd;
   }
   const bool date = PhoneDetector::isDate(
@@ -363,8 +382,21 @@ void findStretchesToSearch(std::u16string_view piece, std::vector<Stretch>& stre
   }
 }
 
-// Whether a unit may belong to a digit: an ASCII digit or any unit outside ASCII.
-bool mayBeDigit(char16_t unit) { return isAsciiDigit(unit) || unit >= 0x80; }
+// What the scan for line ends learns from an ASCII unit: it ends a line, it is a
+// digit (1, so that it adds to a count of units that may belong to a digit, as
+// every unit outside ASCII may), or neither (0).
+constexpr std::uint8_t kEndsLine = 2;
+constexpr std::array<std::uint8_t, 128> kAsciiLineScan = [] {
+  std::array<std::uint8_t, 128> table{};
+  for (char16_t unit = 0; unit < 128; ++unit) {
+    if (endsLine(unit)) {
+      table[unit] = kEndsLine;
+    } else if (unit >= u'0' && unit <= u'9') {
+      table[unit] = 1;
+    }
+  }
+  return table;
+}();
 
 bool isExtensionLabelEnd(char16_t unit) {
   return isAsciiLetter(unit) || unit == u'#' || unit == 0xFF03 || unit == u'~' || unit == 0xFF5E ||
@@ -454,20 +486,63 @@ void reportCandidate(std::u16string_view text, std::int64_t start, std::int64_t 
   detections.push_back(detectionAt(DetectionCategory::phone, text, start, end));
 }
 
-void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16string_view piece,
-                std::vector<Detection>& detections) {
-  std::string utf8;
-  std::vector<std::int32_t> unitAtByte;
-  toUtf8(piece, utf8, unitAtByte);
+// A match of the matcher: [start, end) in bytes of the UTF-8 it was given.
+struct ByteRange {
+  int start;
+  int end;
+};
+
+// The matcher's answers for the stretches already searched in one text, by the
+// stretch's UTF-8, so that a line repeated through a document (a letterhead, a
+// page footer) is searched once. Only short stretches are kept, up to a bound.
+class MatchMemo {
+ public:
+  const std::vector<ByteRange>* find(const std::string& utf8) const {
+    const auto found = answers_.find(utf8);
+    return found == answers_.end() ? nullptr : &found->second;
+  }
+
+  void remember(const std::string& utf8, const std::vector<ByteRange>& matches) {
+    if (utf8.size() > kLongestKept || answers_.size() >= kMostKept) return;
+    answers_.emplace(utf8, matches);
+  }
+
+ private:
+  static constexpr std::size_t kLongestKept = 256;
+  static constexpr std::size_t kMostKept = 4096;
+  std::unordered_map<std::string, std::vector<ByteRange>> answers_;
+};
+
+std::vector<ByteRange> runMatcher(const std::string& utf8) {
+  std::vector<ByteRange> matches;
   PhoneNumberMatcher matcher(phoneNumberUtil(), utf8, "IT", PhoneNumberMatcher::VALID, INT_MAX);
   PhoneNumberMatch match;
   while (matcher.HasNext() && matcher.Next(&match)) {
     const int startByte = match.start();
     const int endByte = match.start() + match.length();
     if (startByte < 0 || endByte > static_cast<int>(utf8.size()) || startByte > endByte) continue;
-    const std::int64_t start = pieceStart + unitAtByte[static_cast<std::size_t>(startByte)];
-    const std::int64_t end = pieceStart + unitAtByte[static_cast<std::size_t>(endByte)];
-    reportCandidate(text, start, end, detections);
+    matches.push_back({startByte, endByte});
+  }
+  return matches;
+}
+
+// Reports what the matcher finds in `piece`, which begins at `pieceStart` of
+// `text`; `memo` (may be null) holds answers for stretches seen before.
+void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16string_view piece, MatchMemo* memo,
+                std::vector<Detection>& detections) {
+  std::string utf8;
+  std::vector<std::int32_t> unitAtByte;
+  toUtf8(piece, utf8, unitAtByte);
+  const std::vector<ByteRange>* remembered = memo != nullptr ? memo->find(utf8) : nullptr;
+  std::vector<ByteRange> found;
+  if (remembered == nullptr) {
+    found = runMatcher(utf8);
+    if (memo != nullptr) memo->remember(utf8, found);
+    remembered = &found;
+  }
+  for (const ByteRange& match : *remembered) {
+    reportCandidate(text, pieceStart + unitAtByte[static_cast<std::size_t>(match.start)],
+                    pieceStart + unitAtByte[static_cast<std::size_t>(match.end)], detections);
   }
 }
 
@@ -497,17 +572,19 @@ bool PhoneDetector::accepts(std::u16string_view candidate) {
 
 bool PhoneDetector::isDate(std::u16string_view candidate) {
   // d{1,2} sep d{1,2} sep (d{2}|d{4}), one separator kind among ". / -".
-  std::vector<std::u16string_view> fields;
+  std::array<std::u16string_view, 3> fields;
+  std::size_t count = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= candidate.size(); ++i) {
     if (i == candidate.size() || candidate[i] == u'.' || candidate[i] == u'/' || candidate[i] == u'-') {
-      fields.push_back(candidate.substr(start, i - start));
+      if (count == fields.size()) return false;
+      fields[count++] = candidate.substr(start, i - start);
       start = i + 1;
     } else if (!isAsciiDigit(candidate[i])) {
       return false;
     }
   }
-  if (fields.size() != 3) return false;
+  if (count != fields.size()) return false;
   const std::size_t dayLength = fields[0].size();
   const std::size_t monthLength = fields[1].size();
   const std::size_t yearLength = fields[2].size();
@@ -524,17 +601,28 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
   std::vector<Detection> detections;
   std::vector<std::u16string_view> pieces;
   std::vector<Stretch> stretches;
+  MatchMemo memo;
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t lineStart = 0;
   while (lineStart <= size) {
     std::int64_t lineEnd = lineStart;
     // A line with fewer possible digits than a candidate needs holds no window.
     int possibleDigits = 0;
-    while (lineEnd < size && !endsLine(text[lineEnd])) possibleDigits += mayBeDigit(text[lineEnd++]) ? 1 : 0;
+    for (; lineEnd < size; ++lineEnd) {
+      const char16_t unit = text[lineEnd];
+      if (unit < 0x80) {
+        const std::uint8_t kind = kAsciiLineScan[unit];
+        if (kind == kEndsLine) break;
+        possibleDigits += kind;
+      } else {
+        if (endsLine(unit)) break;
+        ++possibleDigits;
+      }
+    }
     const std::u16string_view line =
         text.substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(lineEnd - lineStart));
     if (mode_ == ScanMode::plain) {
-      if (!line.empty()) matchPiece(text, lineStart, line, detections);
+      if (!line.empty()) matchPiece(text, lineStart, line, nullptr, detections);
     } else if (possibleDigits >= kFewestDigits) {
       std::int64_t pieceStart = lineStart;
       cutIntoPieces(line, pieces);
@@ -548,7 +636,7 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
           matchPiece(text, pieceStart + stretch.start,
                      piece.substr(static_cast<std::size_t>(stretch.start),
                                   static_cast<std::size_t>(stretch.end - stretch.start)),
-                     detections);
+                     &memo, detections);
         }
         pieceStart += static_cast<std::int64_t>(piece.size());
       }

@@ -14,7 +14,8 @@
 // characters and separators that could hold an accepted number are given to the
 // matcher, each with the few characters around it that the matcher looks at,
 // except the windows of plain digit groups that DigitGroupWindow decides
-// exactly from the numbers' validity alone.
+// exactly from the numbers' validity alone; a stretch searched once in a text
+// is not searched again when it recurs (letterheads, page footers).
 #pragma once
 
 #include <string_view>

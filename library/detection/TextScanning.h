@@ -45,6 +45,14 @@ inline bool isDecimalDigit(UChar32 c) {
   return u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
 }
 
+// Whether the code point starting at `index` is a decimal digit; ASCII without
+// decoding.
+inline bool isDecimalDigitAt(std::u16string_view text, std::int64_t index) {
+  const char16_t unit = text[static_cast<std::size_t>(index)];
+  if (unit < 0x80) return unit >= u'0' && unit <= u'9';
+  return isDecimalDigit(codePointAt(text, index));
+}
+
 // A character that is a number (general category Nd, Nl or No).
 inline bool isNumber(UChar32 c) {
   if (c < 0x80) return c >= '0' && c <= '9';

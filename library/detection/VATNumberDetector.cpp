@@ -72,13 +72,13 @@ std::vector<Detection> VATNumberDetector::detect(std::u16string_view text) const
   std::int64_t from = 0;
   std::int64_t i = 0;
   while (i < size && !search.failed()) {
-    if (!isDecimalDigit(codePointAt(text, i))) {
+    if (!isDecimalDigitAt(text, i)) {
       ++i;
       continue;
     }
     const std::int64_t runStart = i;
     int digits = 0;
-    while (i < size && isDecimalDigit(codePointAt(text, i))) {
+    while (i < size && isDecimalDigitAt(text, i)) {
       i += codePointLength(text, i);
       ++digits;
     }

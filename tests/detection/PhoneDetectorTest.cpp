@@ -82,5 +82,17 @@ TEST(PhoneDetector, ExtensionAfterATabBelongsToTheNumber) {
   }
 }
 
+TEST(PhoneDetector, ARecurringLineIsFoundAtEveryPlace) {
+  // The same stretch on several lines and at several offsets: every place is
+  // reported at its own offsets.
+  const std::u16string line = u"Ufficio 02 1234 5678 int. 21, fax 06 8765 4321";
+  const std::u16string text = line + u"\n" + line + u"\nSede: " + line + u"\n\n" + line;
+  const std::vector<std::string> once = describe(PhoneDetector().detect(line));
+  ASSERT_EQ(once.size(), 2u);
+  const std::vector<std::string> screened = describe(PhoneDetector().detect(text));
+  EXPECT_EQ(screened, describe(PhoneDetector(ScanMode::plain).detect(text)));
+  EXPECT_EQ(screened.size(), 8u);
+}
+
 }  // namespace
 }  // namespace velquin

@@ -101,7 +101,7 @@ const std::vector<std::u16string>& edgePieces() {
       u"aB3dE5fG7hJ9kL2mN4pQ6rS8tU", u"0000000", u"\0", u"\uFFFD", u"int", u"x", u", ", u"; ", u"\t+39 ",
       u"(458.321", u"3670007", u"39 021234", u"(39 02", u"(2", u"(7", u"(8", u"(1", u"(5", u"123", u"3", u"9",
       u"github_pat_", u"pk_test_", u"rk_live_", u"ASIA", u"xoxp-", u"ABCDEFGHIJ234567", u"0123456789abcdefghij",
-      u"!", u"'", u"\"", u"$", u"\u20AC", u"ext", u"fax ", u"Fax:", u"anexo", u"Next", u"telex"};
+      u"!", u"'", u"\"", u"$", u"\u20AC", u"ext", u"fax ", u"Fax:", u"anexo", u"Next", u"telex", u"~", u"xt", u"X", u"\uFF58", u"60X054", u"T60 X054 "};
   return pieces;
 }
 
