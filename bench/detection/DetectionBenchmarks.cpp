@@ -10,12 +10,12 @@
 #include <unicode/unistr.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/ProcessMemory.h"
 #include "library/detection/DetectionEngine.h"
 #include "library/detection/DeviceIdentifierDetector.h"
 #include "library/detection/EmailDetector.h"
@@ -55,22 +55,8 @@ const Corpus& mixed() {
   return corpus("mixed", [] { return corpora::mixedCorpus(8 * kMegabyte, 1); });
 }
 
-void resetPeakMemory() {
-  std::ofstream clearRefs("/proc/self/clear_refs");
-  clearRefs << "5";
-}
-
-double peakMemoryMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
 void runEngine(benchmark::State& state, const Corpus& text) {
-  resetPeakMemory();
+  bench::resetPeakMemory();
   const DetectionEngine engine;
   std::size_t found = 0;
   for (auto _ : state) {
@@ -81,7 +67,7 @@ void runEngine(benchmark::State& state, const Corpus& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.utf8Bytes));
   state.counters["MB"] = static_cast<double>(text.utf8Bytes) / kMegabyte;
   state.counters["detections"] = static_cast<double>(found);
-  state.counters["peak_MB"] = peakMemoryMegabytes();
+  state.counters["peak_MB"] = bench::peakMemoryMegabytes();
 }
 
 void BM_MixedText_AllDetectors(benchmark::State& state) { runEngine(state, mixed()); }

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GuiBenchmarkMain.h"
 #include "tests/redaction/E2EPdfMaker.h"
 
 extern char** environ;
@@ -213,10 +213,5 @@ BENCHMARK(B3_PdfPeakMemory40Against4Pages)
 int main(int argc, char** argv) {
   ::setenv("OMP_THREAD_LIMIT", "1", 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velquin::bench::runBenchmarksInGuiApplication(argc, argv);
 }

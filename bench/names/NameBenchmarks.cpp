@@ -12,10 +12,10 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "NameBenchmarkCorpus.h"
+#include "bench/support/ProcessMemory.h"
 #include "library/detection/CustomTermDetector.h"
 #include "library/detection/NameData.h"
 #include "library/detection/PersonNameDetector.h"
@@ -35,16 +35,6 @@ const std::u16string& normalizedCorpus(int64_t which) {
   return which == 0 ? mixed : names;
 }
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
 // Runs `detector` over `text` for the benchmark's iterations and reports the bytes
 // processed, the detections found (as `countName`) and the peak resident memory.
 template <typename Detector>
@@ -58,7 +48,7 @@ void measureDetector(benchmark::State& state, const std::u16string& text, const 
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Size(text)));
   state.counters[countName] = static_cast<double>(found);
-  state.counters["peak_rss_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
+  state.counters["peak_rss_MB"] = bench::peakMemoryMegabytes();
 }
 
 void BM_PersonNameDetector(benchmark::State& state) {
@@ -102,14 +92,14 @@ double threadCpuMilliseconds() {
 }
 
 void reportFirstUse() {
-  const long rssBefore = statusKilobytes("VmRSS");
+  const long rssBefore = bench::statusKilobytes("VmRSS");
   const std::size_t heapBefore = mallinfo2().uordblks;
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = threadCpuMilliseconds();
   const NameData& data = NameData::shared();
   const double cpu = threadCpuMilliseconds() - cpuStart;
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  const long rssAfter = statusKilobytes("VmRSS");
+  const long rssAfter = bench::statusKilobytes("VmRSS");
   const std::size_t heapAfter = mallinfo2().uordblks;
   std::printf(
       "Name tables on first use: %.1f ms (%.1f ms CPU), resident +%.1f MB, heap +%.1f MB (%zu given names, "

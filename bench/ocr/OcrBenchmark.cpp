@@ -10,7 +10,6 @@
 // the hostile PNG are written to a temporary folder.
 #include <QDir>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include "bench/support/GuiBenchmarkMain.h"
 #include "library/detection/DetectionEngine.h"
 #include "library/documents/AnalysisError.h"
 #include "library/documents/ImageLoader.h"
@@ -123,11 +123,4 @@ BENCHMARK(BM_RefuseHugeDeclaredPng)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velquin::bench::runBenchmarksInGuiApplication(argc, argv); }
