@@ -5,6 +5,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "library/documents/TextFileReader.h"
@@ -29,6 +30,15 @@ TEST(FuzzTextRegression, Utf32KeepsZeroWidthNoBreakSpaces) {
     const QByteArray bytes = utf32(U"\uFEFF", bigEndian) + utf32(text, bigEndian);
     EXPECT_EQ(decodeText(bytes), expected) << (bigEndian ? "big" : "little");
   }
+}
+
+// The minimised input of the text target: a UTF-32LE mark, then U+FEFF, "a",
+// U+FEFF, "b" and a character outside the BMP.
+TEST(FuzzTextRegression, Utf32FileKeepsZeroWidthNoBreakSpaces) {
+  const QString text =
+      readText(std::filesystem::path(VELQUIN_FIXTURES) / "regressions" / "utf32-feff-after-bom.txt");
+  EXPECT_EQ(text, QString::fromUcs4(U"x\uFEFFa\uFEFFb\U0001D11E").mid(1));
+  EXPECT_EQ(text.count(QChar(0xFEFF)), 2);
 }
 
 }  // namespace
