@@ -1,9 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryLayers.cmake)
+
 # velquin_library(NAME LINKS...): a static library velquin_NAME made of every .cpp in
 # the current folder (new files join without editing a build file); a folder with
 # no source yet builds an empty library, so the link graph never changes shape. Includes are
-# written from the project root: #include "library/NAME/File.h".
+# written from the project root: #include "library/NAME/File.h". A link to another
+# folder's library that the layers of LibraryLayers.cmake do not allow fails the
+# configuration.
 function(velquin_library name)
+  foreach(link IN LISTS ARGN)
+    velquin_check_layer_link(${name} ${link})
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_module.cpp)

@@ -14,7 +14,7 @@
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFile.h"
-#include "library/redaction/GifInfo.h"
+#include "library/images/GifInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -17,8 +17,8 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFile.h"
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ImageLimits.h"
-#include "library/documents/ImageLoader.h"
+#include "library/images/ImageLimits.h"
+#include "library/images/ImageLoader.h"
 
 namespace {
 

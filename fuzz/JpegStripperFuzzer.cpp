@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "fuzz/support/FuzzCheck.h"
-#include "library/redaction/JpegMetadataStripper.h"
+#include "library/images/JpegMetadataStripper.h"
 
 namespace {
 

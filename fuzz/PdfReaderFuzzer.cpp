@@ -23,9 +23,9 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFile.h"
 #include "library/detection/DetectionEngine.h"
-#include "library/documents/PageRenderer.h"
-#include "library/documents/PdfReader.h"
-#include "library/documents/PdfTextLayer.h"
+#include "library/pdf/PageRenderer.h"
+#include "library/pdf/PdfReader.h"
+#include "library/pdf/PdfTextLayer.h"
 
 using namespace velquin;
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/support/FuzzCheck.h"
-#include "library/redaction/PngMetadataStripper.h"
+#include "library/images/PngMetadataStripper.h"
 
 namespace {
 

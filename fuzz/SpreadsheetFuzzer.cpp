@@ -22,7 +22,8 @@
 #include "fuzz/support/ScratchFile.h"
 #include "library/documents/AnalysisError.h"
 #include "library/documents/AnalyzedDocument.h"
-#include "library/office/Spreadsheet.h"
+#include "library/office/SpreadsheetReading.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 #include "library/office/ZipError.h"
 #include "library/redaction/FileError.h"
 

@@ -15,7 +15,7 @@
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFile.h"
-#include "library/documents/TextFileReader.h"
+#include "library/analysis/TextFileReader.h"
 
 namespace {
 

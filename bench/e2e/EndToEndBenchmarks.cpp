@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench/support/GuiBenchmarkMain.h"
-#include "tests/redaction/E2EPdfMaker.h"
+#include "tests/support/E2EPdfMaker.h"
 
 extern char** environ;
 

@@ -21,8 +21,8 @@
 #include "bench/support/GuiBenchmarkMain.h"
 #include "library/detection/DetectionEngine.h"
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ImageLoader.h"
-#include "library/documents/TextRecognizer.h"
+#include "library/images/ImageLoader.h"
+#include "library/ocr/TextRecognizer.h"
 
 namespace {
 

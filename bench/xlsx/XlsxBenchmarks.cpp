@@ -18,7 +18,7 @@
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalyzedDocument.h"
 #include "library/office/SpreadsheetReading.h"
-#include "library/office/SpreadsheetRedaction.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 #include "library/office/ZipWriter.h"
 
 namespace velquin {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/DocumentAnalyzer.h"
+#include "library/analysis/DocumentAnalyzer.h"
 
 #include <QFile>
 
@@ -10,10 +10,10 @@
 #include "library/documents/AnalysisError.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/FileKinds.h"
-#include "library/documents/FrameSequence.h"
-#include "library/documents/PdfReader.h"
-#include "library/documents/TextFileReader.h"
-#include "library/documents/TextRecognizer.h"
+#include "library/images/FrameSequence.h"
+#include "library/pdf/PdfReader.h"
+#include "library/analysis/TextFileReader.h"
+#include "library/ocr/TextRecognizer.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/office/WordDocument.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/TextFileReader.h"
+#include "library/analysis/TextFileReader.h"
 
 #include <QFile>
 #include <QStringDecoder>

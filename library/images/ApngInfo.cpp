@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/ApngInfo.h"
+#include "library/images/ApngInfo.h"
 
 #include <QFile>
 #include <cstdint>

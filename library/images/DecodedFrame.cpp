@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/DecodedFrame.h"
+#include "library/images/DecodedFrame.h"
 
 #include <QColorSpace>
 
 #include <optional>
 
-#include "library/documents/ImageLimits.h"
-#include "library/redaction/GifInfo.h"
+#include "library/images/ImageLimits.h"
+#include "library/images/GifInfo.h"
 
 namespace velquin {
 

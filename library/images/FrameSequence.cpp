@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/FrameSequence.h"
+#include "library/images/FrameSequence.h"
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ApngInfo.h"
-#include "library/documents/DecodedFrame.h"
-#include "library/documents/ImageLimits.h"
+#include "library/images/ApngInfo.h"
+#include "library/images/DecodedFrame.h"
+#include "library/images/ImageLimits.h"
 
 namespace velquin {
 

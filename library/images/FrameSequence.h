@@ -17,7 +17,7 @@
 #include <QString>
 #include <memory>
 
-#include "library/documents/HeifImage.h"
+#include "library/images/HeifImage.h"
 
 namespace velquin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/GifInfo.h"
+#include "library/images/GifInfo.h"
 
 #include <algorithm>
 

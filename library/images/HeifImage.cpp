@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/HeifImage.h"
+#include "library/images/HeifImage.h"
 
 #include <QFile>
 #include <libheif/heif.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ImageLimits.h"
+#include "library/images/ImageLimits.h"
 
 namespace velquin {
 

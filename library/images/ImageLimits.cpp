@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/ImageLimits.h"
+#include "library/images/ImageLimits.h"
 
 #include <QImageReader>
 

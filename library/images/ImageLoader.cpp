@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/ImageLoader.h"
+#include "library/images/ImageLoader.h"
 
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ApngInfo.h"
-#include "library/documents/DecodedFrame.h"
-#include "library/documents/HeifImage.h"
-#include "library/documents/ImageLimits.h"
+#include "library/images/ApngInfo.h"
+#include "library/images/DecodedFrame.h"
+#include "library/images/HeifImage.h"
+#include "library/images/ImageLimits.h"
 
 namespace velquin::ImageLoader {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/ImageOutput.h"
+#include "library/images/ImageOutput.h"
 
 #include <QImageReader>
 #include <QMimeDatabase>
 
-#include "library/documents/DecodedFrame.h"
-#include "library/documents/HeifImage.h"
-#include "library/documents/ImageLimits.h"
+#include "library/images/DecodedFrame.h"
+#include "library/images/HeifImage.h"
+#include "library/images/ImageLimits.h"
 
 namespace velquin {
 

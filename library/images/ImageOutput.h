@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "library/redaction/GifInfo.h"
+#include "library/images/GifInfo.h"
 
 namespace velquin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/ImageWriter.h"
+#include "library/images/ImageWriter.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "library/redaction/ImageOutput.h"
+#include "library/images/ImageOutput.h"
 
 namespace velquin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/JpegMetadataStripper.h"
+#include "library/images/JpegMetadataStripper.h"
 
 namespace velquin::JPEGMetadataStripper {
 

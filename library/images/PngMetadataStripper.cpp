@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/PngMetadataStripper.h"
+#include "library/images/PngMetadataStripper.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/OcrEngine.h"
+#include "library/ocr/OcrEngine.h"
 
 #include <QDir>
 #include <QFileInfo>

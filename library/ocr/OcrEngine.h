@@ -24,8 +24,8 @@
 #include <optional>
 #include <vector>
 
-#include "library/documents/OcrError.h"
-#include "library/documents/OcrPiece.h"
+#include "library/ocr/OcrError.h"
+#include "library/ocr/OcrPiece.h"
 
 namespace tesseract {
 class TessBaseAPI;

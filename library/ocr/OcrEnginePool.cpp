@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/OcrEnginePool.h"
+#include "library/ocr/OcrEnginePool.h"
 
 namespace velquin {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "library/documents/OcrEngine.h"
+#include "library/ocr/OcrEngine.h"
 
 namespace velquin {
 

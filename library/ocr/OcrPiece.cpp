@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/OcrPiece.h"
+#include "library/ocr/OcrPiece.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/TextRecognizer.h"
+#include "library/ocr/TextRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "library/documents/OcrEnginePool.h"
+#include "library/ocr/OcrEnginePool.h"
 
 namespace velquin::TextRecognizer {
 

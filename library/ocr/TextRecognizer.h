@@ -28,7 +28,7 @@
 #include "library/detection/Detection.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/NormalizedRect.h"
-#include "library/documents/OcrPiece.h"
+#include "library/ocr/OcrPiece.h"
 
 namespace velquin::TextRecognizer {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/PageGeometry.h"
+#include "library/pdf/PageGeometry.h"
 
 #include <algorithm>
 #include <cmath>

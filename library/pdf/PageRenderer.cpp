@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/PageRenderer.h"
+#include "library/pdf/PageRenderer.h"
 
 #include <QLoggingCategory>
 #include <cmath>
 #include <limits>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ImageLimits.h"
-#include "library/documents/ImageLoader.h"
-#include "library/documents/PageGeometry.h"
+#include "library/images/ImageLimits.h"
+#include "library/images/ImageLoader.h"
+#include "library/pdf/PageGeometry.h"
 
 namespace velquin::PageRenderer {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/PdfReader.h"
+#include "library/pdf/PdfReader.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/PageGeometry.h"
-#include "library/documents/PageRenderer.h"
+#include "library/pdf/PageGeometry.h"
+#include "library/pdf/PageRenderer.h"
 
 namespace velquin::PdfReader {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "library/documents/AnalyzedPageDraft.h"
-#include "library/documents/PdfTextLayer.h"
-#include "library/documents/TextRecognizer.h"
+#include "library/pdf/PdfTextLayer.h"
+#include "library/ocr/TextRecognizer.h"
 
 namespace velquin::PdfReader {
 

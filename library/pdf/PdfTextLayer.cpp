@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/documents/PdfTextLayer.h"
+#include "library/pdf/PdfTextLayer.h"
 
 #include <algorithm>
 #include <map>

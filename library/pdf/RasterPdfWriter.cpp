@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/RasterPdfWriter.h"
+#include "library/pdf/RasterPdfWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/FrameSequence.h"
-#include "library/documents/ImageLoader.h"
+#include "library/images/FrameSequence.h"
+#include "library/images/ImageLoader.h"
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
-#include "library/redaction/ImageWriter.h"
-#include "library/redaction/JpegMetadataStripper.h"
-#include "library/redaction/PngMetadataStripper.h"
+#include "library/images/ImageWriter.h"
+#include "library/images/JpegMetadataStripper.h"
+#include "library/images/PngMetadataStripper.h"
 #include "library/redaction/TextRedaction.h"
 
 namespace velquin::Redactor {

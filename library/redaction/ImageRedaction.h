@@ -22,7 +22,7 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
-#include "library/redaction/ImageOutput.h"
+#include "library/images/ImageOutput.h"
 
 namespace velquin::Redactor {
 

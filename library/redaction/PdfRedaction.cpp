@@ -14,11 +14,11 @@
 #include <system_error>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/PageRenderer.h"
+#include "library/pdf/PageRenderer.h"
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
 #include "library/redaction/ImageRedaction.h"
-#include "library/redaction/RasterPdfWriter.h"
+#include "library/pdf/RasterPdfWriter.h"
 
 namespace velquin::Redactor {
 

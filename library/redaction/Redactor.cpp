@@ -7,9 +7,9 @@
 #include <string>
 
 #include "library/documents/AnalysisError.h"
-#include "library/office/Spreadsheet.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 #include "library/redaction/FileError.h"
-#include "library/redaction/ImageOutput.h"
+#include "library/images/ImageOutput.h"
 #include "library/redaction/ImageRedaction.h"
 #include "library/redaction/OutputNaming.h"
 #include "library/redaction/OutputPlacement.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/office/SpreadsheetCleanup.h"
+#include "library/redaction/SpreadsheetCleanup.h"
 
 #include <QImage>
 
@@ -8,7 +8,7 @@
 
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
-#include "library/redaction/ImageWriter.h"
+#include "library/images/ImageWriter.h"
 
 namespace velquin::Spreadsheet {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/office/SpreadsheetRedaction.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 
 #include <QSaveFile>
 
@@ -10,9 +10,9 @@
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
-#include "library/office/SpreadsheetCleanup.h"
+#include "library/redaction/SpreadsheetCleanup.h"
 #include "library/office/SpreadsheetReading.h"
-#include "library/office/SpreadsheetScrub.h"
+#include "library/redaction/SpreadsheetScrub.h"
 #include "library/office/Workbook.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/office/SpreadsheetScrub.h"
+#include "library/redaction/SpreadsheetScrub.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>

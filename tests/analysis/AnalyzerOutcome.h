@@ -12,7 +12,7 @@
 #include "library/detection/Detection.h"
 #include "library/documents/AnalysisError.h"
 #include "library/documents/AnalyzedDocument.h"
-#include "library/documents/DocumentAnalyzer.h"
+#include "library/analysis/DocumentAnalyzer.h"
 
 namespace velquin::testing {
 

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/DocumentAnalyzer.h"
-#include "library/redaction/ImageWriter.h"
-#include "tests/documents/AnalyzerOutcome.h"
-#include "tests/redaction/E2EPdfMaker.h"
-#include "tests/redaction/E2ETestSupport.h"
+#include "library/analysis/DocumentAnalyzer.h"
+#include "library/images/ImageWriter.h"
+#include "tests/analysis/AnalyzerOutcome.h"
+#include "tests/support/E2EPdfMaker.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
 namespace {

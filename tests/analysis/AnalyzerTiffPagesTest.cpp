@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/DocumentAnalyzer.h"
-#include "tests/documents/AnalyzerOutcome.h"
-#include "tests/redaction/E2ETestSupport.h"
+#include "library/analysis/DocumentAnalyzer.h"
+#include "tests/analysis/AnalyzerOutcome.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
 namespace {

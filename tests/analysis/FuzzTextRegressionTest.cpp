@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "library/documents/TextFileReader.h"
+#include "library/analysis/TextFileReader.h"
 
 namespace velquin {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "library/redaction/GifInfo.h"
-#include "library/redaction/ImageWriter.h"
-#include "tests/documents/ImageTestTools.h"
+#include "library/images/GifInfo.h"
+#include "library/images/ImageWriter.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {

@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/ImageLoader.h"
-#include "library/redaction/GifInfo.h"
+#include "library/images/ImageLoader.h"
+#include "library/images/GifInfo.h"
 
 namespace velquin {
 namespace {

@@ -11,10 +11,10 @@
 #include <zlib.h>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/FrameSequence.h"
-#include "library/documents/ImageLoader.h"
-#include "library/redaction/ImageWriter.h"
-#include "tests/documents/ImageTestTools.h"
+#include "library/images/FrameSequence.h"
+#include "library/images/ImageLoader.h"
+#include "library/images/ImageWriter.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/redaction/ImageOutput.h"
-#include "tests/documents/ImageTestTools.h"
+#include "library/images/ImageOutput.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {

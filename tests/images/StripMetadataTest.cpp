@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "library/redaction/JpegMetadataStripper.h"
-#include "library/redaction/PngMetadataStripper.h"
-#include "tests/documents/ImageTestTools.h"
+#include "library/images/JpegMetadataStripper.h"
+#include "library/images/PngMetadataStripper.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <thread>
 
-#include "library/documents/ImageLoader.h"
-#include "library/documents/OcrEngine.h"
-#include "library/documents/OcrEnginePool.h"
-#include "library/documents/TextRecognizer.h"
-#include "tests/documents/ImageTestTools.h"
+#include "library/images/ImageLoader.h"
+#include "library/ocr/OcrEngine.h"
+#include "library/ocr/OcrEnginePool.h"
+#include "library/ocr/TextRecognizer.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {

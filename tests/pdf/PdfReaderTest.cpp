@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/PageGeometry.h"
-#include "library/documents/PageRenderer.h"
-#include "library/documents/PdfReader.h"
-#include "tests/documents/ImageTestTools.h"
-#include "tests/documents/PdfTestFiles.h"
+#include "library/pdf/PageGeometry.h"
+#include "library/pdf/PageRenderer.h"
+#include "library/pdf/PdfReader.h"
+#include "tests/support/ImageTestTools.h"
+#include "tests/pdf/PdfTestFiles.h"
 
 namespace velquin {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/redaction/RasterPdfWriter.h"
+#include "library/pdf/RasterPdfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <locale>
 #include <system_error>
 
-#include "tests/redaction/E2ETestSupport.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
 namespace {

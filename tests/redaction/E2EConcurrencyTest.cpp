@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "library/documents/DocumentAnalyzer.h"
-#include "library/documents/TextRecognizer.h"
+#include "library/analysis/DocumentAnalyzer.h"
+#include "library/ocr/TextRecognizer.h"
 #include "library/redaction/Redactor.h"
-#include "tests/redaction/E2EPdfMaker.h"
+#include "tests/support/E2EPdfMaker.h"
 #include "tests/redaction/E2EScratch.h"
-#include "tests/redaction/E2ETestSupport.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
 namespace {

@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/DocumentAnalyzer.h"
+#include "library/analysis/DocumentAnalyzer.h"
 #include "library/redaction/FileError.h"
 #include "library/redaction/Redactor.h"
 #include "tests/redaction/E2EHarness.h"
-#include "tests/redaction/E2EPdfMaker.h"
+#include "tests/support/E2EPdfMaker.h"
 #include "tests/redaction/E2EScratch.h"
 
 namespace velquin {

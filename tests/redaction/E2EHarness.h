@@ -13,7 +13,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include "tests/redaction/E2ETestSupport.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin::testing {
 

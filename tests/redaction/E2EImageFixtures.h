@@ -14,8 +14,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "library/redaction/ImageWriter.h"
-#include "tests/redaction/E2ETestSupport.h"
+#include "library/images/ImageWriter.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin::testing {
 

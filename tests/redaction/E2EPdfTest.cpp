@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "tests/redaction/E2EHarness.h"
-#include "tests/redaction/E2EPdfMaker.h"
+#include "tests/support/E2EPdfMaker.h"
 #include "tests/redaction/E2EScratch.h"
 
 namespace velquin {

@@ -7,7 +7,7 @@
 
 #include "tests/redaction/E2EHarness.h"
 #include "tests/redaction/E2EScratch.h"
-#include "tests/redaction/E2ETestSupport.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
 namespace {

@@ -8,7 +8,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/redaction/FileError.h"
 #include "tests/redaction/E2EScratch.h"
-#include "tests/redaction/E2ETestSupport.h"
+#include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/office/SpreadsheetCleanup.h"
+#include "library/redaction/SpreadsheetCleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QImageReader>
 
 #include "library/office/XmlDocument.h"
-#include "support/WorkbookParts.h"
+#include "tests/office/support/WorkbookParts.h"
 
 namespace velquin {
 namespace {

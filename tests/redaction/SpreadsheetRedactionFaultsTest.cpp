@@ -6,10 +6,10 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
-#include "library/office/SpreadsheetRedaction.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 #include "library/office/XmlPartText.h"
-#include "support/AnalyzedWorkbook.h"
-#include "support/WorkbookParts.h"
+#include "tests/office/support/AnalyzedWorkbook.h"
+#include "tests/office/support/WorkbookParts.h"
 
 namespace velquin {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "library/office/SpreadsheetRedaction.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/redaction/FileError.h"
-#include "support/AnalyzedWorkbook.h"
-#include "support/WorkbookParts.h"
+#include "tests/office/support/AnalyzedWorkbook.h"
+#include "tests/office/support/WorkbookParts.h"
 
 namespace velquin {
 namespace {

@@ -10,13 +10,13 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
-#include "library/office/SpreadsheetCleanup.h"
+#include "library/redaction/SpreadsheetCleanup.h"
 #include "library/office/SpreadsheetReading.h"
-#include "library/office/SpreadsheetRedaction.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 #include "library/office/ZipArchive.h"
-#include "support/AnalyzedWorkbook.h"
-#include "support/DebianWorkbooks.h"
-#include "support/PackageFiles.h"
+#include "tests/office/support/AnalyzedWorkbook.h"
+#include "tests/office/support/DebianWorkbooks.h"
+#include "tests/office/support/PackageFiles.h"
 
 namespace velquin {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/SpreadsheetReading.h"
-#include "library/office/SpreadsheetRedaction.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 #include "library/office/ZipError.h"
-#include "support/WorkbookParts.h"
+#include "tests/office/support/WorkbookParts.h"
 
 namespace velquin {
 namespace {

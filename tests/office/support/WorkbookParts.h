@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/PackageFiles.h"
+#include "tests/office/support/PackageFiles.h"
 
 namespace velquin::testing_support {
 

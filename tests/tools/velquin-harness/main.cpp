@@ -21,7 +21,7 @@
 #include <set>
 
 #include "library/documents/AnalysisError.h"
-#include "library/documents/DocumentAnalyzer.h"
+#include "library/analysis/DocumentAnalyzer.h"
 #include "library/redaction/Redactor.h"
 #include "tests/tools/velquin-harness/HarnessErrors.h"
 #include "tests/tools/velquin-harness/HarnessJson.h"
