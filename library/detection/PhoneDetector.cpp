@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "library/detection/DigitGroupWindow.h"
+#include "library/detection/PhoneLookAlike.h"
 #include "library/detection/PhoneNumberValidity.h"
 #include "library/detection/TextScanning.h"
 
@@ -477,12 +478,15 @@ void toUtf8(std::u16string_view piece, std::string& utf8, std::vector<std::int32
 }
 
 // Reports a candidate of the matcher at [start, end) of `text` when it passes
-// the digit-count, leading-character and date tests.
+// the digit-count, leading-character, date and look-alike tests.
 void reportCandidate(std::u16string_view text, std::int64_t start, std::int64_t end,
                      std::vector<Detection>& detections) {
   const std::u16string_view candidate =
       text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  if (!PhoneDetector::accepts(candidate) || PhoneDetector::isDate(candidate)) return;
+  if (!PhoneDetector::accepts(candidate) || PhoneDetector::isDate(candidate) ||
+      isPhoneLookAlike(text, start, end)) {
+    return;
+  }
   detections.push_back(detectionAt(DetectionCategory::phone, text, start, end));
 }
 

@@ -63,8 +63,9 @@ class TemporaryFile {
 };
 
 TEST(DetectProbeGolden, FixturesGiveTheReviewedDetections) {
-  const char* fixtures[] = {"bank-transfer-email", "iban-edges", "look-alikes",
-                            "card-sheet",          "it-ticket",  "tab-separated"};
+  const char* fixtures[] = {"bank-transfer-email", "iban-edges",    "look-alikes",
+                            "card-sheet",          "it-ticket",     "tab-separated",
+                            "changelog-and-mail"};
   for (const char* fixture : fixtures) {
     const ProbeRun run = runProbe("'" + (kFixtures / (std::string(fixture) + ".txt")).string() + "'");
     EXPECT_EQ(run.exitStatus, 0) << fixture;

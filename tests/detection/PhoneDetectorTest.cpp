@@ -61,6 +61,72 @@ TEST(PhoneDetector, AcceptsAndIsDate) {
   for (const Row& row : dates) EXPECT_EQ(PhoneDetector::isDate(utf16(row.candidate)), row.accepted) << row.candidate;
 }
 
+TEST(PhoneDetector, TimesVersionsAndZipCodesAreNotPhones) {
+  // Each text gives a valid Italian number to the matcher; the text around it
+  // shows it is a time's seconds and UTC offset, a package version in brackets
+  // or a US ZIP+4 code.
+  const Case cases[] = {
+      {"mail date", "Date: Mon, 07 Mar 2022 10:00:07 -0700", {}},
+      {"changelog trailer", " -- Jane Doe <jane@example.org>  Sat, 30 Jan 2021 23:47:07 -0500", {}},
+      {"offset of ten hours", "Date: Tue, 05 Jul 2022 08:00:05 -1000", {}},
+      {"offset ahead of UTC", "Date: Thu, 01 Sep 2022 09:15:03 +0530", {}},
+      {"one-digit hour", "Date: Tue, 05 Jul 2022 8:00:05 -1000", {}},
+      {"ISO date and time", "committed 2022-03-07T10:00:07 -0700", {}},
+      {"two spaces before the offset", "Tue, 05 Jul 2022 08:00:05  -0800", {}},
+      {"version with revision", "foo (0.99.30-4.1) unstable; urgency=medium", {}},
+      {"tilde version", "foo (0~20200923.3-1) unstable; urgency=medium", {}},
+      {"epoch", "libxrender (1:0.9.10-1.1) unstable; urgency=medium", {}},
+      {"epoch with a long part", "xdotool (1:3.20130111.1-1) experimental; urgency=low", {}},
+      {"short epoch version", "foo (1:2.3-4) unstable", {}},
+      {"epoch and revision", "foo (1:0.23.22-1) unstable", {}},
+      {"release candidate", "foo (3.20130111~rc1-1) unstable", {}},
+      {"release candidate without revision", "foo (0.20200923~rc1) unstable", {}},
+      {"revision with a security update", "argon2 (0~20171227-0.3+deb12u1) bookworm; urgency=medium", {}},
+      {"digits after the dot", "libjson-perl (4.02000-2) unstable; urgency=medium", {}},
+      {"native version", "software-properties (0.99.28.1) kinetic; urgency=medium", {}},
+      {"ZIP+4 in Massachusetts", "Street, Fifth Floor, Boston, MA 02110-1301, USA.", {}},
+      {"ZIP+4 after two spaces", "Inc., 51 Franklin St, Fifth Floor, Boston, MA  02110-1301  USA", {}},
+      {"ZIP+4 in Connecticut", "Hartford, CT 06103-1234", {}},
+      {"ZIP+4 in Florida", "Tampa, FL 33602-1234", {}},
+      {"ZIP+4 in California", "Los Angeles, CA 90012-1234", {}},
+      {"ZIP+4 in New York", "New York, NY 10001-2345", {}},
+      {"a number after the date stays", "Sat, 30 Jan 2021 23:47:07 -0500, tel. 02 1234 5678",
+       {"phone 38 50 02 1234 5678"}},
+      {"without a time before it", "codice 07 -0700", {"phone 7 15 07 -0700"}},
+      {"a dash before a four-digit group", "ufficio (02.1234-5678) orario", {"phone 8 21 (02.1234-5678"}},
+      {"no comma before the state", "Boston MA 02110-1301", {"phone 10 20 02110-1301"}},
+  };
+  testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, ItalianShapesStayFoundInTheContextsOfLookAlikes) {
+  const std::string shapes[] = {"(02) 1234 5678", "02.1234.5678", "+39 02 1234 5678", "06-12345678", "333 1234567"};
+  struct Context {
+    std::string before;
+    std::string after;
+  };
+  const Context contexts[] = {{"", ""},
+                              {"alle 10:00:07, tel. ", ""},
+                              {"Mon, 07 Mar 2022 10:00:07 -0700, tel. ", ""},
+                              {"Boston, MA ", ", USA"},
+                              {"foo (0.99.30-4.1) unstable, tel. ", ""},
+                              {"ufficio (", ") orario"}};
+  for (const std::string& shape : shapes) {
+    for (const Context& context : contexts) {
+      const bool bracketed = context.before.ends_with("(");
+      if (bracketed && shape.starts_with("(")) continue;
+      const std::string value = bracketed ? "(" + shape : shape;
+      const std::size_t start = context.before.size() - (bracketed ? 1 : 0);
+      const std::vector<std::string> expected{"phone " + std::to_string(start) + " " +
+                                              std::to_string(start + value.size()) + " " + value};
+      for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+        EXPECT_EQ(describe(PhoneDetector(mode).detect(utf16(context.before + shape + context.after))), expected)
+            << context.before << shape << context.after;
+      }
+    }
+  }
+}
+
 TEST(PhoneDetector, NulEndsALine) {
   // The matcher stops reading at a NUL: the text after it is matched on its own.
   std::u16string text = u"Tel. 02 1234 5678";

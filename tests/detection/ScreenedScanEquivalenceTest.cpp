@@ -71,7 +71,7 @@ std::u16string fixture(const char* name) {
 
 TEST(ScreenedScanEquivalence, Fixtures) {
   for (const char* name : {"bank-transfer-email.txt", "iban-edges.txt", "card-sheet.txt", "it-ticket.txt",
-                           "tab-separated.txt"}) {
+                           "tab-separated.txt", "changelog-and-mail.txt"}) {
     EXPECT_GT(expectSameDetections(fixture(name), name), 0u) << name;
   }
   EXPECT_EQ(expectSameDetections(fixture("look-alikes.txt"), "look-alikes.txt"), 0u);
@@ -219,6 +219,35 @@ TEST(ScreenedScanEquivalence, PhoneDigitGroupShapes) {
   }
   EXPECT_GT(found, 800u);
   EXPECT_EQ(describe(PhoneDetector().detect(lines)), describe(PhoneDetector(ScanMode::plain).detect(lines)));
+}
+
+// Times with UTC offsets, bracketed package versions and ZIP+4 codes, whole and
+// with their context broken, beside Italian numbers: both scans drop and keep
+// the same candidates.
+TEST(ScreenedScanEquivalence, PhoneLookAlikeContexts) {
+  const std::vector<std::u16string> befores{
+      u"",      u"10:00:",   u"Sat, 30 Jan 2021 23:47:", u"9:30:",   u"x 10:",        u"(",
+      u"foo (", u"(1:",      u"(>= ",                    u"(0~",     u"(>=",          u"Boston, ",
+      u"MA ",   u"tel. ",    u"Boston, MA ",             u"\n",      u"Boston, MA  ", u"\u00E8, NY ",
+      u"ext. "};
+  const std::vector<std::u16string> cores{
+      u"07 -0700",       u"07  -0500",   u"05 +0530",     u"02110-1301",   u"06103-1234",   u"0.99.30-4.1",
+      u"(0.99.30-4.1",   u"0~20200923.3-1", u"3.20130111.1-1", u"0.99.28.1", u"02.1234-5678", u"02.1234.5678",
+      u"06-12345678",    u"02 1234 5678", u"333 1234567",  u"(02) 1234 5678", u"+39 02 1234 5678"};
+  const std::vector<std::u16string> afters{u"",       u")",       u") unstable", u"~rc1)", u"+deb12u1)", u", USA",
+                                           u" -0700", u"\n",      u":",          u"x1",    u" ext. 21"};
+  std::size_t found = 0;
+  for (const std::u16string& before : befores) {
+    for (const std::u16string& core : cores) {
+      for (const std::u16string& after : afters) {
+        const std::u16string text = before + core + after;
+        const std::vector<Detection> plain = PhoneDetector(ScanMode::plain).detect(text);
+        EXPECT_EQ(describe(PhoneDetector().detect(text)), describe(plain)) << testing::utf8(text);
+        found += plain.size();
+      }
+    }
+  }
+  EXPECT_GT(found, 1000u);
 }
 
 // Lines long enough to be cut into pieces before the phone matcher sees them.
