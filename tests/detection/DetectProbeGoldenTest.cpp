@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // detect-probe over realistic texts gives exactly the reviewed JSON lines.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CommandRun.h"
 #include "support/DetectionTestSupport.h"
 
 namespace velquin {
@@ -19,22 +19,9 @@ namespace {
 const std::filesystem::path kFixtures = std::filesystem::path(VELQUIN_FIXTURES) / "detection";
 const std::string kProbe = std::string(VELQUIN_BUILD_DIR) + "/tests/tools/detect-probe/detect-probe";
 
-struct ProbeRun {
-  std::string output;
-  int exitStatus = -1;
-};
+using ProbeRun = testing::CommandRun;
 
-ProbeRun runProbe(const std::string& arguments) {
-  ProbeRun run;
-  FILE* pipe = popen(("'" + kProbe + "' " + arguments).c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, count);
-  const int status = pclose(pipe);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ProbeRun runProbe(const std::string& arguments) { return testing::runCommand("'" + kProbe + "' " + arguments); }
 
 std::string contentsOf(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

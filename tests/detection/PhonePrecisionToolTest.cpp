@@ -5,13 +5,13 @@
 // one does not.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "support/CommandRun.h"
 
 namespace velquin {
 namespace {
@@ -20,22 +20,9 @@ namespace fs = std::filesystem;
 
 const std::string kTool = std::string(VELQUIN_BUILD_DIR) + "/tests/tools/phone-precision/phone-precision";
 
-struct ToolRun {
-  std::string output;
-  int exitStatus = -1;
-};
+using ToolRun = testing::CommandRun;
 
-ToolRun runTool(const std::string& arguments) {
-  ToolRun run;
-  FILE* pipe = popen(("'" + kTool + "' " + arguments).c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, count);
-  const int status = pclose(pipe);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ToolRun runTool(const std::string& arguments) { return testing::runCommand("'" + kTool + "' " + arguments); }
 
 void write(const fs::path& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
