@@ -3,7 +3,7 @@
 #   ICU::uc ICU::i18n, Velquin::phonenumber, Qt6::Core Qt6::Gui Qt6::Widgets,
 #   GTest::gtest GTest::gtest_main GTest::gmock, benchmark::benchmark,
 #   PkgConfig::poppler_qt6 PkgConfig::tesseract PkgConfig::libheif, TIFF::TIFF,
-#   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB.
+#   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(Threads REQUIRED)
 
@@ -19,6 +19,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(poppler_qt6 REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(tesseract REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(libheif REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(xkbcommon REQUIRED IMPORTED_TARGET xkbcommon)
 find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 add_library(Velquin::gif INTERFACE IMPORTED)
