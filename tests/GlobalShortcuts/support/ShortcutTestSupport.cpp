@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShortcutTestSupport.h"
+#include "support/ShortcutTestSupport.h"
 
 #include <QApplication>
 
@@ -40,10 +40,14 @@ void ShortcutModuleTest::SetUp() {
   changeConnection_ = QObject::connect(&ShortcutCenter::instance(),
                                        &ShortcutCenter::shortcutByNameDidChange,
                                        [this](const Name& name) { changes << name.rawValue(); });
+  statusConnection_ = QObject::connect(
+      &ShortcutCenter::instance(), &ShortcutCenter::registrationStatusChanged,
+      [this](const Name& name) { statusChanges << name.rawValue(); });
 }
 
 void ShortcutModuleTest::TearDown() {
   QObject::disconnect(changeConnection_);
+  QObject::disconnect(statusConnection_);
   runQueued();
   removeAllHandlers();
   setPaused(false);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the shortcut tests: one offscreen QApplication for the test
 // program, and a fixture that gives the module a fresh store (counting its
-// writes), a recording hot-key backend and a US layout, records the change
-// announcements, and leaves the module's switches and tables as it found them.
+// writes), a recording hot-key backend and a US layout, records the change and
+// registration-status announcements, and leaves the module's switches and tables as it found them.
 #pragma once
 
 #include <QMetaObject>
@@ -36,7 +36,7 @@ class CountingDefaultsStore : public MemoryDefaultsStore {
 void runQueued();
 
 class ShortcutModuleTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
 
@@ -48,9 +48,12 @@ class ShortcutModuleTest : public ::testing::Test {
   XkbNamesLayout layout;
   // rawValue of each name whose change was announced, in order.
   QStringList changes;
+  // rawValue of each name whose registration status was announced, in order.
+  QStringList statusChanges;
 
  private:
   QMetaObject::Connection changeConnection_;
+  QMetaObject::Connection statusConnection_;
 };
 
 }  // namespace GlobalShortcuts::testing
