@@ -45,11 +45,13 @@ using Action = std::function<void()>;
 inline constexpr char keyPrefix[] = "GlobalShortcuts_";
 
 // Services, kept by reference for the life of the process (or until replaced).
-// A new backend starts with no registrations: those of the old one are forgotten.
+// Give the store before making a name with a default: a default stored earlier
+// goes to the module's own store in memory. A new backend starts with the
+// registrations of the old one forgotten, and registers the stored shortcuts of
+// every name with actions or event streams.
 void setDefaultsStore(DefaultsStore& store);
 void setHotKeyBackend(HotKeyBackend& backend);
 void setKeyboardLayout(KeyboardLayout& layout);
-KeyboardLayout& keyboardLayout();
 // The menus conflictingMainMenuItem() searches (the program's tray menu).
 void setMainMenus(const QList<QMenu*>& menus);
 

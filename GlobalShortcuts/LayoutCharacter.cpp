@@ -14,6 +14,4 @@ std::optional<char32_t> layoutCharacter(std::int64_t keyCode) {
 
 void setKeyboardLayout(KeyboardLayout& layout) { moduleState().layout = &layout; }
 
-KeyboardLayout& keyboardLayout() { return *moduleState().layout; }
-
 }  // namespace GlobalShortcuts

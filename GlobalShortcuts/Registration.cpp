@@ -28,6 +28,12 @@ bool anyNameStores(const Table& table, const Shortcut& shortcut) {
   return std::ranges::any_of(table, [&](const auto& entry) { return getShortcut(entry.name) == shortcut; });
 }
 
+template <typename Table>
+void registerStoredShortcuts(const Table& table) {
+  for (const auto& entry : table)
+    if (const auto shortcut = getShortcut(entry.name)) registerIfNeeded(*shortcut);
+}
+
 }  // namespace
 
 void registerIfNeeded(const Shortcut& shortcut) {
@@ -73,6 +79,10 @@ void setHotKeyBackend(HotKeyBackend& backend) {
   state.hotKeys = &backend;
   state.registeredShortcuts.clear();
   state.failedShortcuts.clear();
+  registerStoredShortcuts(state.keyDownHandlers);
+  registerStoredShortcuts(state.keyUpHandlers);
+  registerStoredShortcuts(state.keyDownStreamHandlers);
+  registerStoredShortcuts(state.keyUpStreamHandlers);
 }
 
 bool isEnabled() { return moduleState().isEnabled; }

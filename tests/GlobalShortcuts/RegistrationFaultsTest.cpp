@@ -55,16 +55,21 @@ TEST_F(RegistrationFaultsTest, AttachingOrSavingAgainRetriesAFailedRegistration)
   EXPECT_TRUE(isEnabled(name));
 }
 
-TEST_F(RegistrationFaultsTest, WithoutABackendEveryRegistrationFails) {
-  RecordingHotKeyBackend unused;
-  setHotKeyBackend(unused);
-  const Name name(QStringLiteral("n"), ctrlAltK);
-  EXPECT_TRUE(isEnabled(name));
+TEST_F(RegistrationFaultsTest, ANewBackendRegistersTheShortcutsInUse) {
+  RecordingHotKeyBackend first;
+  setHotKeyBackend(first);
+  const Name withAction(QStringLiteral("withAction"), ctrlAltK);
+  const Name storedOnly(QStringLiteral("storedOnly"), superJ);
+  onKeyDown(withAction, [] {});
   backend.refuse(ctrlAltK, badAccess);
-  setHotKeyBackend(backend);  // a new backend starts with nothing registered
-  EXPECT_FALSE(isEnabled(name));
-  enable(name);
-  EXPECT_TRUE(registrationFailed(name));
+  setHotKeyBackend(backend);
+  EXPECT_TRUE(registrationFailed(withAction));
+  EXPECT_FALSE(isEnabled(storedOnly));
+  EXPECT_FALSE(registrationFailed(storedOnly));
+  backend.accept(ctrlAltK);
+  setHotKeyBackend(backend);
+  EXPECT_TRUE(isEnabled(withAction));
+  EXPECT_EQ(backend.liveCount(ctrlAltK), 1);
 }
 
 TEST_F(RegistrationFaultsTest, AHotKeyDroppedByTheSystemIsNoLongerEnabled) {
