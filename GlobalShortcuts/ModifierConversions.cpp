@@ -25,20 +25,34 @@ constexpr std::array<ModifierKey, 7> modifierKeys{{
     {CocoaFlags::numericPad, 0, 0, Qt::KeypadModifier, nullptr},
 }};
 
-}  // namespace
-
-std::int64_t carbonModifierMask(CocoaFlags flags) {
-  std::int64_t mask = 0;
+// The `column` values of the flags present, combined.
+template <typename Mask, typename Column>
+Mask toColumn(CocoaFlags flags, Column ModifierKey::*column) {
+  Mask mask{};
   for (const auto& key : modifierKeys)
-    if (flags.contains(key.flag)) mask |= key.carbon;
+    if (flags.contains(key.flag)) mask |= key.*column;
   return mask;
 }
 
-CocoaFlags cocoaModifierFlags(std::int64_t carbonMask) {
+// The flags of the rows `isPresent` accepts.
+template <typename Predicate>
+CocoaFlags fromColumn(Predicate isPresent) {
   CocoaFlags flags;
   for (const auto& key : modifierKeys)
-    if (key.carbon != 0 && (carbonMask & key.carbon) == key.carbon) flags |= key.flag;
+    if (isPresent(key)) flags |= key.flag;
   return flags;
+}
+
+}  // namespace
+
+std::int64_t carbonModifierMask(CocoaFlags flags) {
+  return toColumn<std::int64_t>(flags, &ModifierKey::carbon);
+}
+
+CocoaFlags cocoaModifierFlags(std::int64_t carbonMask) {
+  return fromColumn([&](const ModifierKey& key) {
+    return key.carbon != 0 && (carbonMask & key.carbon) == key.carbon;
+  });
 }
 
 QString modifierSymbols(CocoaFlags flags) {
@@ -49,31 +63,21 @@ QString modifierSymbols(CocoaFlags flags) {
 }
 
 std::uint16_t xModifierMask(CocoaFlags flags) {
-  std::uint16_t mask = 0;
-  for (const auto& key : modifierKeys)
-    if (flags.contains(key.flag)) mask |= key.x;
-  return mask;
+  return toColumn<std::uint16_t>(flags, &ModifierKey::x);
 }
 
 CocoaFlags cocoaFlagsFromX(std::uint32_t xState) {
-  CocoaFlags flags;
-  for (const auto& key : modifierKeys)
-    if (key.x != 0 && (xState & key.x) == key.x) flags |= key.flag;
-  return flags;
+  return fromColumn([&](const ModifierKey& key) { return key.x != 0 && (xState & key.x) == key.x; });
 }
 
 Qt::KeyboardModifiers qtModifiers(CocoaFlags flags) {
-  Qt::KeyboardModifiers modifiers;
-  for (const auto& key : modifierKeys)
-    if (flags.contains(key.flag)) modifiers |= key.qt;
-  return modifiers;
+  return toColumn<Qt::KeyboardModifiers>(flags, &ModifierKey::qt);
 }
 
 CocoaFlags cocoaFlagsFromQt(Qt::KeyboardModifiers modifiers) {
-  CocoaFlags flags;
-  for (const auto& key : modifierKeys)
-    if (key.qt != Qt::NoModifier && modifiers.testFlag(key.qt)) flags |= key.flag;
-  return flags;
+  return fromColumn([&](const ModifierKey& key) {
+    return key.qt != Qt::NoModifier && modifiers.testFlag(key.qt);
+  });
 }
 
 }  // namespace GlobalShortcuts

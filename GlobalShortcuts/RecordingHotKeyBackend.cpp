@@ -35,21 +35,22 @@ RecordingHotKeyBackend::HotKey* RecordingHotKeyBackend::find(const Shortcut& sho
   return found == hotKeys_.end() ? nullptr : &*found;
 }
 
-bool RecordingHotKeyBackend::press(const Shortcut& shortcut) {
+bool RecordingHotKeyBackend::fire(const Shortcut& shortcut,
+                                  std::function<void(const Shortcut&)> HotKeyCallbacks::*callback) {
   const HotKey* hotKey = find(shortcut);
   if (hotKey == nullptr) return false;
   // A copy: the callback may unregister the hot key it runs for.
-  const auto onKeyDown = hotKey->callbacks.onKeyDown;
-  onKeyDown(hotKey->shortcut);
+  const auto run = hotKey->callbacks.*callback;
+  run(hotKey->shortcut);
   return true;
 }
 
+bool RecordingHotKeyBackend::press(const Shortcut& shortcut) {
+  return fire(shortcut, &HotKeyCallbacks::onKeyDown);
+}
+
 bool RecordingHotKeyBackend::release(const Shortcut& shortcut) {
-  const HotKey* hotKey = find(shortcut);
-  if (hotKey == nullptr) return false;
-  const auto onKeyUp = hotKey->callbacks.onKeyUp;
-  onKeyUp(hotKey->shortcut);
-  return true;
+  return fire(shortcut, &HotKeyCallbacks::onKeyUp);
 }
 
 void RecordingHotKeyBackend::drop(const Shortcut& shortcut, RegistrationStatus status) {

@@ -50,6 +50,8 @@ class RecordingHotKeyBackend : public HotKeyBackend {
   };
 
   HotKey* find(const Shortcut& shortcut);
+  bool fire(const Shortcut& shortcut,
+            std::function<void(const Shortcut&)> HotKeyCallbacks::*callback);
 
   std::vector<HotKey> hotKeys_;
   QHash<Shortcut, RegistrationStatus> refused_;

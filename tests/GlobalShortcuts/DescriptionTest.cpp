@@ -12,10 +12,7 @@
 namespace GlobalShortcuts {
 namespace {
 
-constexpr std::int64_t command = CarbonModifier::command;
-constexpr std::int64_t shift = CarbonModifier::shift;
-constexpr std::int64_t option = CarbonModifier::option;
-constexpr std::int64_t control = CarbonModifier::control;
+using namespace CarbonModifier;
 
 // A layout that types nothing anywhere.
 class EmptyLayout : public KeyboardLayout {

@@ -16,10 +16,7 @@ namespace {
 
 using KeySequenceTest = testing::ShortcutModuleTest;
 
-constexpr std::int64_t command = CarbonModifier::command;
-constexpr std::int64_t shift = CarbonModifier::shift;
-constexpr std::int64_t option = CarbonModifier::option;
-constexpr std::int64_t control = CarbonModifier::control;
+using namespace CarbonModifier;
 
 TEST_F(KeySequenceTest, SpecialKeysAreQtKeysNotGlyphs) {
   struct Row {

@@ -9,11 +9,7 @@
 namespace GlobalShortcuts {
 namespace {
 
-constexpr std::int64_t command = CarbonModifier::command;
-constexpr std::int64_t shift = CarbonModifier::shift;
-constexpr std::int64_t option = CarbonModifier::option;
-constexpr std::int64_t control = CarbonModifier::control;
-constexpr std::int64_t function = CarbonModifier::function;
+using namespace CarbonModifier;
 
 TEST(ShortcutTest, ConstructorsKeepOnlyTheFiveShortcutBitsButDecodingKeepsAll) {
   EXPECT_EQ(Shortcut(0, 0x2100).carbonModifiers, 0x100);  // right Shift 0x2000 dropped
