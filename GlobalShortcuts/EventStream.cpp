@@ -71,12 +71,11 @@ EventStream::~EventStream() {
   queue([name = name_, id = id_] { removeStreamHandlers(name, id); });
 }
 
-std::unique_ptr<EventStream> events(const Name& name, std::function<void(EventType)> yield) {
+std::unique_ptr<EventStream> events(const Name& name, EventStream::Callback yield) {
   return std::make_unique<EventStream>(name, std::move(yield));
 }
 
-std::unique_ptr<EventStream> events(EventType type, const Name& name,
-                                    std::function<void(EventType)> yield) {
+std::unique_ptr<EventStream> events(EventType type, const Name& name, EventStream::Callback yield) {
   return events(name, [type, yield = std::move(yield)](EventType event) {
     if (event == type) yield(event);
   });

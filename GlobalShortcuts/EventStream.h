@@ -35,4 +35,9 @@ class EventStream {
   std::shared_ptr<const Callback> callback_;
 };
 
+// A stream of every press and release of `name`.
+std::unique_ptr<EventStream> events(const Name& name, EventStream::Callback yield);
+// A stream of the presses (keyDown) or the releases (keyUp) of `name` only.
+std::unique_ptr<EventStream> events(EventType type, const Name& name, EventStream::Callback yield);
+
 }  // namespace GlobalShortcuts

@@ -23,7 +23,6 @@
 #include <QList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,7 +34,6 @@ class QMenu;
 namespace GlobalShortcuts {
 
 class DefaultsStore;
-class EventStream;
 class HotKeyBackend;
 class KeyboardLayout;
 
@@ -84,13 +82,6 @@ void removeAllHandlers();
 // of every name storing `shortcut`; nothing runs while paused.
 void handleKeyDown(const Shortcut& shortcut);
 void handleKeyUp(const Shortcut& shortcut);
-
-// Event streams: `yield` receives the events of `name` while the stream lives. The
-// stream joins (and, when destroyed, leaves) the tables through the event queue:
-// a press before its joining has run is not delivered.
-std::unique_ptr<EventStream> events(const Name& name, std::function<void(EventType)> yield);
-std::unique_ptr<EventStream> events(EventType type, const Name& name,
-                                    std::function<void(EventType)> yield);
 
 // Switches and registration.
 bool isEnabled();

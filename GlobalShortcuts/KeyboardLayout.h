@@ -5,7 +5,6 @@
 // that types no character or more than one.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 namespace GlobalShortcuts {

@@ -1,25 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The slots in the DefaultsStore: reading, storing, clearing and resetting them.
-#include <utility>
-
 #include "GlobalShortcuts/GlobalShortcuts.h"
 #include "GlobalShortcuts/ModuleState.h"
 #include "GlobalShortcuts/Registration.h"
 #include "GlobalShortcuts/ShortcutCenter.h"
 
 namespace GlobalShortcuts {
-
-Name::Name(QString rawValue, std::optional<Shortcut> defaultShortcut)
-    : rawValue_(std::move(rawValue)), defaultShortcut_(std::move(defaultShortcut)) {
-  if (defaultShortcut_ && !hasStoredValue(*this)) saveShortcut(*defaultShortcut_, *this);
-  installMenuTrackingObservers();
-}
-
-std::optional<Shortcut> Name::shortcut() const { return getShortcut(*this); }
-
-void Name::setShortcut(const std::optional<Shortcut>& shortcut) const {
-  GlobalShortcuts::setShortcut(shortcut, *this);
-}
 
 std::optional<Shortcut> Shortcut::fromName(const Name& name) { return getShortcut(name); }
 
