@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The global keyboard shortcuts module. It has no shortcuts yet; it names itself so
-// the application can report which modules it was built with.
+// The global keyboard shortcuts module names itself so the application can report
+// which modules it was built with.
 #pragma once
 
 #include <string_view>
