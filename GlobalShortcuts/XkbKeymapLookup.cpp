@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GlobalShortcuts/XkbKeymapLookup.h"
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "GlobalShortcuts/KeyCodeMap.h"
 
@@ -13,6 +17,29 @@ constexpr xkb_keycode_t aPosition = 38;
 bool isAsciiLetter(std::optional<char32_t> character) {
   return character && ((*character >= U'a' && *character <= U'z') ||
                        (*character >= U'A' && *character <= U'Z'));
+}
+
+// A dead key types nothing by itself; it is shown by the spacing form of its
+// accent, as the key cap prints it.
+std::optional<char32_t> deadKeyCharacter(xkb_keysym_t symbol) {
+  static constexpr std::array<std::pair<xkb_keysym_t, char32_t>, 13> accents{{
+      {XKB_KEY_dead_grave, U'`'},
+      {XKB_KEY_dead_acute, U'\u00B4'},
+      {XKB_KEY_dead_circumflex, U'^'},
+      {XKB_KEY_dead_tilde, U'~'},
+      {XKB_KEY_dead_macron, U'\u00AF'},
+      {XKB_KEY_dead_breve, U'\u02D8'},
+      {XKB_KEY_dead_abovedot, U'\u02D9'},
+      {XKB_KEY_dead_diaeresis, U'\u00A8'},
+      {XKB_KEY_dead_abovering, U'\u02DA'},
+      {XKB_KEY_dead_doubleacute, U'\u02DD'},
+      {XKB_KEY_dead_caron, U'\u02C7'},
+      {XKB_KEY_dead_cedilla, U'\u00B8'},
+      {XKB_KEY_dead_ogonek, U'\u02DB'},
+  }};
+  for (const auto& [dead, character] : accents)
+    if (dead == symbol) return character;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,7 +64,7 @@ std::optional<char32_t> levelZeroCharacter(xkb_keymap* keymap, xkb_layout_index_
   if (xkb_keymap_key_get_syms_by_level(keymap, key, keyGroup, 0, &symbols) != 1)
     return std::nullopt;
   const std::uint32_t character = xkb_keysym_to_utf32(symbols[0]);
-  if (character == 0) return std::nullopt;
+  if (character == 0) return deadKeyCharacter(symbols[0]);
   return static_cast<char32_t>(character);
 }
 

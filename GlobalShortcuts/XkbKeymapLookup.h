@@ -5,7 +5,8 @@
 // ASCII letter, else the first group for which that holds; a keymap with no such
 // group (Russian alone, say) is read through a US keymap instead. A character
 // counts only when level 0 of the key holds exactly one keysym that maps to one
-// Unicode character.
+// Unicode character; a dead key counts as the spacing form of its accent ("^",
+// "´").
 #pragma once
 
 #include <xkbcommon/xkbcommon.h>

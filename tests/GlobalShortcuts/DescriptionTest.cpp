@@ -94,6 +94,9 @@ TEST_F(DescriptionTest, OrdinaryKeysFollowTheLayoutAndTitleCase) {
       {"de", 0, 27, U'\u00DF', "Ss"},
       {"de", 0, 41, U'\u00F6', "\u00D6"},
       {"it", 0, 41, U'\u00F2', "\u00D2"},
+      {"de", 0, 50, U'^', "^"},  // dead keys show their accent
+      {"de", 0, 24, U'\u00B4', "\u00B4"},
+      {"fr", 0, 33, U'^', "^"},
       {"fr", 0, 0, U'q', "Q"},
       {"ru", 0, 0, U'a', "A"},  // not ASCII-capable: read through the US keymap
       {"ru,de", 0, 16, U'z', "Z"},  // the first ASCII-capable group
