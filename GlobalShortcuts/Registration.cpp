@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GlobalShortcuts/Registration.h"
 
-#include <ranges>
+#include <algorithm>
+#include <vector>
 
 #include "GlobalShortcuts/HotKeyBackend.h"
 #include "GlobalShortcuts/ModuleState.h"
@@ -16,9 +17,10 @@ void announceStatus(const Shortcut& shortcut) {
       emit ShortcutCenter::instance().registrationStatusChanged(name);
 }
 
-void hotKeyDropped(const Shortcut& shortcut) {
+// A backend that was replaced since has no say over the current registrations.
+void hotKeyDropped(const Shortcut& shortcut, const HotKeyBackend* backend) {
   ModuleState& state = moduleState();
-  if (!state.registeredShortcuts.remove(shortcut)) return;
+  if (state.hotKeys != backend || !state.registeredShortcuts.remove(shortcut)) return;
   state.failedShortcuts.insert(shortcut);
   announceStatus(shortcut);
 }
@@ -28,10 +30,14 @@ bool anyNameStores(const Table& table, const Shortcut& shortcut) {
   return std::ranges::any_of(table, [&](const auto& entry) { return getShortcut(entry.name) == shortcut; });
 }
 
+// The names are copied first: registering announces, and a listener may change
+// the tables.
 template <typename Table>
 void registerStoredShortcuts(const Table& table) {
-  for (const auto& entry : table)
-    if (const auto shortcut = getShortcut(entry.name)) registerIfNeeded(*shortcut);
+  std::vector<Name> names;
+  for (const auto& entry : table) names.push_back(entry.name);
+  for (const Name& name : names)
+    if (const auto shortcut = getShortcut(name)) registerIfNeeded(*shortcut);
 }
 
 }  // namespace
@@ -46,8 +52,10 @@ void registerIfNeeded(const Shortcut& shortcut) {
           : state.hotKeys->register_(
                 shortcut, {.onKeyDown = handleKeyDown,
                            .onKeyUp = handleKeyUp,
-                           .onDropped = [](const Shortcut& dropped,
-                                           RegistrationStatus) { hotKeyDropped(dropped); }});
+                           .onDropped = [backend = state.hotKeys](const Shortcut& dropped,
+                                                                   RegistrationStatus) {
+                             hotKeyDropped(dropped, backend);
+                           }});
   if (status.ok()) {
     state.registeredShortcuts.insert(shortcut);
     state.failedShortcuts.remove(shortcut);

@@ -70,6 +70,8 @@ TEST_F(RegistrationFaultsTest, ANewBackendRegistersTheShortcutsInUse) {
   setHotKeyBackend(backend);
   EXPECT_TRUE(isEnabled(withAction));
   EXPECT_EQ(backend.liveCount(ctrlAltK), 1);
+  first.drop(ctrlAltK, badAccess);  // the old backend no longer counts
+  EXPECT_TRUE(isEnabled(withAction));
 }
 
 TEST_F(RegistrationFaultsTest, AHotKeyDroppedByTheSystemIsNoLongerEnabled) {
