@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A process-wide QGuiApplication for the desktop tests, and an event loop that runs
+// until a condition holds.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+
+#include <functional>
+
+namespace velquin::test {
+
+// Made once and kept for the whole test program.
+inline void ensureGuiApplication() {
+  static int argc = 1;
+  static char name[] = "velquin-tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* application =
+      QCoreApplication::instance() == nullptr ? new QGuiApplication(argc, argv) : nullptr;
+  (void)application;
+}
+
+// Processes events until `done` holds or `limit` milliseconds have passed; true
+// when `done` holds. The limit is a generous safety net, never the expected wait.
+inline bool runEventsUntil(const std::function<bool()>& done, int limit = 20000) {
+  QDeadlineTimer deadline(limit);
+  while (!done()) {
+    if (deadline.hasExpired()) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+}  // namespace velquin::test
