@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/platform/FileRevealer.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+#include "app/platform/PathText.h"
+
+namespace velquin {
+namespace {
+
+void openParentFolders(const std::vector<std::filesystem::path>& paths) {
+  QStringList folders;
+  for (const std::filesystem::path& path : paths) {
+    const QString folder = pathText(path.parent_path());
+    if (!folders.contains(folder)) {
+      folders.append(folder);
+    }
+  }
+  for (const QString& folder : folders) {
+    QProcess::startDetached("xdg-open", {folder});
+  }
+}
+
+}  // namespace
+
+void DesktopFileRevealer::reveal(const std::vector<std::filesystem::path>& paths) {
+  if (paths.empty()) {
+    return;
+  }
+  QStringList uris;
+  for (const std::filesystem::path& path : paths) {
+    uris.append(QUrl::fromLocalFile(pathText(path)).toString(QUrl::FullyEncoded));
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems");
+  call << uris << QString();
+  const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
+  auto* watcher = new QDBusPendingCallWatcher(pending, this);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                   [watcher, paths] {
+                     watcher->deleteLater();
+                     if (!watcher->isError()) {
+                       return;
+                     }
+                     const QDBusError::ErrorType type = watcher->error().type();
+                     if (type != QDBusError::NoReply && type != QDBusError::Timeout) {
+                       openParentFolders(paths);
+                     }
+                   });
+}
+
+}  // namespace velquin

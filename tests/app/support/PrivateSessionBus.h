@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A session bus of the test's own: a dbus-daemon with no activatable services,
+// started once per test program and named in DBUS_SESSION_BUS_ADDRESS before the
+// program first reaches the session bus. Names nobody owns answer ServiceUnknown.
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+
+namespace velquin::test {
+
+class PrivateSessionBus {
+ public:
+  // The program's bus, started on first use.
+  static PrivateSessionBus& instance() {
+    static PrivateSessionBus* bus = new PrivateSessionBus();
+    return *bus;
+  }
+
+  const QString& address() const { return address_; }
+
+ private:
+  PrivateSessionBus() {
+    QFile config(folder_.filePath("session.conf"));
+    if (!config.open(QIODevice::WriteOnly)) {
+      throw std::runtime_error("cannot write the bus configuration");
+    }
+    config.write(QString(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)").arg(folder_.path()).toUtf8());
+    config.close();
+    daemon_.setProgram("dbus-daemon");
+    daemon_.setArguments({"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+    daemon_.start();
+    QDeadlineTimer deadline(20000);
+    QByteArray output;
+    while (!output.contains('\n') && !deadline.hasExpired()) {
+      daemon_.waitForReadyRead(1000);
+      output += daemon_.readAllStandardOutput();
+    }
+    address_ = QString::fromUtf8(output.trimmed());
+    if (address_.isEmpty()) {
+      throw std::runtime_error("dbus-daemon did not start");
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+  }
+
+  QTemporaryDir folder_;
+  QProcess daemon_;
+  QString address_;
+};
+
+}  // namespace velquin::test
