@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/tray/Tray.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "app/platform/DesktopServices.h"
+#include "app/platform/FileIcon.h"
+#include "app/platform/TrayLog.h"
+#include "app/tray/AppFolderEntry.h"
+#include "app/tray/GeneratorThumbnail.h"
+#include "library/tray/AppFolder.h"
+
+namespace velquin {
+namespace {
+
+constexpr double minimumExpiryWait = 1.0;
+constexpr double thumbnailPixelRatio = 2.0;
+
+}  // namespace
+
+Tray& Tray::shared() {
+  static FileThumbnailGenerator* generator = new FileThumbnailGenerator();
+  const DesktopServices& services = desktopServices();
+  static Tray* tray = new Tray(TrayServices{services.scheduler, *generator, services.clipboard,
+                                            services.revealer, appFolderURL()});
+  return *tray;
+}
+
+Tray::Tray(TrayServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+void Tray::setSelectedID(std::optional<Uuid> id) {
+  if (id == selectedID_) {
+    return;
+  }
+  selectedID_ = id;
+  emit selectedIDChanged();
+}
+
+std::optional<TrayEntry> Tray::selected() const {
+  const std::vector<TrayEntry>& entries = list_.entries();
+  if (entries.empty()) {
+    return std::nullopt;
+  }
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const TrayEntry& entry) {
+    return selectedID_ && entry.id == *selectedID_;
+  });
+  return found != entries.end() ? *found : entries.front();
+}
+
+int Tray::selectedIndex() const {
+  const std::vector<TrayEntry>& entries = list_.entries();
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const TrayEntry& entry) {
+    return selectedID_ && entry.id == *selectedID_;
+  });
+  return found != entries.end() ? static_cast<int>(found - entries.begin()) : 0;
+}
+
+void Tray::setRetention(double seconds) {
+  list_.setRetention(seconds);
+  const std::vector<TrayEntry> expired = list_.expire(services_.scheduler.wallNow());
+  emit listChanged();
+  for (const TrayEntry& entry : expired) {
+    discard(entry);
+  }
+  scheduleExpiry();
+  if (!expired.empty()) {
+    notifyChange();
+  }
+}
+
+void Tray::add(TrayEntry entry, std::function<void()> done) {
+  struct PendingAdd {
+    TrayEntry entry;
+    std::optional<QImage> original;
+    std::optional<QImage> redacted;
+    std::function<void()> done;
+  };
+  auto pending = std::make_shared<PendingAdd>(PendingAdd{std::move(entry), {}, {}, std::move(done)});
+  auto finish = [this, pending] {
+    if (!pending->original || !pending->redacted) {
+      return;
+    }
+    const Uuid id = pending->entry.id;
+    thumbnails_[id] = Thumbnails{*pending->original, *pending->redacted};
+    emit thumbnailsChanged();
+    const std::vector<TrayEntry> evicted = list_.insert(pending->entry);
+    emit listChanged();
+    for (const TrayEntry& gone : evicted) {
+      discard(gone);
+    }
+    setSelectedID(id);
+    scheduleExpiry();
+    notifyChange();
+    if (pending->done) {
+      pending->done();
+    }
+  };
+  thumbnail(pending->entry.original, this, [pending, finish](QImage image) {
+    pending->original = std::move(image);
+    finish();
+  });
+  thumbnail(pending->entry.redacted, this, [pending, finish](QImage image) {
+    pending->redacted = std::move(image);
+    finish();
+  });
+}
+
+void Tray::remove(const TrayEntry& entry) {
+  const std::optional<TrayEntry> removed = list_.remove(entry.id);
+  if (!removed) {
+    return;
+  }
+  emit listChanged();
+  discard(*removed);
+  if (selectedID_ == entry.id) {
+    setSelectedID(std::nullopt);
+  }
+  scheduleExpiry();
+  notifyChange();
+}
+
+void Tray::group(const std::vector<Uuid>& ids) {
+  if (ids.size() < 2) {
+    return;
+  }
+  const Uuid batch = Uuid::random();
+  for (const Uuid& id : ids) {
+    groups_[id] = batch;
+  }
+  emit groupsChanged();
+}
+
+std::vector<TrayEntry> Tray::members(const TrayEntry& entry) const {
+  const auto batch = groups_.find(entry.id);
+  if (batch == groups_.end()) {
+    return {entry};
+  }
+  std::vector<TrayEntry> members;
+  for (const TrayEntry& listed : list_.entries()) {
+    const auto listedBatch = groups_.find(listed.id);
+    if (listedBatch != groups_.end() && listedBatch->second == batch->second) {
+      members.push_back(listed);
+    }
+  }
+  return members;
+}
+
+void Tray::refreshMissing() {
+  std::set<Uuid> missing;
+  for (const TrayEntry& entry : list_.entries()) {
+    std::error_code error;
+    if (!std::filesystem::exists(entry.redacted, error)) {
+      missing.insert(entry.id);
+    }
+  }
+  if (missing != missing_) {
+    missing_ = std::move(missing);
+    emit missingChanged();
+  }
+}
+
+void Tray::moveSelection(int step) {
+  const std::vector<TrayEntry>& entries = list_.entries();
+  if (entries.empty()) {
+    return;
+  }
+  const int last = static_cast<int>(entries.size()) - 1;
+  const int index = std::clamp(selectedIndex() + step, 0, last);
+  setSelectedID(entries[static_cast<std::size_t>(index)].id);
+}
+
+int Tray::copyToPasteboard(const std::vector<TrayEntry>& entries) {
+  std::vector<std::filesystem::path> paths;
+  for (const TrayEntry& entry : entries) {
+    if (missing_.count(entry.id) == 0) {
+      paths.push_back(entry.redacted);
+    }
+  }
+  if (paths.empty()) {
+    return 0;
+  }
+  services_.clipboard.write(fileUrlsMimeData(paths));
+  return static_cast<int>(paths.size());
+}
+
+void Tray::revealLatest() {
+  if (list_.entries().empty()) {
+    return;
+  }
+  services_.revealer.reveal({list_.entries().front().redacted});
+}
+
+void Tray::thumbnail(const std::filesystem::path& path, QObject* context,
+                     std::function<void(QImage)> done) {
+  generatorThumbnail(services_.generator, services_.scheduler, path, thumbnailTimeout, context,
+                     [tray = QPointer<Tray>(this), path, done = std::move(done)](
+                         std::optional<QImage> image) {
+                       if (!tray) {
+                         return;
+                       }
+                       if (!image) {
+                         done(fileIcon(path));
+                         return;
+                       }
+                       image->setDevicePixelRatio(thumbnailPixelRatio);
+                       done(std::move(*image));
+                     });
+}
+
+void Tray::discard(const TrayEntry& entry) {
+  if (thumbnails_.erase(entry.id) > 0) {
+    emit thumbnailsChanged();
+  }
+  if (missing_.erase(entry.id) > 0) {
+    emit missingChanged();
+  }
+  if (groups_.erase(entry.id) > 0) {
+    emit groupsChanged();
+  }
+  if (entry.ownedByApp && entryLiesInside(entry.redacted, services_.appFolder)) {
+    std::error_code ignored;
+    std::filesystem::remove(entry.redacted, ignored);
+  }
+}
+
+void Tray::scheduleExpiry() {
+  expiry_.cancel();
+  expiry_ = Scheduler::Handle();
+  const std::optional<Date> next = list_.nextExpiry();
+  if (!next) {
+    return;
+  }
+  const double wait = std::max(minimumExpiryWait, (*next - services_.scheduler.wallNow()).count());
+  expiry_ = services_.scheduler.after(wait, this, [this] { runExpiry(); });
+}
+
+void Tray::runExpiry() {
+  const std::vector<TrayEntry> expired = list_.expire(services_.scheduler.wallNow());
+  if (!expired.empty()) {
+    emit listChanged();
+  }
+  for (const TrayEntry& entry : expired) {
+    discard(entry);
+  }
+  qCInfo(trayLog, "Expired %lld tray entries", static_cast<long long>(expired.size()));
+  scheduleExpiry();
+  if (!expired.empty()) {
+    notifyChange();
+  }
+}
+
+void Tray::notifyChange() {
+  if (onChange) {
+    onChange();
+  }
+}
+
+}  // namespace velquin

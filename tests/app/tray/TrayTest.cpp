@@ -1,0 +1,453 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform/ClipboardWriter.h"
+#include "app/platform/FileRevealer.h"
+#include "app/platform/VirtualScheduler.h"
+#include "app/tray/Tray.h"
+#include "library/tray/AppFolder.h"
+#include "tests/app/support/LogCapture.h"
+#include "tests/app/support/QtTestApplication.h"
+#include "tests/app/support/ScriptedThumbnailGenerator.h"
+
+namespace velquin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Date noon = Date(Seconds(1797076800.0));  // 2026-12-12 12:00:00 UTC
+constexpr double hour = 3600;
+constexpr double week = 604800;
+
+enum class Place { appFolder, elsewhere };
+
+// A tray on virtual time with real files in a temporary data folder, counting
+// every signal and onChange call.
+class TrayModel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::ensureGuiApplication(); }
+
+  void SetUp() override {
+    savedDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+    appFolder_ = appFolderURL();
+    elsewhere_ = fs::path(data_.path().toStdString()) / "Documents";
+    fs::create_directories(appFolder_);
+    fs::create_directories(elsewhere_);
+    tray_ = makeTray();
+  }
+
+  void TearDown() override { qputenv("XDG_DATA_HOME", savedDataHome_); }
+
+  std::unique_ptr<Tray> makeTray() {
+    auto tray = std::make_unique<Tray>(
+        TrayServices{scheduler_, generator_, clipboard_, revealer_, appFolder_});
+    QObject::connect(tray.get(), &Tray::listChanged, [this] { ++signals_.list; });
+    QObject::connect(tray.get(), &Tray::thumbnailsChanged, [this] { ++signals_.thumbnails; });
+    QObject::connect(tray.get(), &Tray::missingChanged, [this] { ++signals_.missing; });
+    QObject::connect(tray.get(), &Tray::selectedIDChanged, [this] { ++signals_.selectedID; });
+    QObject::connect(tray.get(), &Tray::groupsChanged, [this] { ++signals_.groups; });
+    tray->onChange = [this] {
+      ++onChangeCalls_;
+      events_.push_back("onChange");
+    };
+    return tray;
+  }
+
+  static void writeFile(const fs::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("copy");
+  }
+
+  // An entry whose copy is a real file named `name`.
+  TrayEntry entry(const std::string& name, Place place = Place::elsewhere, bool ownedByApp = false,
+                  Date date = noon) {
+    TrayEntry made;
+    made.id = Uuid::random();
+    made.original = elsewhere_ / (name + ".orig.png");
+    made.redacted = (place == Place::appFolder ? appFolder_ : elsewhere_) / (name + "_r.png");
+    made.summary = "1 item redacted";
+    made.date = date;
+    made.ownedByApp = ownedByApp;
+    writeFile(made.redacted);
+    return made;
+  }
+
+  void add(const TrayEntry& made) {
+    bool done = false;
+    tray_->add(made, [&] {
+      done = true;
+      events_.push_back("done " + made.id.toString());
+    });
+    ASSERT_TRUE(test::runEventsUntil([&] { return done; }));
+  }
+
+  std::vector<Uuid> listedIDs() const {
+    std::vector<Uuid> ids;
+    for (const TrayEntry& listed : tray_->list().entries()) {
+      ids.push_back(listed.id);
+    }
+    return ids;
+  }
+
+  static std::vector<Uuid> idsOf(const std::vector<TrayEntry>& entries) {
+    std::vector<Uuid> ids;
+    for (const TrayEntry& listed : entries) {
+      ids.push_back(listed.id);
+    }
+    return ids;
+  }
+
+  // Lets the time-outs of the thumbnails already delivered run out (they do
+  // nothing), so only the expiry task is left pending.
+  void settleThumbnailTimeOuts() { scheduler_.advance(Tray::thumbnailTimeout); }
+
+  void resetCounts() {
+    signals_ = {};
+    onChangeCalls_ = 0;
+    events_.clear();
+  }
+
+  struct SignalCounts {
+    int list = 0;
+    int thumbnails = 0;
+    int missing = 0;
+    int selectedID = 0;
+    int groups = 0;
+  };
+
+  QTemporaryDir data_;
+  QByteArray savedDataHome_;
+  fs::path appFolder_;
+  fs::path elsewhere_;
+  VirtualScheduler scheduler_{noon};
+  test::ScriptedThumbnailGenerator generator_;
+  RecordingClipboardWriter clipboard_;
+  RecordingFileRevealer revealer_;
+  SignalCounts signals_;
+  int onChangeCalls_ = 0;
+  std::vector<std::string> events_;
+  std::unique_ptr<Tray> tray_;
+};
+
+TEST_F(TrayModel, StartsEmptyWithTheDefaultRetention) {
+  EXPECT_TRUE(tray_->list().entries().empty());
+  EXPECT_EQ(tray_->list().retention(), 86400.0);
+  EXPECT_FALSE(tray_->selected().has_value());
+  EXPECT_EQ(tray_->selectedIndex(), 0);
+  EXPECT_EQ(scheduler_.pendingCount(), 0u);
+}
+
+TEST_F(TrayModel, AddListsSelectsAndKeepsThumbnailsBeforeOnChangeAndDone) {
+  const TrayEntry made = entry("scan");
+  add(made);
+  EXPECT_EQ(listedIDs(), std::vector<Uuid>{made.id});
+  EXPECT_EQ(tray_->selectedID(), made.id);
+  ASSERT_EQ(tray_->thumbnails().count(made.id), 1u);
+  const Tray::Thumbnails& thumbnails = tray_->thumbnails().at(made.id);
+  EXPECT_EQ(thumbnails.original.size(), QSize(360, 300));
+  EXPECT_EQ(thumbnails.redacted.devicePixelRatio(), 2.0);
+  EXPECT_EQ(events_, (std::vector<std::string>{"onChange", "done " + made.id.toString()}));
+  EXPECT_EQ(signals_.list, 1);
+  EXPECT_EQ(signals_.thumbnails, 1);
+  EXPECT_EQ(signals_.selectedID, 1);
+  settleThumbnailTimeOuts();
+  EXPECT_EQ(scheduler_.pendingCount(), 1u);
+  EXPECT_EQ(scheduler_.nextDueIn(), 86400.0 - Tray::thumbnailTimeout);
+}
+
+TEST_F(TrayModel, TwoAddsInFlightInsertInTheOrderTheirThumbnailsComplete) {
+  generator_.holdRequests(true);
+  const TrayEntry first = entry("first");
+  const TrayEntry second = entry("second");
+  std::vector<std::string> selectedAtDone;
+  for (const TrayEntry* made : {&first, &second}) {
+    tray_->add(*made, [&, made] {
+      events_.push_back("done " + made->id.toString());
+      selectedAtDone.push_back(tray_->selectedID() == made->id ? "selected" : "not selected");
+    });
+  }
+  const std::vector<test::ScriptedThumbnailGenerator::Request> held = generator_.held();
+  ASSERT_EQ(held.size(), 4u);
+  for (int index : {3, 2, 1, 0}) {
+    held[static_cast<std::size_t>(index)].done(test::ScriptedThumbnailGenerator::bitmap());
+  }
+  ASSERT_TRUE(test::runEventsUntil([&] { return selectedAtDone.size() == 2; }));
+  EXPECT_EQ(listedIDs(), (std::vector<Uuid>{first.id, second.id}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"onChange", "done " + second.id.toString(),
+                                               "onChange", "done " + first.id.toString()}));
+  EXPECT_EQ(selectedAtDone, (std::vector<std::string>{"selected", "selected"}));
+}
+
+TEST_F(TrayModel, TwentyFirstEntryEvictsTheOldestWithItsMarks) {
+  const TrayEntry oldest = entry("oldest");
+  const TrayEntry next = entry("next");
+  add(oldest);
+  add(next);
+  tray_->group({oldest.id, next.id});
+  fs::remove(oldest.redacted);
+  tray_->refreshMissing();
+  ASSERT_EQ(tray_->missing().count(oldest.id), 1u);
+  for (int i = 2; i < 20; ++i) {
+    add(entry("filler" + std::to_string(i)));
+  }
+  resetCounts();
+  const TrayEntry newest = entry("newest");
+  add(newest);
+  EXPECT_EQ(tray_->list().entries().size(), 20u);
+  EXPECT_EQ(tray_->list().entries().front().id, newest.id);
+  EXPECT_EQ(tray_->list().entries().back().id, next.id);
+  EXPECT_EQ(tray_->thumbnails().count(oldest.id), 0u);
+  EXPECT_TRUE(tray_->missing().empty());
+  EXPECT_EQ(tray_->groups().count(oldest.id), 0u);
+  EXPECT_EQ(tray_->groups().count(next.id), 1u);
+  EXPECT_EQ(onChangeCalls_, 1);
+  EXPECT_EQ(signals_.missing, 1);
+  EXPECT_EQ(signals_.groups, 1);
+}
+
+TEST_F(TrayModel, EvictionDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
+  struct Case {
+    std::string name;
+    Place place;
+    bool ownedByApp;
+    bool symlinkToOutside;
+    bool copyStays;
+  };
+  const Case cases[] = {
+      {"owned inside", Place::appFolder, true, false, false},
+      {"owned outside", Place::elsewhere, true, false, true},
+      {"not owned inside", Place::appFolder, false, false, true},
+      {"owned link inside pointing out", Place::appFolder, true, true, false},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    tray_ = makeTray();
+    TrayEntry oldest = entry("oldest", item.place, item.ownedByApp);
+    const fs::path target = elsewhere_ / "target_r.png";
+    if (item.symlinkToOutside) {
+      writeFile(target);
+      fs::remove(oldest.redacted);
+      fs::create_symlink(target, oldest.redacted);
+    }
+    add(oldest);
+    for (int i = 1; i <= 20; ++i) {
+      add(entry("filler" + std::to_string(i)));
+    }
+    ASSERT_EQ(tray_->list().entries().back().id != oldest.id, true);
+    std::error_code error;
+    EXPECT_EQ(fs::exists(fs::symlink_status(oldest.redacted, error)), item.copyStays);
+    if (item.symlinkToOutside) {
+      EXPECT_TRUE(fs::exists(target));
+    }
+  }
+}
+
+TEST_F(TrayModel, RetentionChanges) {
+  // Same value, nothing expired: the list is told, onChange is not.
+  add(entry("fresh"));
+  resetCounts();
+  tray_->setRetention(86400);
+  EXPECT_EQ(onChangeCalls_, 0);
+  EXPECT_EQ(signals_.list, 1);
+  EXPECT_EQ(tray_->list().entries().size(), 1u);
+
+  // One week to one hour with entries two hours old: they go at once, their owned
+  // copies with them, and onChange runs once.
+  tray_->setRetention(week);
+  const TrayEntry owned = entry("owned", Place::appFolder, true, noon - Seconds(2 * hour));
+  const TrayEntry kept = entry("kept", Place::elsewhere, true, noon - Seconds(2 * hour));
+  add(owned);
+  add(kept);
+  resetCounts();
+  tray_->setRetention(hour);
+  EXPECT_EQ(tray_->list().entries().size(), 1u);
+  EXPECT_EQ(onChangeCalls_, 1);
+  EXPECT_FALSE(fs::exists(owned.redacted));
+  EXPECT_TRUE(fs::exists(kept.redacted));
+  settleThumbnailTimeOuts();
+  EXPECT_EQ(scheduler_.pendingCount(), 1u);
+  EXPECT_EQ(scheduler_.nextDueIn(), hour - Tray::thumbnailTimeout);
+}
+
+TEST_F(TrayModel, ExpiryWakesAtTheEntrysEndLogsTheCountAndLeavesNoTask) {
+  test::LogCapture log;
+  tray_->setRetention(hour);
+  const TrayEntry made = entry("noon", Place::appFolder, true);
+  add(made);
+  resetCounts();
+  scheduler_.advance(hour - 0.01);
+  EXPECT_EQ(tray_->list().entries().size(), 1u);
+  scheduler_.advance(0.01);
+  EXPECT_TRUE(tray_->list().entries().empty());
+  EXPECT_EQ(scheduler_.wallNow(), noon + Seconds(hour));
+  EXPECT_FALSE(fs::exists(made.redacted));
+  EXPECT_EQ(onChangeCalls_, 1);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].category, "tray");
+  EXPECT_EQ(log.lines()[0].message, "Expired 1 tray entries");
+  EXPECT_EQ(scheduler_.pendingCount(), 0u);
+}
+
+TEST_F(TrayModel, ExpiryWithTheWallClockBehindExpiresNothingAndWaitsAtLeastASecond) {
+  test::LogCapture log;
+  tray_->setRetention(hour);
+  add(entry("noon"));
+  resetCounts();
+  scheduler_.advance(hour - 0.5);
+  scheduler_.setWallNow(noon + Seconds(hour - 1));
+  scheduler_.advance(0.5);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].message, "Expired 0 tray entries");
+  EXPECT_EQ(tray_->list().entries().size(), 1u);
+  EXPECT_EQ(onChangeCalls_, 0);
+  EXPECT_EQ(scheduler_.pendingCount(), 1u);
+  EXPECT_EQ(scheduler_.nextDueIn(), 1.0);
+  scheduler_.advance(1);
+  EXPECT_TRUE(tray_->list().entries().empty());
+  EXPECT_EQ(log.lines().back().message, "Expired 1 tray entries");
+}
+
+TEST_F(TrayModel, RemoveDropsTheEntryAndASelectionOfIt) {
+  const TrayEntry older = entry("older");
+  const TrayEntry newer = entry("newer");
+  add(older);
+  add(newer);
+  tray_->select(older.id);
+  resetCounts();
+  tray_->remove(entry("stranger"));
+  EXPECT_EQ(onChangeCalls_, 0);
+  EXPECT_EQ(signals_.list, 0);
+
+  tray_->remove(older);
+  EXPECT_EQ(onChangeCalls_, 1);
+  EXPECT_EQ(tray_->selectedID(), std::nullopt);
+  ASSERT_TRUE(tray_->selected().has_value());
+  EXPECT_EQ(tray_->selected()->id, newer.id);
+  EXPECT_EQ(tray_->thumbnails().count(older.id), 0u);
+  EXPECT_TRUE(fs::exists(older.redacted));
+
+  tray_->remove(older);
+  EXPECT_EQ(onChangeCalls_, 1);
+  tray_->remove(newer);
+  settleThumbnailTimeOuts();
+  EXPECT_EQ(scheduler_.pendingCount(), 0u);
+}
+
+TEST_F(TrayModel, GroupsAndMembers) {
+  const TrayEntry alone = entry("alone");
+  add(alone);
+  resetCounts();
+  tray_->group({alone.id});
+  EXPECT_TRUE(tray_->groups().empty());
+  EXPECT_EQ(signals_.groups, 0);
+  EXPECT_EQ(idsOf(tray_->members(alone)), std::vector<Uuid>{alone.id});
+
+  // A batch of 23 into the tray: its first three (and the lone entry) are evicted
+  // as the last ones arrive, and every member lists the 20 still there.
+  std::vector<TrayEntry> batch;
+  for (int i = 0; i < 23; ++i) {
+    batch.push_back(entry("batch" + std::to_string(i)));
+    add(batch.back());
+  }
+  std::vector<Uuid> ids = idsOf(batch);
+  tray_->group(ids);
+  EXPECT_EQ(signals_.groups, 1);
+  const std::vector<Uuid> expected(ids.rbegin(), ids.rbegin() + 20);
+  for (const TrayEntry& member : {batch[3], batch[12], batch[22]}) {
+    EXPECT_EQ(idsOf(tray_->members(member)), expected);
+  }
+  EXPECT_EQ(onChangeCalls_, 23);
+}
+
+TEST_F(TrayModel, MoveSelectionStaysAtTheEnds) {
+  tray_->moveSelection(1);
+  EXPECT_EQ(tray_->selectedID(), std::nullopt);
+  const TrayEntry last = entry("last");
+  const TrayEntry middle = entry("middle");
+  const TrayEntry first = entry("first");
+  add(last);
+  add(middle);
+  add(first);
+  resetCounts();
+  tray_->moveSelection(-1);
+  EXPECT_EQ(tray_->selectedID(), first.id);
+  EXPECT_EQ(signals_.selectedID, 0);
+  tray_->moveSelection(1);
+  EXPECT_EQ(tray_->selectedID(), middle.id);
+  EXPECT_EQ(tray_->selectedIndex(), 1);
+  tray_->moveSelection(1);
+  tray_->moveSelection(1);
+  EXPECT_EQ(tray_->selectedID(), last.id);
+  EXPECT_EQ(tray_->selectedIndex(), 2);
+  EXPECT_EQ(signals_.selectedID, 2);
+  EXPECT_EQ(onChangeCalls_, 0);
+}
+
+TEST_F(TrayModel, UnchangedSelectionAndMissingSetEmitNothing) {
+  const TrayEntry made = entry("made");
+  add(made);
+  resetCounts();
+  tray_->select(made.id);
+  tray_->setSelectedID(made.id);
+  tray_->refreshMissing();
+  EXPECT_EQ(signals_.selectedID, 0);
+  EXPECT_EQ(signals_.missing, 0);
+  fs::remove(made.redacted);
+  tray_->refreshMissing();
+  tray_->refreshMissing();
+  EXPECT_EQ(tray_->missing(), std::set<Uuid>{made.id});
+  EXPECT_EQ(signals_.missing, 1);
+  tray_->select(std::nullopt);
+  EXPECT_EQ(signals_.selectedID, 1);
+  EXPECT_EQ(onChangeCalls_, 0);
+}
+
+TEST_F(TrayModel, CopyWritesTheCopiesThatAreNotMissingAndSaysHowMany) {
+  const TrayEntry gone = entry("gone");
+  const TrayEntry here = entry("here");
+  add(gone);
+  add(here);
+  fs::remove(gone.redacted);
+  tray_->refreshMissing();
+  EXPECT_EQ(tray_->copyToPasteboard({gone}), 0);
+  EXPECT_TRUE(clipboard_.writes().empty());
+  EXPECT_EQ(tray_->copyToPasteboard({}), 0);
+  EXPECT_TRUE(clipboard_.writes().empty());
+
+  EXPECT_EQ(tray_->copyToPasteboard({here, gone}), 1);
+  ASSERT_EQ(clipboard_.writes().size(), 1u);
+  EXPECT_EQ(clipboard_.writes()[0].bytes.at("x-special/gnome-copied-files"),
+            "copy\n" + QUrl::fromLocalFile(QString::fromStdString(here.redacted.string()))
+                           .toEncoded(QUrl::FullyEncoded));
+  EXPECT_EQ(onChangeCalls_, 2);
+}
+
+TEST_F(TrayModel, RevealLatestShowsTheNewestCopyNotTheSelectedOne) {
+  tray_->revealLatest();
+  EXPECT_TRUE(revealer_.calls().empty());
+  const TrayEntry older = entry("older");
+  TrayEntry newer = entry("newer");
+  add(older);
+  add(newer);
+  tray_->select(older.id);
+  fs::remove(newer.redacted);
+  tray_->revealLatest();
+  ASSERT_EQ(revealer_.calls().size(), 1u);
+  EXPECT_EQ(revealer_.calls()[0], std::vector<fs::path>{newer.redacted});
+}
+
+}  // namespace
+}  // namespace velquin
