@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A session bus of the test's own: a dbus-daemon with no activatable services,
-// started once per test program and named in DBUS_SESSION_BUS_ADDRESS before the
+// started once per test program (stopped, its folder removed, when it ends) and named in DBUS_SESSION_BUS_ADDRESS before the
 // program first reaches the session bus. Names nobody owns answer ServiceUnknown.
 #pragma once
 
-#include <QByteArray>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <memory>
 #include <stdexcept>
+
+#include "tests/app/support/TestDaemon.h"
 
 namespace velquin::test {
 
@@ -21,8 +19,8 @@ class PrivateSessionBus {
  public:
   // The program's bus, started on first use.
   static PrivateSessionBus& instance() {
-    static PrivateSessionBus* bus = new PrivateSessionBus();
-    return *bus;
+    static PrivateSessionBus bus;
+    return bus;
   }
 
   const QString& address() const { return address_; }
@@ -47,19 +45,8 @@ class PrivateSessionBus {
 </busconfig>
 )").arg(folder_.path()).toUtf8());
     config.close();
-    daemon_.setProgram("dbus-daemon");
-    daemon_.setArguments({"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-    daemon_.start();
-    QDeadlineTimer deadline(20000);
-    QByteArray output;
-    while (!output.contains('\n') && !deadline.hasExpired()) {
-      daemon_.waitForReadyRead(1000);
-      output += daemon_.readAllStandardOutput();
-    }
-    address_ = QString::fromUtf8(output.trimmed());
-    if (address_.isEmpty()) {
-      throw std::runtime_error("dbus-daemon did not start");
-    }
+    address_ = startDaemon(daemon_, "dbus-daemon",
+                           {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
   }
 

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An X server of the test program's own: Xvfb picks a free display number itself
+// (-displayfd), so test programs running side by side never collide. instance()
+// starts it once and points DISPLAY at it with the xcb platform; call it before
+// the application object is made.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include "tests/app/support/TestDaemon.h"
+
+namespace velquin::test {
+
+class PrivateXServer {
+ public:
+  static PrivateXServer& instance() {
+    static PrivateXServer server;
+    return server;
+  }
+
+  const QString& display() const { return display_; }
+
+ private:
+  PrivateXServer() {
+    display_ = ":" + startDaemon(server_, "Xvfb",
+                                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    qputenv("DISPLAY", display_.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+
+  QProcess server_;
+  QString display_;
+};
+
+}  // namespace velquin::test
