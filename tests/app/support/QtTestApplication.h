@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <functional>
 
@@ -23,13 +24,17 @@ inline void ensureGuiApplication() {
 
 // Processes events until `done` holds or `limit` milliseconds have passed; true
 // when `done` holds. The limit is a generous safety net, never the expected wait.
+// The loop sleeps between events; a 20 ms tick wakes it to look again at
+// conditions that no event announces (a file another process writes).
 inline bool runEventsUntil(const std::function<bool()>& done, int limit = 20000) {
   QDeadlineTimer deadline(limit);
+  QTimer tick;
+  tick.start(20);
   while (!done()) {
     if (deadline.hasExpired()) {
       return false;
     }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
