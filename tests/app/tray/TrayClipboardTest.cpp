@@ -18,6 +18,7 @@
 #include "tests/app/support/PrivateXServer.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/ScriptedThumbnailGenerator.h"
+#include "tests/app/support/TrayTestSupport.h"
 
 namespace velquin {
 namespace {
@@ -34,22 +35,16 @@ class TrayClipboard : public ::testing::Test {
   }
 
   TrayEntry entry(const std::string& name) {
-    TrayEntry made;
-    made.id = Uuid::random();
-    made.original = fs::path(folder_.path().toStdString()) / "original.png";
-    made.redacted = fs::path(folder_.path().toStdString()) / name;
+    const fs::path folder = folder_.path().toStdString();
+    const TrayEntry made =
+        test::trayEntry(folder / "original.png", folder / name, scheduler_.wallNow());
     QFile file(QString::fromStdString(made.redacted.string()));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("copy");
-    made.date = scheduler_.wallNow();
     return made;
   }
 
-  void add(const TrayEntry& made) {
-    bool done = false;
-    tray_.add(made, [&] { done = true; });
-    ASSERT_TRUE(test::runEventsUntil([&] { return done; }));
-  }
+  void add(const TrayEntry& made) { test::addAndWait(tray_, made); }
 
   static QByteArray clipboardAs(const QString& type) {
     QProcess xclip;

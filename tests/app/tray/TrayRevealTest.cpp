@@ -17,6 +17,7 @@
 #include "tests/app/support/FakeXdgOpen.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/ScriptedThumbnailGenerator.h"
+#include "tests/app/support/TrayTestSupport.h"
 
 namespace velquin {
 namespace {
@@ -34,20 +35,12 @@ class TrayReveal : public ::testing::Test {
   }
 
   TrayEntry entry(const std::string& folder, const std::string& name) {
-    TrayEntry made;
-    made.id = Uuid::random();
-    made.original = fs::path(root_.path().toStdString()) / "original.png";
-    made.redacted = fs::path(root_.path().toStdString()) / folder / name;
-    fs::create_directories(made.redacted.parent_path());
-    made.date = scheduler_.wallNow();
-    return made;
+    const fs::path root = root_.path().toStdString();
+    fs::create_directories(root / folder);
+    return test::trayEntry(root / "original.png", root / folder / name, scheduler_.wallNow());
   }
 
-  void add(const TrayEntry& made) {
-    bool done = false;
-    tray_.add(made, [&] { done = true; });
-    ASSERT_TRUE(test::runEventsUntil([&] { return done; }));
-  }
+  void add(const TrayEntry& made) { test::addAndWait(tray_, made); }
 
   QTemporaryDir root_;
   VirtualScheduler scheduler_;

@@ -20,6 +20,7 @@
 #include "tests/app/support/LogCapture.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/ScriptedThumbnailGenerator.h"
+#include "tests/app/support/TrayTestSupport.h"
 
 namespace velquin {
 namespace {
@@ -74,12 +75,9 @@ class TrayModel : public ::testing::Test {
   // An entry whose copy is a real file named `name`.
   TrayEntry entry(const std::string& name, Place place = Place::elsewhere, bool ownedByApp = false,
                   Date date = noon) {
-    TrayEntry made;
-    made.id = Uuid::random();
-    made.original = elsewhere_ / (name + ".orig.png");
-    made.redacted = (place == Place::appFolder ? appFolder_ : elsewhere_) / (name + "_r.png");
-    made.summary = "1 item redacted";
-    made.date = date;
+    TrayEntry made = test::trayEntry(
+        elsewhere_ / (name + ".orig.png"),
+        (place == Place::appFolder ? appFolder_ : elsewhere_) / (name + "_r.png"), date);
     made.ownedByApp = ownedByApp;
     writeFile(made.redacted);
     return made;
