@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/platform/SystemScheduler.h"
+#include "app/platform/TaskQueue.h"
 #include "app/platform/VirtualScheduler.h"
 #include "tests/app/support/QtTestApplication.h"
 
@@ -171,6 +172,21 @@ TEST(VirtualScheduler, WallClockMovesWithTheContinuousClockAndSetWallNowMovesItA
   scheduler.advance(7);
   EXPECT_EQ(seen, noon + Seconds(5));
   EXPECT_EQ(scheduler.wallNow(), noon + Seconds(7));
+}
+
+TEST(SchedulerTaskQueue, RepeatingTaskRunLateSkipsTheRunsItMissed) {
+  TaskQueue queue;
+  QObject context;
+  int runs = 0;
+  queue.add(1, 1, &context, [&] { ++runs; });
+  const std::shared_ptr<ScheduledTask> task = queue.takeDue(10);
+  ASSERT_NE(task, nullptr);
+  queue.run(task, 10.5);  // due at 1, run at 10.5: the runs due at 2 ... 10 are skipped
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(queue.earliestDue(), 11.0);
+  EXPECT_EQ(queue.takeDue(10.9), nullptr);
+  queue.run(queue.takeDue(11), 11);  // on time: the next is one interval later
+  EXPECT_EQ(queue.earliestDue(), 12.0);
 }
 
 class SystemSchedulerTest : public ::testing::Test {
