@@ -34,6 +34,12 @@ void DesktopFileRevealer::reveal(const std::vector<std::filesystem::path>& paths
   if (paths.empty()) {
     return;
   }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    // Without a bus no call is made, and no reply would ever come to wait for.
+    openParentFolders(paths);
+    return;
+  }
   QStringList uris;
   for (const std::filesystem::path& path : paths) {
     uris.append(QUrl::fromLocalFile(pathText(path)).toString(QUrl::FullyEncoded));
@@ -42,7 +48,7 @@ void DesktopFileRevealer::reveal(const std::vector<std::filesystem::path>& paths
       "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems");
   call << uris << QString();
-  const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
+  const QDBusPendingCall pending = bus.asyncCall(call);
   auto* watcher = new QDBusPendingCallWatcher(pending, this);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
                    [watcher, paths] {
