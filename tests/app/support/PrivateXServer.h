@@ -34,3 +34,10 @@ class PrivateXServer {
 };
 
 }  // namespace velquin::test
+
+// Read by AddressSanitizer at start-up (ASAN_OPTIONS, which names no suppressions
+// file, keeps it): the X libraries' own faults are not this program's. Defined
+// here, so include this header in one source file of a program only.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+  return "suppressions=" VELQUIN_FIXTURES "/../sanitizer/x11.supp";
+}
