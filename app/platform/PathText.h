@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// File-system paths as Qt text and back, through the local file-name encoding, so a
-// path that is not valid UTF-8 still names the same file.
+// File-system paths as Qt text, through the local file-name encoding, so a path that
+// is not valid UTF-8 still names the same file.
 #pragma once
 
 #include <QFile>
@@ -12,10 +12,6 @@ namespace velquin {
 
 inline QString pathText(const std::filesystem::path& path) {
   return QFile::decodeName(path.native().c_str());
-}
-
-inline std::filesystem::path pathFromText(const QString& text) {
-  return std::filesystem::path(QFile::encodeName(text).toStdString());
 }
 
 }  // namespace velquin

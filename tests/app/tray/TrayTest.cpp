@@ -217,25 +217,28 @@ TEST_F(TrayModel, TwentyFirstEntryEvictsTheOldestWithItsMarks) {
 }
 
 TEST_F(TrayModel, EvictionDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
+  enum class Link { none, toElsewhere, toAppFolder };
   struct Case {
     std::string name;
     Place place;
     bool ownedByApp;
-    bool symlinkToOutside;
+    Link link;
     bool copyStays;
   };
   const Case cases[] = {
-      {"owned inside", Place::appFolder, true, false, false},
-      {"owned outside", Place::elsewhere, true, false, true},
-      {"not owned inside", Place::appFolder, false, false, true},
-      {"owned link inside pointing out", Place::appFolder, true, true, false},
+      {"owned inside", Place::appFolder, true, Link::none, false},
+      {"owned outside", Place::elsewhere, true, Link::none, true},
+      {"not owned inside", Place::appFolder, false, Link::none, true},
+      {"owned link inside pointing out", Place::appFolder, true, Link::toElsewhere, false},
+      {"owned link outside pointing in", Place::elsewhere, true, Link::toAppFolder, true},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);
     tray_ = makeTray();
-    TrayEntry oldest = entry("oldest", item.place, item.ownedByApp);
-    const fs::path target = elsewhere_ / "target_r.png";
-    if (item.symlinkToOutside) {
+    const TrayEntry oldest = entry("oldest", item.place, item.ownedByApp);
+    const fs::path target =
+        (item.link == Link::toAppFolder ? appFolder_ : elsewhere_) / "target_r.png";
+    if (item.link != Link::none) {
       writeFile(target);
       fs::remove(oldest.redacted);
       fs::create_symlink(target, oldest.redacted);
@@ -244,10 +247,10 @@ TEST_F(TrayModel, EvictionDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
     for (int i = 1; i <= 20; ++i) {
       add(entry("filler" + std::to_string(i)));
     }
-    ASSERT_EQ(tray_->list().entries().back().id != oldest.id, true);
+    ASSERT_NE(tray_->list().entries().back().id, oldest.id);
     std::error_code error;
     EXPECT_EQ(fs::exists(fs::symlink_status(oldest.redacted, error)), item.copyStays);
-    if (item.symlinkToOutside) {
+    if (item.link != Link::none) {
       EXPECT_TRUE(fs::exists(target));
     }
   }
