@@ -132,6 +132,28 @@ TEST_F(PlatformMotion, KdeAnimationFactorZeroReducesWithoutAPortal) {
   }
 }
 
+TEST_F(PlatformMotion, KdeFactorIsReadAgainWhenThePortalReportsItChanged) {
+  // A portal that knows no GNOME setting: KDE's file decides.
+  test::FakeDBusService portal(portalService, portalPath,
+                               [](const QDBusMessage& call, QDBusMessage& reply) {
+                                 reply = call.createErrorReply(
+                                     "org.freedesktop.portal.Error.NotFound", "no such setting");
+                               });
+  DesktopMotionPreference preference;
+  std::vector<bool> changes;
+  QObject::connect(&preference, &MotionPreference::reduceMotionChanged,
+                   [&](bool reduce) { changes.push_back(reduce); });
+  ASSERT_TRUE(test::runEventsUntil([&] { return portal.calls().size() == 1; }));
+  EXPECT_FALSE(preference.reduceMotion());
+  writeKdeGlobals("[KDE]\nAnimationDurationFactor=0\n");
+  portal.emitSignal(settingsInterface, "SettingChanged",
+                    {"org.kde.kdeglobals.KDE", "AnimationDurationFactor",
+                     QVariant::fromValue(QDBusVariant(0.0))});
+  ASSERT_TRUE(test::runEventsUntil([&] { return !changes.empty(); }));
+  EXPECT_TRUE(preference.reduceMotion());
+  EXPECT_EQ(changes, std::vector<bool>{true});
+}
+
 TEST_F(PlatformMotion, NothingSetGivesFalse) {
   DesktopMotionPreference preference;
   EXPECT_FALSE(preference.reduceMotion());
