@@ -44,7 +44,11 @@ bool ImageOutput::hasAlpha(const QString& path) {
   ensureDecoderLimits();
   QImageReader reader(path);
   if (!reader.canRead()) return false;
-  // The JPEG decoder answers a damaged header with a value outside the enumeration:
+  // JPEG has no alpha channel. Its decoder also answers a damaged header with an
+  // unset format, whose value depends on what the process did before, so it is never
+  // asked.
+  if (reader.format() == "jpeg") return false;
+  // Other decoders may answer a damaged file with a value outside the enumeration:
   // such a file cannot be read as an image.
   const int format = reader.imageFormat();
   if (format < QImage::Format_Invalid || format >= QImage::NImageFormats) return false;
