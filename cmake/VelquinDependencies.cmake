@@ -3,7 +3,8 @@
 #   ICU::uc ICU::i18n, Velquin::phonenumber, Qt6::Core Qt6::Gui Qt6::Widgets,
 #   GTest::gtest GTest::gtest_main GTest::gmock, benchmark::benchmark,
 #   PkgConfig::poppler_qt6 PkgConfig::tesseract PkgConfig::libheif, TIFF::TIFF,
-#   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon.
+#   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon,
+#   PkgConfig::xcb_hotkeys (xcb with XKB and key symbols, xkbcommon-x11), PkgConfig::xcb_xtest.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(Threads REQUIRED)
 
@@ -20,6 +21,8 @@ pkg_check_modules(poppler_qt6 REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(tesseract REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(libheif REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(xkbcommon REQUIRED IMPORTED_TARGET xkbcommon)
+pkg_check_modules(xcb_hotkeys REQUIRED IMPORTED_TARGET xcb xcb-xkb xcb-keysyms xkbcommon-x11)
+pkg_check_modules(xcb_xtest REQUIRED IMPORTED_TARGET xcb-xtest)
 find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 add_library(Velquin::gif INTERFACE IMPORTED)

@@ -30,10 +30,17 @@ set(VELQUIN_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# The suite's one X server (tests/tools/xvfb): a CTest fixture with its state in the
+# build tree.
+set(VELQUIN_XVFB_FIXTURE ${PROJECT_SOURCE_DIR}/tests/tools/xvfb/xvfb-fixture)
+set(VELQUIN_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb)
+
 # velquin_test_programs(LINKS...): one GoogleTest program per *Test.cpp in the current
 # folder, named <folder>_<file>, linked with LINKS and gtest_main. Sources under
 # support/ are compiled into every program of the folder. Tests see the fixtures
-# folder as VELQUIN_FIXTURES and the build tree as VELQUIN_BUILD_DIR.
+# folder as VELQUIN_FIXTURES and the build tree as VELQUIN_BUILD_DIR. A program
+# whose file ends in X11Test.cpp runs on the suite's X server (DISPLAY set,
+# QT_QPA_PLATFORM=xcb), one such test at a time.
 function(velquin_test_programs)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
@@ -50,8 +57,13 @@ function(velquin_test_programs)
     # Discovery and every test run go through `cmake -E env`, which sets the whole
     # environment list (a test property could carry only one variable through
     # gtest_discover_tests).
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${CMAKE_COMMAND};-E;env;${VELQUIN_TEST_ENVIRONMENT}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
+    set(emulator "${CMAKE_COMMAND};-E;env;${VELQUIN_TEST_ENVIRONMENT}")
+    set(properties "")
+    if(stem MATCHES "X11Test$")
+      list(APPEND emulator ${VELQUIN_XVFB_FIXTURE} run ${VELQUIN_XVFB_STATE})
+      set(properties PROPERTIES FIXTURES_REQUIRED velquin_xvfb RESOURCE_LOCK velquin_xvfb)
+    endif()
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 ${properties})
   endforeach()
 endfunction()
