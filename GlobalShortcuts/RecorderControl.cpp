@@ -5,7 +5,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -157,6 +159,22 @@ void RecorderControl::hideEvent(QHideEvent* event) {
   endRecording();
 }
 
+// QLineEdit hides the placeholder of a centred field that has focus (its caret
+// would sit in the middle of it); this field has no caret, and the placeholder is
+// what tells the user it is recording.
+void RecorderControl::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  if (!text().isEmpty() || !hasFocus()) return;
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                             .marginsRemoved(textMargins());
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(contents, Qt::AlignCenter,
+                   fontMetrics().elidedText(placeholderText(), Qt::ElideRight, contents.width()));
+}
+
 void RecorderControl::startRecording() {
   if (isRecording()) return;
   monitor_ = startEventMonitor({QEvent::KeyPress, QEvent::MouseButtonRelease},
@@ -166,6 +184,7 @@ void RecorderControl::startRecording() {
                                             : LocalEventMonitor::Verdict::pass;
                                });
   setPlaceholderText(recorderText("press_shortcut"));
+  update();
   setPaused(true);
   emit ShortcutCenter::instance().recorderActiveStatusDidChange(true);
 }
@@ -174,6 +193,7 @@ void RecorderControl::endRecording() {
   if (!isRecording()) return;
   monitor_.reset();
   setPlaceholderText(recorderText("record_shortcut"));
+  update();
   setPaused(false);
   emit ShortcutCenter::instance().recorderActiveStatusDidChange(false);
 }

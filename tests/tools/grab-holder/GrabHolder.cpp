@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// grab-holder KEYCODE MODS [--no-locks]: grabs X keycode KEYCODE with the modifier
+// state MODS on the root window, as another program holding a shortcut would:
+// with every lock variant (Caps Lock, Num Lock as Mod2, both), or with MODS alone
+// under --no-locks. Prints "HOLDING" once every grab is in place, or
+// "REFUSED <error code>" and exits 1, then holds until killed or until its
+// standard input closes.
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: grab-holder KEYCODE MODS [--no-locks]\n");
+    return 2;
+  }
+  const auto keycode = static_cast<xcb_keycode_t>(std::strtoul(argv[1], nullptr, 0));
+  const auto modifiers = static_cast<std::uint16_t>(std::strtoul(argv[2], nullptr, 0));
+  const bool noLocks = argc > 3 && std::strcmp(argv[3], "--no-locks") == 0;
+
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    std::fprintf(stderr, "grab-holder: no X display\n");
+    return 1;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
+  const xcb_window_t root = screens.data->root;
+
+  constexpr std::uint16_t lock = XCB_MOD_MASK_LOCK, numLock = XCB_MOD_MASK_2;
+  std::vector<std::uint16_t> variants{modifiers};
+  if (!noLocks) {
+    variants.insert(variants.end(), {static_cast<std::uint16_t>(modifiers | lock),
+                                     static_cast<std::uint16_t>(modifiers | numLock),
+                                     static_cast<std::uint16_t>(modifiers | lock | numLock)});
+  }
+  for (std::uint16_t variant : variants) {
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_grab_key_checked(connection, 1, root, variant, keycode,
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    if (error) {
+      std::printf("REFUSED %d\n", error->error_code);
+      std::fflush(stdout);
+      return 1;
+    }
+  }
+  std::printf("HOLDING\n");
+  std::fflush(stdout);
+  char buffer[64];
+  while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+  }
+  xcb_disconnect(connection);
+  return 0;
+}
