@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// grab-holder KEYCODE MODS [--no-locks]: grabs X keycode KEYCODE with the modifier
+// grab-holder [--no-locks] KEYCODE MODS: grabs X keycode KEYCODE with the modifier
 // state MODS on the root window, as another program holding a shortcut would:
 // with every lock variant (Caps Lock, Num Lock as Mod2, both), or with MODS alone
 // under --no-locks. Prints "HOLDING" once every grab is in place, or
@@ -16,13 +16,21 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: grab-holder KEYCODE MODS [--no-locks]\n");
+  bool noLocks = false;
+  std::vector<const char*> numbers;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-locks") == 0) {
+      noLocks = true;
+    } else {
+      numbers.push_back(argv[i]);
+    }
+  }
+  if (numbers.size() != 2) {
+    std::fprintf(stderr, "usage: grab-holder [--no-locks] KEYCODE MODS\n");
     return 2;
   }
-  const auto keycode = static_cast<xcb_keycode_t>(std::strtoul(argv[1], nullptr, 0));
-  const auto modifiers = static_cast<std::uint16_t>(std::strtoul(argv[2], nullptr, 0));
-  const bool noLocks = argc > 3 && std::strcmp(argv[3], "--no-locks") == 0;
+  const auto keycode = static_cast<xcb_keycode_t>(std::strtoul(numbers[0], nullptr, 0));
+  const auto modifiers = static_cast<std::uint16_t>(std::strtoul(numbers[1], nullptr, 0));
 
   int screenNumber = 0;
   xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);

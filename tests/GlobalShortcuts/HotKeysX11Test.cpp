@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hot keys and the recorder on a real X server: shortcut-probe runs the
+// module's X11 layer in a window, xdotool types as a user would, grab-holder plays
+// another program holding a combination. Screenshots go to the build tree.
+#include <QImage>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "support/X11Session.h"
+
+namespace GlobalShortcuts::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+const std::string storedCtrlAltK = R"({"carbonKeyCode":40,"carbonModifiers":6144})";
+// Ctrl+Alt+M: pressed after a step, its DOWN tells that every earlier key event
+// has been handled.
+const std::string markerCtrlAltM = R"({"carbonKeyCode":46,"carbonModifiers":6144})";
+
+struct FieldGeometry {
+  int centreX = 0, centreY = 0, x = 0, y = 0, width = 0, height = 0;
+  QRect rect() const { return {x, y, width, height}; }
+  // Inside the clear button at the field's right end, away from the frame.
+  QRect clearButton() const { return {x + width - height + 4, y + 4, height - 8, height - 8}; }
+  // The line below the field, where the unavailable warning shows.
+  QRect warningLine() const { return {x, y + height + 2, width, height}; }
+};
+
+long count(const std::vector<std::string>& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
+
+bool hasWarningColour(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor colour = image.pixelColor(x, y);
+      if (colour.red() > 150 && colour.green() < 140 && colour.blue() < 80) return true;
+    }
+  return false;
+}
+
+class HotKeysX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveDisplay()) GTEST_SKIP() << "needs the suite's X server";
+    xdotool("mousemove 5 5");
+  }
+  void TearDown() override {
+    if (probe) probe->stop();
+    if (holder) holder->stop();
+    locks.restore();
+  }
+
+  void startProbe(std::vector<std::string> options) {
+    options.insert(options.begin(), toolPath("shortcut-probe"));
+    options.insert(options.end(), {"--marker", markerCtrlAltM});
+    probe = std::make_unique<ChildProcess>(options);
+    const auto window = probe->waitFor("WINDOW ");
+    ASSERT_TRUE(window);
+    windowId = window->substr(7);
+    const auto field = probe->waitFor("FIELD ");
+    ASSERT_TRUE(field);
+    std::istringstream(field->substr(6)) >> geometry.centreX >> geometry.centreY >> geometry.x >>
+        geometry.y >> geometry.width >> geometry.height;
+    ASSERT_TRUE(probe->waitFor("READY"));
+    // Registration lines come before the window's.
+    probe->rewind();
+  }
+
+  void startHolder(const std::string& arguments) {
+    std::vector<std::string> command{toolPath("grab-holder")};
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;) command.push_back(word);
+    holder = std::make_unique<ChildProcess>(command);
+    ASSERT_TRUE(holder->waitFor("HOLDING"));
+  }
+
+  // The probe's lines caused by `keys` (xdotool arguments), up to the marker.
+  std::vector<std::string> linesOf(const std::string& keys) {
+    const std::size_t mark = probe->mark();
+    if (!keys.empty()) {
+      EXPECT_TRUE(xdotool(keys));
+    }
+    EXPECT_TRUE(xdotool("key ctrl+alt+m"));
+    EXPECT_TRUE(probe->waitFor("UP Ctrl+Alt+M"));
+    return probe->linesSince(mark);
+  }
+
+  void focusAndClickTheField() {
+    ASSERT_TRUE(xdotool("windowfocus --sync " + windowId));
+    clickTheField();
+  }
+  void clickTheField() {
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(geometry.centreX) + " " +
+                        std::to_string(geometry.centreY) + " click 1"));
+    ASSERT_TRUE(probe->waitFor("ACTIVE true"));
+  }
+
+  std::unique_ptr<ChildProcess> probe;
+  std::unique_ptr<ChildProcess> holder;
+  LockKeys locks;
+  std::string windowId;
+  FieldGeometry geometry;
+};
+
+TEST_F(HotKeysX11Test, AStoredShortcutFiresOncePerPressWhateverTheLocksAndTheHolding) {
+  startProbe({"--stored", storedCtrlAltK});
+  ASSERT_TRUE(probe->waitFor("ENABLED true"));
+  const auto expectOnePress = [&](const std::string& keys) {
+    const auto lines = linesOf(keys);
+    EXPECT_EQ(count(lines, "DOWN Ctrl+Alt+K"), 1) << keys;
+    EXPECT_EQ(count(lines, "UP Ctrl+Alt+K"), 1) << keys;
+  };
+  expectOnePress("key ctrl+alt+k");
+  ASSERT_TRUE(locks.toggle("Num_Lock"));
+  expectOnePress("key ctrl+alt+k");
+  ASSERT_TRUE(locks.toggle("Caps_Lock"));
+  expectOnePress("key ctrl+alt+k");
+  locks.restore();
+  expectOnePress("keydown ctrl+alt+k sleep 1.5 keyup k keyup ctrl+alt");
+  expectOnePress("keydown ctrl+alt+k keyup ctrl keyup alt keyup k");
+  const auto others = linesOf("key ctrl+alt+shift+k key super+k key ctrl+k");
+  EXPECT_EQ(count(others, "DOWN Ctrl+Alt+K"), 0);
+  EXPECT_EQ(count(others, "UP Ctrl+Alt+K"), 0);
+}
+
+TEST_F(HotKeysX11Test, AShortcutAnotherProgramHoldsIsReportedAndWorksOnceRecordedAgain) {
+  startHolder("45 0xC");
+  startProbe({"--stored", storedCtrlAltK});
+  EXPECT_TRUE(probe->waitFor("Error registering hotkey Ctrl+Alt+K: 10"));
+  EXPECT_TRUE(probe->waitFor("ENABLED false"));
+  const QImage warned = screenshotWhen("unavailable-warning", [&](const QImage& image) {
+    return hasWarningColour(image, geometry.warningLine());
+  });
+  EXPECT_TRUE(hasWarningColour(warned, geometry.warningLine()));
+  EXPECT_THAT(linesOf("key ctrl+alt+k"), Not(Contains("DOWN Ctrl+Alt+K")));
+
+  holder->stop();
+  focusAndClickTheField();
+  ASSERT_TRUE(xdotool("key ctrl+alt+k"));
+  EXPECT_TRUE(probe->waitFor("ENABLED true"));
+  EXPECT_TRUE(probe->waitFor("STORED " + storedCtrlAltK));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  const auto lines = linesOf("key ctrl+alt+k");
+  EXPECT_EQ(count(lines, "DOWN Ctrl+Alt+K"), 1);
+  const QImage cleared = screenshotWhen("unavailable-warning-gone", [&](const QImage& image) {
+    return !hasWarningColour(image, geometry.warningLine());
+  });
+  EXPECT_FALSE(hasWarningColour(cleared, geometry.warningLine()));
+}
+
+TEST_F(HotKeysX11Test, ACombinationHeldWithoutLockVariantsAsksBeforeItIsKept) {
+  startHolder("--no-locks 45 0xC");
+  startProbe({"--answers", "ok,force"});
+  ASSERT_TRUE(locks.toggle("Num_Lock"));
+  focusAndClickTheField();
+  ASSERT_TRUE(xdotool("key ctrl+alt+k"));
+  EXPECT_TRUE(probe->waitFor("ALERT keyboard_shortcut_used_by_system"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE true"));
+  EXPECT_THAT(probe->allLines(), Not(Contains(::testing::StartsWith("STORED"))));
+
+  ASSERT_TRUE(xdotool("key ctrl+alt+k"));
+  EXPECT_TRUE(probe->waitFor("ALERT keyboard_shortcut_used_by_system"));
+  const std::size_t mark = probe->mark();
+  EXPECT_TRUE(probe->waitFor("STORED " + storedCtrlAltK));
+  const auto lines = probe->linesSince(mark);
+  EXPECT_THAT(lines, Contains("Error registering hotkey Ctrl+Alt+K: 10"));
+  EXPECT_THAT(lines, Contains("ENABLED false"));
+  const QImage warned = screenshotWhen("unavailable-warning-after-keeping", [&](const QImage& image) {
+    return hasWarningColour(image, geometry.warningLine());
+  });
+  EXPECT_TRUE(hasWarningColour(warned, geometry.warningLine()));
+}
+
+TEST_F(HotKeysX11Test, AnOpenMenuStaysOpenAndTheShortcutStillFires) {
+  startProbe({"--menu", "--stored", storedCtrlAltK});
+  const auto menu = probe->allLines();
+  const auto menuLine = std::find_if(menu.begin(), menu.end(),
+                                     [](const std::string& line) { return line.starts_with("MENU "); });
+  ASSERT_NE(menuLine, menu.end());
+  const std::string mapped = "xwininfo -id " + menuLine->substr(5) + " | grep -q IsViewable";
+  ASSERT_EQ(runOnDisplay(mapped), 0);
+  const auto lines = linesOf("key ctrl+alt+k");
+  EXPECT_EQ(count(lines, "DOWN Ctrl+Alt+K"), 1);
+  EXPECT_EQ(count(lines, "UP Ctrl+Alt+K"), 1);
+  EXPECT_EQ(runOnDisplay(mapped), 0);
+  ASSERT_TRUE(xdotool("key Down"));
+  EXPECT_TRUE(probe->waitFor("HOVER First"));
+  EXPECT_EQ(runOnDisplay(mapped), 0);
+}
+
+TEST_F(HotKeysX11Test, TheRecorderStartsOnAClickAndStoresWhatItAccepts) {
+  startProbe({});
+  const QImage idleEmpty = screenshotWhen("recorder-idle-placeholder", [&](const QImage& image) {
+    return !image.isNull();
+  });
+  ASSERT_TRUE(xdotool("windowfocus --sync " + windowId));
+  const auto focused = linesOf("");
+  EXPECT_THAT(focused, Contains("FOCUS recorder"));
+  EXPECT_THAT(focused, Not(Contains("ACTIVE true")));
+
+  clickTheField();
+  const QImage recording = screenshotWhen("recorder-recording", [&](const QImage& image) {
+    return differingPixels(image, idleEmpty, geometry.rect()) > 20;
+  });
+  EXPECT_GT(differingPixels(recording, idleEmpty, geometry.rect()), 20);
+
+  ASSERT_TRUE(xdotool("key ctrl+alt+j"));
+  EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":38,"carbonModifiers":6144})"));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+J"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_EQ(count(linesOf("key ctrl+alt+j"), "DOWN Ctrl+Alt+J"), 1);
+
+  ASSERT_TRUE(xdotool("mousemove 5 5"));
+  const QImage idleFilled = screenshotWhen("recorder-idle-shortcut", [&](const QImage& image) {
+    return differingPixels(image, idleEmpty, geometry.clearButton()) > 10;
+  });
+  // The pixel probe: the clear button shows only beside a shortcut.
+  EXPECT_GT(differingPixels(idleFilled, idleEmpty, geometry.clearButton()), 10);
+
+  // The stored combination is grabbed, yet the field still gets it.
+  clickTheField();
+  ASSERT_TRUE(xdotool("key ctrl+alt+j"));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+J"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+}
+
+TEST_F(HotKeysX11Test, TheRecorderRefusesClearsAndEndsAsTheKeysSay) {
+  startProbe({"--main-menu", "--stored", R"({"carbonKeyCode":38,"carbonModifiers":6144})"});
+  focusAndClickTheField();
+  ASSERT_TRUE(xdotool("key a"));
+  EXPECT_TRUE(probe->waitFor("BEEP"));
+  ASSERT_TRUE(xdotool("key shift+a"));
+  EXPECT_TRUE(probe->waitFor("BEEP"));
+  ASSERT_TRUE(xdotool("key ctrl+q"));
+  EXPECT_TRUE(probe->waitFor(
+      "ALERT keyboard_shortcut_used_by_menu_item The menu item “Quit Velquin” already uses this "
+      "shortcut."));
+  EXPECT_TRUE(probe->waitFor("ACTIVE true"));
+  std::size_t mark = probe->mark();
+  ASSERT_TRUE(xdotool("key shift+Tab"));
+  EXPECT_TRUE(probe->waitFor("BEEP"));
+  EXPECT_THAT(probe->allLines(), Not(Contains(::testing::StartsWith("STORED"))));
+  // Recording went on through all of these.
+  EXPECT_THAT(probe->linesSince(mark), Not(Contains("ACTIVE false")));
+
+  ASSERT_TRUE(xdotool("key F5"));
+  EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":96,"carbonModifiers":0})"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+
+  clickTheField();
+  mark = probe->mark();
+  ASSERT_TRUE(xdotool("key Escape"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_THAT(probe->linesSince(mark), Not(Contains(::testing::StartsWith("STORED"))));
+
+  clickTheField();
+  ASSERT_TRUE(xdotool("key BackSpace"));
+  EXPECT_TRUE(probe->waitFor("STORED none"));
+  EXPECT_TRUE(probe->waitFor("CHANGE none"));
+  mark = probe->mark();
+  ASSERT_TRUE(xdotool("key Tab"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_TRUE(probe->waitFor("FOCUS next"));
+  // Backspace left recording on: Tab was the first to end it.
+  EXPECT_THAT(probe->linesSince(mark), Not(Contains("ACTIVE true")));
+}
+
+}  // namespace
+}  // namespace GlobalShortcuts::testing
