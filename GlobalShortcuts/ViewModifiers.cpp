@@ -2,7 +2,6 @@
 #include "GlobalShortcuts/ViewModifiers.h"
 
 #include "GlobalShortcuts/ActionBinding.h"
-#include "GlobalShortcuts/EventStream.h"
 
 namespace GlobalShortcuts {
 

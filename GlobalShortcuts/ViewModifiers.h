@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "GlobalShortcuts/EventStream.h"
 #include "GlobalShortcuts/GlobalShortcuts.h"
 
 class QAction;
