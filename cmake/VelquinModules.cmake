@@ -60,7 +60,12 @@ function(velquin_test_programs)
     set(emulator "${CMAKE_COMMAND};-E;env;${VELQUIN_TEST_ENVIRONMENT}")
     set(properties "")
     if(stem MATCHES "X11Test$")
-      list(APPEND emulator ${VELQUIN_XVFB_FIXTURE} run ${VELQUIN_XVFB_STATE})
+      # libxkbcommon-x11 1.5 (under Qt's xcb platform and the shortcuts module)
+      # copies the server's atom names, which carry no terminating NUL, with
+      # strndup; AddressSanitizer's strndup check would stop every X11 program in
+      # that library.
+      list(APPEND emulator "ASAN_OPTIONS=detect_leaks=1:intercept_strndup=0"
+                           ${VELQUIN_XVFB_FIXTURE} run ${VELQUIN_XVFB_STATE})
       set(properties PROPERTIES FIXTURES_REQUIRED velquin_xvfb RESOURCE_LOCK velquin_xvfb)
     endif()
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
