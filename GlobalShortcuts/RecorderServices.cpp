@@ -52,4 +52,10 @@ void setAlertPresenter(AlertPresenter& presenter) { services().presenter = &pres
 Beeper& beeper() { return *services().beeper; }
 void setBeeper(Beeper& beeper) { services().beeper = &beeper; }
 
+void useSystemRecorderServices() {
+  RecorderServices& current = services();
+  current.presenter = &current.messageBox;
+  current.beeper = &current.systemBeep;
+}
+
 }  // namespace GlobalShortcuts

@@ -42,5 +42,7 @@ AlertPresenter& alertPresenter();
 void setAlertPresenter(AlertPresenter& presenter);
 Beeper& beeper();
 void setBeeper(Beeper& beeper);
+// Back to the message box and the system beep.
+void useSystemRecorderServices();
 
 }  // namespace GlobalShortcuts

@@ -17,6 +17,7 @@
 #include "GlobalShortcuts/KeyCodeMap.h"
 #include "GlobalShortcuts/LocalEventMonitor.h"
 #include "GlobalShortcuts/SystemShortcuts.h"
+#include "GlobalShortcuts/XcbKeyGrabber.h"
 #include "support/ShortcutTestSupport.h"
 
 namespace GlobalShortcuts {
@@ -322,6 +323,18 @@ TEST_F(HotKeyLayerTest, SystemShortcutsAreTheListedOnesAndThoseAnotherProgramHol
   grabber.heldElsewhere.insert({{96, 0}, {96, 0x4}});
   EXPECT_FALSE(isSystemShortcut(f12));
   EXPECT_TRUE(isSystemShortcut(Shortcut::decoded(111, 0x1000)));
+}
+
+TEST_F(HotKeyLayerTest, WithoutADisplayEveryRegistrationFailsWithTheErrorLine) {
+  XcbKeyGrabber disconnected(":65000");
+  ASSERT_FALSE(disconnected.connected());
+  HotKeyLayer offline(disconnected);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(offline.register_(ctrlAltK, recording("k")).code, RegistrationStatus::notGrabbable);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error registering hotkey Ctrl+Alt+K: -1\n");
+  EXPECT_FALSE(offline.isHeldElsewhere(ctrlAltK));
+  offline.updateEventHandler();
+  EXPECT_THAT(offline.hotKeys(), IsEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -149,6 +152,7 @@ class RecorderTest : public testing::ShortcutModuleTest {
     window.reset();
     QObject::disconnect(connection);
     setSystemShortcuts({});
+    useSystemRecorderServices();
     ShortcutModuleTest::TearDown();
   }
 
@@ -405,6 +409,30 @@ TEST_F(RecorderTest, WarnsWhileAnotherProgramHoldsTheStoredShortcut) {
   startRecording();
   press(Qt::Key_K, 45, ctrlState | altState);
   EXPECT_FALSE(recorder->unavailableWarning().isVisibleTo(recorder));
+}
+
+TEST(MessageBoxAlertTest, AnswersWhichButtonTheUserPressed) {
+  testing::application();
+  QWidget window;
+  window.show();
+  const Alert alert{QStringLiteral("keyboard_shortcut_used_by_system"), QStringLiteral("Held"),
+                    QStringLiteral("Change it"), {QStringLiteral("OK"), QStringLiteral("Keep It Anyway")}};
+  for (const auto& [button, expected] :
+       {std::pair{0, AlertResponse::firstButton}, std::pair{1, AlertResponse::secondButton}}) {
+    QMessageBox* shown = nullptr;
+    QTimer::singleShot(0, [&, button = button] {
+      shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!shown) return;
+      EXPECT_EQ(shown->text(), QStringLiteral("Held"));
+      EXPECT_EQ(shown->informativeText(), QStringLiteral("Change it"));
+      EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+      EXPECT_EQ(shown->defaultButton()->text(), QStringLiteral("OK"));
+      for (QAbstractButton* candidate : shown->buttons())
+        if (candidate->text() == alert.buttons[button]) candidate->click();
+    });
+    EXPECT_EQ(alertPresenter().present(&window, alert), expected);
+    EXPECT_NE(shown, nullptr);
+  }
 }
 
 }  // namespace
