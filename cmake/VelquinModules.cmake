@@ -60,11 +60,10 @@ function(velquin_test_programs)
     set(emulator "${CMAKE_COMMAND};-E;env;${VELQUIN_TEST_ENVIRONMENT}")
     set(properties "")
     if(stem MATCHES "X11Test$")
-      # libxkbcommon-x11 1.5 (under Qt's xcb platform and the shortcuts module)
-      # copies the server's atom names, which carry no terminating NUL, with
-      # strndup; AddressSanitizer's strndup check would stop every X11 program in
-      # that library.
-      list(APPEND emulator "ASAN_OPTIONS=detect_leaks=1:intercept_strndup=0"
+      # The X libraries' own faults (tests/sanitizer/x11.supp) are not the tested
+      # programs'; the suppressions reach the programs these tests start too.
+      list(APPEND emulator
+        "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/x11.supp"
                            ${VELQUIN_XVFB_FIXTURE} run ${VELQUIN_XVFB_STATE})
       set(properties PROPERTIES FIXTURES_REQUIRED velquin_xvfb RESOURCE_LOCK velquin_xvfb)
     endif()

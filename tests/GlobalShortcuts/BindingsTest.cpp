@@ -19,7 +19,7 @@ namespace GlobalShortcuts {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 const Shortcut ctrlAltJ = Shortcut::decoded(38, 0x1800);
 const Shortcut ctrlReturn = Shortcut::decoded(36, 0x1000);
@@ -94,8 +94,10 @@ TEST_F(BindingsTest, AListenerDeliversUntilItsOwnerGoesAndTheLastOneTakesTheHotK
                             EventType::keyUp);
   testing::runQueued();
   ASSERT_TRUE(backend.press(ctrlAltJ));
+  EXPECT_THAT(events, ElementsAre("down"));
   ASSERT_TRUE(backend.release(ctrlAltJ));
-  EXPECT_THAT(events, ElementsAre("down", "up", "only up"));
+  // A name's streams run in no particular order.
+  EXPECT_THAT(events, UnorderedElementsAre("down", "up", "only up"));
 
   events.clear();
   owner.reset();
