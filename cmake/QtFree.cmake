@@ -4,7 +4,8 @@
 # Included from a build file, velquin_require_qt_free(TARGET FOLDERS...) makes the
 # build of TARGET fail when a .h or .cpp file under FOLDERS includes a Qt header,
 # and the configuration fail when TARGET links a Qt library, directly or through
-# other libraries.
+# other libraries. velquin_require_no_widgets(TARGET) allows Qt but makes the
+# configuration fail when TARGET reaches Qt Widgets.
 #
 # Run as a script, cmake -DPATHS=a|b [-DSTAMP=file] -P QtFree.cmake scans the given
 # folders and files ("|"-separated), names every Qt include it finds and fails;
@@ -44,8 +45,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# Fails when `target` reaches a Qt library through its link libraries.
-function(velquin_check_no_qt_link target)
+# Fails when `target` reaches a library whose name matches `pattern` through its
+# link libraries, directly or through other targets; `what` names it in the error.
+function(velquin_check_link_excludes target pattern what)
   set(pending ${target})
   set(seen "")
   while(pending)
@@ -61,14 +63,25 @@ function(velquin_check_no_qt_link target)
     endif()
     foreach(link IN LISTS links)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      if(link MATCHES "(^|::|/|lib)Qt[0-9]*(::|[A-Z])")
-        message(FATAL_ERROR "${target} must not link Qt, but reaches ${link} through ${current}")
+      if(link MATCHES "${pattern}")
+        message(FATAL_ERROR "${target} must not link ${what}, but reaches ${link} through ${current}")
       endif()
       if(TARGET ${link})
         list(APPEND pending ${link})
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# Fails when `target` reaches a Qt library through its link libraries.
+function(velquin_check_no_qt_link target)
+  velquin_check_link_excludes(${target} "(^|::|/|lib)Qt[0-9]*(::|[A-Z])" Qt)
+endfunction()
+
+# Fails, once the whole project is read, when `target` reaches Qt Widgets.
+function(velquin_require_no_widgets target)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL velquin_check_link_excludes [[${target}]] [[(^|::|/|lib)Qt[0-9]*(::)?Widgets]] [[Qt Widgets]])")
 endfunction()
 
 function(velquin_require_qt_free target)

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/core/ClipboardScreenshot.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "app/core/PrivateFolders.h"
+#include "library/documents/ClipboardImage.h"
+#include "library/documents/ImageLimits.h"
+#include "library/redaction/FileError.h"
+
+namespace velquin::ClipboardScreenshot {
+namespace {
+
+// A copy larger than this is put on the clipboard as a file only.
+constexpr qint64 kMaxImageBytes = 256LL * 1024 * 1024;
+
+std::optional<std::int64_t>& lastWritten() {
+  static std::optional<std::int64_t> count;
+  return count;
+}
+
+// The decoded image without any of the original's metadata.
+std::optional<QImage> decode(const QByteArray& bytes, const QByteArray& format) {
+  ensureDecoderLimits();
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  const QSize size = reader.size();
+  if (!size.isValid() || qint64(size.width()) * size.height() > kMaxFramePixels) {
+    return std::nullopt;
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  if (image.colorCount() > 0) {
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                          : QImage::Format_RGB32);
+  }
+  // A view of the pixels alone: no text chunks, colour profile or resolution.
+  return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                image.format())
+      .copy();
+}
+
+std::optional<QByteArray> pngBytes(ClipboardPort& clipboard) {
+  QByteArray png = clipboard.data(QStringLiteral("image/png"));
+  if (!png.isEmpty()) return png;
+  static const std::pair<const char*, const char*> kConvertible[] = {
+      {"image/tiff", "tiff"}, {"image/bmp", "bmp"}, {"image/jpeg", "jpeg"}};
+  for (const auto& [mimeType, format] : kConvertible) {
+    const QByteArray bytes = clipboard.data(QString::fromLatin1(mimeType));
+    if (bytes.isEmpty()) continue;
+    const std::optional<QImage> image = decode(bytes, format);
+    if (!image) continue;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "png");
+    if (writer.write(*image)) return png;
+    png.clear();
+  }
+  return std::nullopt;
+}
+
+void writeFile(const std::filesystem::path& file, const QByteArray& bytes) {
+  QSaveFile out(QFile::decodeName(file.c_str()));
+  if (!out.open(QIODevice::WriteOnly) || ::fchmod(out.handle(), 0600) != 0 ||
+      out.write(bytes) != bytes.size() || !out.commit()) {
+    throw FileError::writeFailure(errno == 0 ? EIO : errno, file, "save the screenshot");
+  }
+}
+
+}  // namespace
+
+QString Problem::errorDescription() const {
+  switch (case_) {
+    case Case::changed:
+      return QStringLiteral("The clipboard changed. Copy the screenshot again.");
+    case Case::noImage:
+      return QStringLiteral("The clipboard doesn't hold an image anymore.");
+  }
+  return {};
+}
+
+const char* Problem::what() const noexcept {
+  return case_ == Case::changed ? "The clipboard changed. Copy the screenshot again."
+                                : "The clipboard doesn't hold an image anymore.";
+}
+
+std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount) {
+  if (clipboard.changeCount() != changeCount) throw Problem(Problem::Case::changed);
+  const std::optional<QByteArray> png = pngBytes(clipboard);
+  if (!png) throw Problem(Problem::Case::noImage);
+  const std::filesystem::path folder = PrivateFolders::makeClipboardFolder();
+  const QString name =
+      ClipboardImage::fileName(QDateTime::currentDateTime(), QTimeZone::systemTimeZoneId());
+  const std::filesystem::path file = folder / QFile::encodeName(name).toStdString();
+  errno = 0;
+  writeFile(file, *png);
+  return file;
+}
+
+void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files) {
+  ClipboardContent content;
+  content.files = files;
+  const QMimeDatabase types;
+  for (const std::filesystem::path& file : files) {
+    const QString path = QFile::decodeName(file.c_str());
+    const QString type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    if (!type.startsWith(QLatin1String("image/"))) continue;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxImageBytes) continue;
+    QByteArray bytes = in.readAll();
+    if (bytes.isEmpty()) continue;
+    content.imageType = type;
+    content.imageBytes = std::move(bytes);
+    break;
+  }
+  clipboard.write(content);
+  lastWritten() = clipboard.changeCount();
+}
+
+void removeLeftovers() {
+  std::filesystem::path base;
+  try {
+    base = PrivateFolders::base();
+  } catch (const PrivateFolderError&) {
+    return;
+  }
+  std::error_code error;
+  std::vector<std::filesystem::path> leftovers;
+  for (auto it = std::filesystem::directory_iterator(base, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (it->path().filename().string().starts_with(PrivateFolders::clipboardPrefix)) {
+      leftovers.push_back(it->path());
+    }
+  }
+  for (const std::filesystem::path& folder : leftovers) PrivateFolders::removeOwnedFolder(folder);
+}
+
+std::optional<std::int64_t> lastWrittenChangeCount() { return lastWritten(); }
+
+}  // namespace velquin::ClipboardScreenshot

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Screenshots copied to the clipboard: saved as PNG files to redact, and the
+// redacted copies put back on the clipboard.
+//
+// GUI thread only. save() first compares the clipboard's change count with the
+// offer's (Problem::changed, nothing created), then takes "image/png" bytes
+// unchanged, else the first of "image/tiff", "image/bmp" and "image/jpeg" that
+// decodes within kMaxFramePixels, re-encoded as PNG without metadata
+// (Problem::noImage when none does). The file goes into a new private
+// "Velquin-clipboard-<UUID>" folder under the name ClipboardImage::fileName gives
+// for now in the system time zone, written atomically with mode 0600. Folder and
+// file failures throw PrivateFolderError or FileError.
+//
+// copy() replaces the clipboard's content with the bytes of the first copy whose
+// type (by extension) is an image, under that type, plus every copy as a file; it
+// then records the change count read after the write as lastWrittenChangeCount(),
+// so the watcher can tell the program's own write from a new screenshot.
+// removeLeftovers() deletes the "Velquin-clipboard-" folders in the private base
+// only, through the safe removal; links, files and foreign folders stay.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "app/core/ClipboardPort.h"
+
+namespace velquin::ClipboardScreenshot {
+
+class Problem : public std::exception {
+ public:
+  enum class Case { changed, noImage };
+
+  explicit Problem(Case problemCase) : case_(problemCase) {}
+
+  Case problemCase() const { return case_; }
+  // "The clipboard changed. Copy the screenshot again." or "The clipboard doesn't
+  // hold an image anymore."
+  QString errorDescription() const;
+  const char* what() const noexcept override;
+
+  friend bool operator==(const Problem& a, const Problem& b) { return a.case_ == b.case_; }
+
+ private:
+  Case case_;
+};
+
+std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount);
+void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files);
+void removeLeftovers();
+std::optional<std::int64_t> lastWrittenChangeCount();
+
+}  // namespace velquin::ClipboardScreenshot

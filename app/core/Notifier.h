@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The user-notification service: banners for finished batches and for updates.
+//
+// GUI thread only. Posting returns at once and never reports a failure to the
+// caller; a banner that cannot be shown is dropped. authorizationStatus answers
+// once, asynchronously, on the GUI thread. What a banner says and what a click on
+// it does are decided by Banners.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "library/tray/TrayEntry.h"
+
+namespace velquin {
+
+class Notifier {
+ public:
+  enum class AuthorizationStatus { notDetermined, denied, authorized, provisional, ephemeral };
+
+  virtual ~Notifier() = default;
+
+  // Nothing for an empty list.
+  virtual void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) = 0;
+  // Replaces an update banner that is still shown.
+  virtual void postUpdateAvailable(const QString& version, bool readyToInstall) = 0;
+  virtual void clearUpdateNotice() = 0;
+  virtual void authorizationStatus(std::function<void(AuthorizationStatus)> done) = 0;
+};
+
+}  // namespace velquin

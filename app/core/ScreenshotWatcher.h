@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Notices new screenshots, saved as files or copied to the clipboard, and hands
+// each one on as a ScreenshotOffer.
+//
+// GUI thread only. start() (a no-op while running) starts the file source from
+// now, takes the clipboard's change count as the baseline, so whatever is on the
+// clipboard then is never offered, starts the clipboard poll and logs "Watching
+// for new screenshots"; stop() (a no-op while stopped) stops both and logs
+// "Stopped watching for screenshots".
+//
+// The poll waits 0.5 s from the end of each check. A check looks at the change
+// count: a new count other than the program's own last write
+// (ClipboardScreenshot::lastWrittenChangeCount) whose formats, read on a worker
+// thread, are a plain image (ClipboardImage::isPlainImage) is logged "A
+// screenshot was copied" and handed on at once. A stop that interrupts the wait
+// still runs that cycle's check, which may offer once.
+//
+// A file path is handed on at most once per run of the program, across stop and
+// start. Because a desktop may put one capture on the clipboard and into a file
+// at the same moment, the clipboard wins: a new file waits 1 s and is dropped
+// when a clipboard offer was handed on within 2 s before the file arrived or
+// during that wait; otherwise it is logged "A screenshot was saved" and handed on.
+// Files never drop each other. stop() drops files still waiting.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/ClipboardPort.h"
+#include "app/core/ScreenshotFileSource.h"
+#include "app/core/ScreenshotOffer.h"
+#include "app/core/SettingsEffects.h"
+#include "app/core/Task.h"
+#include "app/platform/Scheduler.h"
+
+namespace velquin {
+
+class ScreenshotWatcher : public QObject, public ScreenshotWatching {
+  Q_OBJECT
+
+ public:
+  static constexpr double kPollInterval = 0.5;
+  static constexpr double kFileHold = 1.0;
+  static constexpr double kClipboardPrecedence = 2.0;
+
+  ScreenshotWatcher(Scheduler& scheduler, ClipboardPort& clipboard, ScreenshotFileSource& files,
+                    QThreadPool& pool, QObject* parent = nullptr);
+  ~ScreenshotWatcher() override;
+
+  // The program's watcher, handed over once at launch; nullptr before that.
+  static ScreenshotWatcher* shared();
+  static void setShared(ScreenshotWatcher* watcher);
+
+  void start() override;
+  void stop() override;
+  bool isRunning() const { return isRunning_; }
+
+  // Paths of every file already handed on or dropped in favour of the clipboard.
+  const std::set<std::filesystem::path>& offeredFiles() const { return offeredFiles_; }
+
+  std::function<void(const ScreenshotOffer&)> onScreenshot;
+
+ private:
+  static Task pollClipboard(QPointer<ScreenshotWatcher> self, Scheduler& scheduler,
+                            ClipboardPort& clipboard, QThreadPool& pool);
+  void handleAddedItems(const std::vector<std::filesystem::path>& paths);
+  void clipboardImageSeen(std::int64_t changeCount);
+  bool clipboardOfferedSince(double moment) const;
+
+  Scheduler& scheduler_;
+  ClipboardPort& clipboard_;
+  ScreenshotFileSource& files_;
+  QThreadPool& pool_;
+
+  bool isRunning_ = false;
+  Task clipboardPoll_;
+  std::int64_t lastChangeCount_ = 0;
+  std::set<std::filesystem::path> offeredFiles_;
+  std::optional<double> lastClipboardOffer_;
+  std::vector<Scheduler::Handle> heldFiles_;
+};
+
+}  // namespace velquin

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/core/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sys/stat.h>
+
+#include "app/core/LogCategories.h"
+#include "app/core/Logger.h"
+
+namespace velquin {
+namespace {
+
+QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+bool isSpace(QChar c) { return c.isSpace(); }
+
+std::int64_t truncated(double number) {
+  if (std::isnan(number)) return 0;
+  constexpr double kMax = 9223372036854775807.0;
+  if (number >= kMax) return std::numeric_limits<std::int64_t>::max();
+  if (number <= -kMax) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(number);
+}
+
+std::int64_t leadingInteger(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+    negative = text[i] == QLatin1Char('-');
+    ++i;
+  }
+  std::int64_t value = 0;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+    const int digit = text[i].unicode() - '0';
+    if (value > (kMax - digit) / 10) {
+      return negative ? std::numeric_limits<std::int64_t>::min() : kMax;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+bool textMeansTrue(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+  while (i < text.size() && text[i] == QLatin1Char('0')) ++i;
+  if (i >= text.size()) return false;
+  const QChar c = text[i];
+  return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T') ||
+         c == QLatin1Char('t') || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+SettingsStore& SettingsStore::shared() {
+  static SettingsStore* const store = new SettingsStore(defaultFile());
+  return *store;
+}
+
+std::filesystem::path SettingsStore::defaultFile() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path folder;
+  if (configHome && configHome[0] == '/') {
+    folder = configHome;
+  } else {
+    folder = std::filesystem::path(QDir::homePath().toStdString()) / ".config";
+  }
+  return folder / "Velquin" / "settings.json";
+}
+
+void SettingsStore::load() {
+  QFile in(qtPath(file_));
+  if (!in.exists()) return;
+  if (!in.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = in.read(kMaxFileBytes + 1);
+  if (bytes.size() > kMaxFileBytes) {
+    setAsideCorruptFile_ = true;
+    return;
+  }
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    setAsideCorruptFile_ = true;
+    return;
+  }
+  values_ = document.object();
+}
+
+QJsonValue SettingsStore::value(const QString& key) const {
+  return values_.value(key);
+}
+
+std::int64_t SettingsStore::integer(const QString& key) const {
+  const QJsonValue stored = value(key);
+  if (stored.isDouble()) return truncated(stored.toDouble());
+  if (stored.isString()) return leadingInteger(stored.toString());
+  if (stored.isBool()) return stored.toBool() ? 1 : 0;
+  return 0;
+}
+
+bool SettingsStore::boolean(const QString& key) const {
+  const QJsonValue stored = value(key);
+  if (stored.isBool()) return stored.toBool();
+  if (stored.isDouble()) return stored.toDouble() != 0;
+  if (stored.isString()) return textMeansTrue(stored.toString());
+  return false;
+}
+
+std::optional<QString> SettingsStore::string(const QString& key) const {
+  const QJsonValue stored = value(key);
+  if (!stored.isString()) return std::nullopt;
+  return stored.toString();
+}
+
+std::optional<QStringList> SettingsStore::stringArray(const QString& key) const {
+  const QJsonValue stored = value(key);
+  if (!stored.isArray()) return std::nullopt;
+  QStringList list;
+  for (const QJsonValue& element : stored.toArray()) {
+    if (!element.isString()) return std::nullopt;
+    list << element.toString();
+  }
+  return list;
+}
+
+void SettingsStore::set(const QString& key, const QJsonValue& value) {
+  values_.insert(key, value);
+  save();
+}
+
+void SettingsStore::remove(const QString& key) {
+  values_.remove(key);
+  save();
+}
+
+void SettingsStore::save() {
+  const Logger log(lcApp());
+  const std::filesystem::path folder = file_.parent_path();
+  std::error_code error;
+  if (!std::filesystem::exists(folder, error)) {
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+      log.error("Couldn't save the settings: %{public}s", "the folder can't be created");
+      return;
+    }
+  }
+  if (setAsideCorruptFile_) {
+    const std::filesystem::path corrupt = file_.string() + ".corrupt";
+    std::filesystem::rename(file_, corrupt, error);
+    setAsideCorruptFile_ = false;
+  }
+  QSaveFile out(qtPath(file_));
+  const QByteArray bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented);
+  if (!out.open(QIODevice::WriteOnly) || ::fchmod(out.handle(), 0600) != 0 ||
+      out.write(bytes) != bytes.size() || !out.commit()) {
+    log.error("Couldn't save the settings: %{public}s", out.errorString());
+  }
+}
+
+}  // namespace velquin

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every key the program keeps between runs, in one JSON file.
+//
+// The file is "$XDG_CONFIG_HOME/Velquin/settings.json" (else
+// "~/.config/Velquin/settings.json"), read once when the store is made: a missing
+// file reads as empty; so does a file that is not a JSON object or is larger than
+// 1 MiB, which is renamed to "settings.json.corrupt" just before the first write.
+// Every set or remove is written through at once, atomically, the file with mode
+// 0600 in a folder made with mode 0700; a failed write is logged and the value
+// stays in memory. Changes made by others after loading are neither seen nor kept.
+// Use one store per file in a process: two would overwrite each other's keys.
+//
+// Typed reads follow the user-defaults rules:
+// - integer: a number truncated toward zero (clamped to 64 bits); a string's
+//   leading integer (after white space and an optional sign); a bool as 0 or 1;
+//   anything else 0;
+// - boolean: a bool; a number other than 0; a string whose first character after
+//   white space, an optional sign and zeros is Y, y, T, t or 1-9; else false;
+// - string: a string, else nothing; stringArray: an array of strings only, else
+//   nothing; value: the stored JSON value (undefined when absent).
+// GUI thread only.
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace velquin {
+
+class SettingsStore {
+ public:
+  static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
+  explicit SettingsStore(std::filesystem::path file);
+
+  // The program's store at defaultFile(), made on first use.
+  static SettingsStore& shared();
+  static std::filesystem::path defaultFile();
+
+  const std::filesystem::path& file() const { return file_; }
+
+  QJsonValue value(const QString& key) const;
+  bool contains(const QString& key) const { return values_.contains(key); }
+  QStringList keys() const { return values_.keys(); }
+
+  std::int64_t integer(const QString& key) const;
+  bool boolean(const QString& key) const;
+  std::optional<QString> string(const QString& key) const;
+  std::optional<QStringList> stringArray(const QString& key) const;
+
+  void set(const QString& key, const QJsonValue& value);
+  void remove(const QString& key);
+
+ private:
+  void load();
+  void save();
+
+  std::filesystem::path file_;
+  QJsonObject values_;
+  bool setAsideCorruptFile_ = false;
+};
+
+}  // namespace velquin
