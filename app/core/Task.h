@@ -125,6 +125,16 @@ template <typename T>
 using Outcome = std::variant<std::monostate, std::conditional_t<std::is_void_v<T>, std::monostate, T>,
                              std::exception_ptr>;
 
+// The one-shot callback that hands a T (or nothing) back.
+template <typename T>
+struct CallbackOf {
+  using type = std::function<void(T)>;
+};
+template <>
+struct CallbackOf<void> {
+  using type = std::function<void()>;
+};
+
 template <typename T>
 T unwrap(Outcome<T>& outcome) {
   if (auto* error = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*error);
@@ -182,7 +192,7 @@ WorkerAwaiter<Fn> onWorker(QThreadPool& pool, Fn fn) {
 
 template <typename T>
 struct CallbackAwaiter {
-  using Done = std::conditional_t<std::is_void_v<T>, std::function<void()>, std::function<void(T)>>;
+  using Done = typename task_detail::CallbackOf<T>::type;
 
   std::function<void(Done)> start;
   task_detail::Outcome<T> outcome;
