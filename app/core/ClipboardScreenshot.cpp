@@ -98,12 +98,17 @@ const char* Problem::what() const noexcept {
 }
 
 std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount) {
+  return save(clipboard, changeCount, QDateTime::currentDateTime());
+}
+
+std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount,
+                           const QDateTime& moment) {
   if (clipboard.changeCount() != changeCount) throw Problem(Problem::Case::changed);
   const std::optional<QByteArray> png = pngBytes(clipboard);
   if (!png) throw Problem(Problem::Case::noImage);
   const std::filesystem::path folder = PrivateFolders::makeClipboardFolder();
   const QString name =
-      ClipboardImage::fileName(QDateTime::currentDateTime(), QTimeZone::systemTimeZoneId());
+      ClipboardImage::fileName(moment, QTimeZone::systemTimeZoneId());
   const std::filesystem::path file = folder / QFile::encodeName(name).toStdString();
   errno = 0;
   writeFile(file, *png);

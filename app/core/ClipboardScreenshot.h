@@ -19,6 +19,7 @@
 // only, through the safe removal; links, files and foreign folders stay.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -50,6 +51,9 @@ class Problem : public std::exception {
 };
 
 std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount);
+// The same, naming the file after `moment` instead of now.
+std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount,
+                           const QDateTime& moment);
 void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files);
 void removeLeftovers();
 std::optional<std::int64_t> lastWrittenChangeCount();
