@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Finds every third-party component once, for all modules. Imported targets:
-#   ICU::uc ICU::i18n, Velquin::phonenumber, Qt6::Core Qt6::Gui Qt6::Widgets,
+#   ICU::uc ICU::i18n, Velquin::phonenumber, Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Test,
 #   GTest::gtest GTest::gtest_main GTest::gmock, benchmark::benchmark,
 #   PkgConfig::poppler_qt6 PkgConfig::tesseract PkgConfig::libheif, TIFF::TIFF,
 #   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon,
@@ -15,7 +15,7 @@ add_library(Velquin::phonenumber INTERFACE IMPORTED)
 target_include_directories(Velquin::phonenumber INTERFACE ${PHONENUMBER_INCLUDE_DIR})
 target_link_libraries(Velquin::phonenumber INTERFACE ${PHONENUMBER_LIBRARY} protobuf::libprotobuf)
 
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(poppler_qt6 REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(tesseract REQUIRED IMPORTED_TARGET tesseract lept)

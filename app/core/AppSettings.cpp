@@ -39,7 +39,7 @@ QStringList readCustomTerms(const SettingsStore& store) {
 }
 
 bool readOfferScreenshots(const SettingsStore& store) {
-  const QJsonValue stored = store.value(SettingsKeys::offerScreenshots);
+  const QJsonValue stored = store.object(SettingsKeys::offerScreenshots);
   if (stored.isBool()) return stored.toBool();
   if (stored.isDouble() && (stored.toDouble() == 0 || stored.toDouble() == 1)) {
     return stored.toDouble() == 1;

@@ -99,12 +99,16 @@ void SettingsStore::load() {
   values_ = document.object();
 }
 
-QJsonValue SettingsStore::value(const QString& key) const {
-  return values_.value(key);
+GlobalShortcuts::DefaultsValue SettingsStore::value(const QString& key) const {
+  const QJsonValue stored = object(key);
+  if (stored.isUndefined()) return {};
+  if (stored.isBool()) return GlobalShortcuts::DefaultsValue::ofBool(stored.toBool());
+  if (stored.isString()) return GlobalShortcuts::DefaultsValue::ofString(stored.toString());
+  return GlobalShortcuts::DefaultsValue::ofOther();
 }
 
 std::int64_t SettingsStore::integer(const QString& key) const {
-  const QJsonValue stored = value(key);
+  const QJsonValue stored = object(key);
   if (stored.isDouble()) return truncated(stored.toDouble());
   if (stored.isString()) return leadingInteger(stored.toString());
   if (stored.isBool()) return stored.toBool() ? 1 : 0;
@@ -112,7 +116,7 @@ std::int64_t SettingsStore::integer(const QString& key) const {
 }
 
 bool SettingsStore::boolean(const QString& key) const {
-  const QJsonValue stored = value(key);
+  const QJsonValue stored = object(key);
   if (stored.isBool()) return stored.toBool();
   if (stored.isDouble()) return stored.toDouble() != 0;
   if (stored.isString()) return textMeansTrue(stored.toString());
@@ -120,13 +124,13 @@ bool SettingsStore::boolean(const QString& key) const {
 }
 
 std::optional<QString> SettingsStore::string(const QString& key) const {
-  const QJsonValue stored = value(key);
+  const QJsonValue stored = object(key);
   if (!stored.isString()) return std::nullopt;
   return stored.toString();
 }
 
 std::optional<QStringList> SettingsStore::stringArray(const QString& key) const {
-  const QJsonValue stored = value(key);
+  const QJsonValue stored = object(key);
   if (!stored.isArray()) return std::nullopt;
   QStringList list;
   for (const QJsonValue& element : stored.toArray()) {

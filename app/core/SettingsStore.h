@@ -17,7 +17,8 @@
 // - boolean: a bool; a number other than 0; a string whose first character after
 //   white space, an optional sign and zeros is Y, y, T, t or 1-9; else false;
 // - string: a string, else nothing; stringArray: an array of strings only, else
-//   nothing; value: the stored JSON value (undefined when absent).
+//   nothing; object: the stored JSON value (undefined when absent).
+// As the shortcut module's DefaultsStore it reads and writes the same keys.
 // GUI thread only.
 #pragma once
 
@@ -30,9 +31,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "GlobalShortcuts/DefaultsStore.h"
+
 namespace velquin {
 
-class SettingsStore {
+class SettingsStore : public GlobalShortcuts::DefaultsStore {
  public:
   static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
@@ -44,9 +47,8 @@ class SettingsStore {
 
   const std::filesystem::path& file() const { return file_; }
 
-  QJsonValue value(const QString& key) const;
+  QJsonValue object(const QString& key) const { return values_.value(key); }
   bool contains(const QString& key) const { return values_.contains(key); }
-  QStringList keys() const { return values_.keys(); }
 
   std::int64_t integer(const QString& key) const;
   bool boolean(const QString& key) const;
@@ -54,7 +56,12 @@ class SettingsStore {
   std::optional<QStringList> stringArray(const QString& key) const;
 
   void set(const QString& key, const QJsonValue& value);
-  void remove(const QString& key);
+
+  GlobalShortcuts::DefaultsValue value(const QString& key) const override;
+  void setString(const QString& key, const QString& value) override { set(key, value); }
+  void setBool(const QString& key, bool value) override { set(key, value); }
+  void remove(const QString& key) override;
+  QStringList keys() const override { return values_.keys(); }
 
  private:
   void load();
