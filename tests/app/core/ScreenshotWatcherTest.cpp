@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/core/ClipboardScreenshot.h"
+#include "app/core/LogCategories.h"
+#include "app/core/Logger.h"
+#include "app/core/MemoryClipboardPort.h"
+#include "app/core/ScreenshotWatcher.h"
+#include "app/platform/VirtualScheduler.h"
+#include "support/CoreTestSupport.h"
+
+namespace velquin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptedFileSource : ScreenshotFileSource {
+  int starts = 0;
+  int stops = 0;
+  std::optional<Date> since;
+  AddedPaths added;
+
+  void start(Date from, AddedPaths callback) override {
+    ++starts;
+    since = from;
+    added = std::move(callback);
+  }
+  void stop() override {
+    ++stops;
+    added = nullptr;
+  }
+  void report(const std::vector<fs::path>& paths) const {
+    if (added) added(paths);
+  }
+};
+
+struct HandedOn {
+  ScreenshotOffer offer;
+  double at;
+  friend bool operator==(const HandedOn&, const HandedOn&) = default;
+};
+
+const QMap<QString, QByteArray> kScreenshot = {{"image/png", "\x89PNG..."}};
+
+class ScreenshotWatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ensureCoreApplication();
+    watcher.onScreenshot = [this](const ScreenshotOffer& offer) {
+      offers.push_back({offer, scheduler.now()});
+    };
+  }
+  void TearDown() override { pool.waitForDone(); }
+
+  // Moves virtual time on by `seconds`, letting every clipboard read finish and
+  // resume its poll before the next task falls due.
+  void run(double seconds) {
+    const double target = scheduler.now() + seconds;
+    for (;;) {
+      const std::optional<double> next = scheduler.nextDueIn();
+      if (next && scheduler.now() + *next <= target) {
+        scheduler.advance(*next);
+      } else {
+        scheduler.advance(target - scheduler.now());
+      }
+      test::finishWorkerJobs(pool);
+      if (scheduler.now() >= target && !(scheduler.nextDueIn() && *scheduler.nextDueIn() == 0)) {
+        break;
+      }
+    }
+  }
+
+  QStringList logLines() const { return capture.texts("screenshots"); }
+
+  LogCapture capture;
+  VirtualScheduler scheduler;
+  MemoryClipboardPort clipboard{100000};
+  ScriptedFileSource files;
+  QThreadPool pool;
+  ScreenshotWatcher watcher{scheduler, clipboard, files, pool};
+  std::vector<HandedOn> offers;
+};
+
+TEST_F(ScreenshotWatcherTest, StartAndStopAreIdempotent) {
+  watcher.start();
+  watcher.start();
+  EXPECT_TRUE(watcher.isRunning());
+  EXPECT_EQ(files.starts, 1);
+  EXPECT_EQ(files.since, scheduler.wallNow());
+  run(2);
+  watcher.stop();
+  watcher.stop();
+  EXPECT_EQ(files.stops, 1);
+  EXPECT_EQ(logLines(), QStringList({"Watching for new screenshots", "Stopped watching for screenshots"}));
+  run(0);
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ScreenshotWatcherTest, OnlyNewPlainImagesOnTheClipboardAreOffered) {
+  clipboard.setContent(kScreenshot);
+  watcher.start();
+  run(1.2);
+  EXPECT_TRUE(offers.empty()) << "the image present at start";
+
+  clipboard.setContent(kScreenshot);
+  const std::int64_t count = clipboard.changeCount();
+  run(0.3);
+  EXPECT_EQ(offers, (std::vector<HandedOn>{{ScreenshotOffer::clipboard(count), 1.5}}));
+  run(2);
+  EXPECT_EQ(offers.size(), 1u);
+
+  ClipboardScreenshot::copy(clipboard, {"/home/u/shot_r.png"});
+  run(0.5);
+  clipboard.setContent({{"text/plain", "hello"}});
+  run(0.5);
+  clipboard.setContent({{"text/html", "<img>"}, {"image/png", "png"}});
+  run(0.5);
+  clipboard.setContent({{"image/png", "png"}, {"text/plain", "caption"}});
+  run(0.5);
+  EXPECT_EQ(offers.size(), 1u) << "our own write, text, HTML and an image with text";
+  EXPECT_EQ(logLines().count("A screenshot was copied"), 1);
+}
+
+TEST_F(ScreenshotWatcherTest, StopDuringTheWaitStillRunsThatCyclesCheckOnce) {
+  watcher.start();
+  run(0.6);
+  clipboard.setContent(kScreenshot);
+  run(0.1);
+  watcher.stop();
+  run(0);
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_DOUBLE_EQ(offers[0].at, 0.7);
+  clipboard.setContent(kScreenshot);
+  run(3);
+  EXPECT_EQ(offers.size(), 1u);
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ScreenshotWatcherTest, EachFileIsOfferedOnceAcrossStopAndStart) {
+  watcher.start();
+  files.report({"/home/u/Pictures/Screenshots/a.png"});
+  files.report({"/home/u/Pictures/Screenshots/a.png"});
+  run(1.5);
+  watcher.stop();
+  watcher.start();
+  files.report({"/home/u/Pictures/Screenshots/a.png", "/home/u/Pictures/Screenshots/b.png"});
+  run(1.5);
+  EXPECT_EQ(offers,
+            (std::vector<HandedOn>{
+                {ScreenshotOffer::file("/home/u/Pictures/Screenshots/a.png"), 1.0},
+                {ScreenshotOffer::file("/home/u/Pictures/Screenshots/b.png"), 2.5},
+            }));
+  EXPECT_EQ(logLines().count("A screenshot was saved"), 2);
+  EXPECT_EQ(watcher.offeredFiles().size(), 2u);
+}
+
+TEST_F(ScreenshotWatcherTest, StopDropsFilesStillWaiting) {
+  watcher.start();
+  files.report({"/s/a.png"});
+  run(0.5);
+  watcher.stop();
+  run(2);
+  EXPECT_TRUE(offers.empty());
+}
+
+TEST_F(ScreenshotWatcherTest, ClipboardWinsOverTheSameCaptureAsAFile) {
+  struct Event {
+    double at;
+    bool clipboard;  // else a file
+  };
+  struct Scenario {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::pair<bool, double>> handedOn;  // clipboard?, when
+  };
+  const std::vector<Scenario> scenarios = {
+      {"clipboard then file 1.2 s later", {{0.2, true}, {1.7, false}}, {{true, 0.5}}},
+      {"file then clipboard 0.3 s later", {{0.6, false}, {0.9, true}}, {{true, 1.0}}},
+      {"file then file", {{0.6, false}, {0.9, false}}, {{false, 1.6}, {false, 1.9}}},
+      {"clipboard then file 2.5 s later", {{0.2, true}, {3.0, false}}, {{true, 0.5}, {false, 4.0}}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    VirtualScheduler clock;
+    MemoryClipboardPort board(200000);
+    ScriptedFileSource source;
+    ScreenshotWatcher local(clock, board, source, pool);
+    std::vector<std::pair<bool, double>> handedOn;
+    local.onScreenshot = [&](const ScreenshotOffer& offer) {
+      handedOn.push_back({offer.isClipboard(), clock.now()});
+    };
+    local.start();
+    int fileNumber = 0;
+    auto runTo = [&](double moment) {
+      while (clock.now() < moment) {
+        const std::optional<double> next = clock.nextDueIn();
+        clock.advance(next && clock.now() + *next <= moment ? *next : moment - clock.now());
+        test::finishWorkerJobs(pool);
+      }
+    };
+    for (const Event& event : scenario.events) {
+      runTo(event.at);
+      if (event.clipboard) {
+        board.setContent(kScreenshot);
+      } else {
+        source.report({"/s/shot" + std::to_string(fileNumber++) + ".png"});
+      }
+    }
+    runTo(6);
+    ASSERT_EQ(handedOn.size(), scenario.handedOn.size()) << scenario.name;
+    for (std::size_t i = 0; i < handedOn.size(); ++i) {
+      EXPECT_EQ(handedOn[i].first, scenario.handedOn[i].first) << scenario.name;
+      EXPECT_NEAR(handedOn[i].second, scenario.handedOn[i].second, 1e-9) << scenario.name;
+    }
+    local.stop();
+    runTo(7);
+  }
+}
+
+}  // namespace
+}  // namespace velquin
