@@ -66,6 +66,8 @@ std::optional<QByteArray> pngBytes(ClipboardPort& clipboard) {
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
     QImageWriter writer(&out, "png");
+    // Quality 80 is zlib level 1: the file only feeds the redaction, so speed wins.
+    writer.setQuality(80);
     if (writer.write(*image)) return png;
     png.clear();
   }
