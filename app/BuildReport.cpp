@@ -9,6 +9,7 @@ std::string buildReport() {
   std::string report = "Velquin " VELQUIN_VERSION "\n";
   report += "Built: document engine library, ";
   report += GlobalShortcuts::moduleName();
+  report += ", shell core (settings, notch model, pile, clipboard screenshots, texts)";
   report += ", desktop shell (window only)\n";
   return report;
 }

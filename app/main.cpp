@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/BuildReport.h"
+#include "app/core/LogCategories.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velquin::installLogMessagePattern();
   const std::string report = velquin::buildReport();
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
