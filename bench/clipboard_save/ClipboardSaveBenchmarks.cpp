@@ -15,6 +15,7 @@
 #include "app/core/ClipboardScreenshot.h"
 #include "app/core/MemoryClipboardPort.h"
 #include "app/core/PrivateFolders.h"
+#include "bench/support/GuiBenchmarkMain.h"
 
 namespace velquin {
 namespace {
@@ -95,10 +96,5 @@ BENCHMARK(BM_ClipboardSaveBmpToPng)->Unit(benchmark::kMillisecond)->Iterations(3
 }  // namespace velquin
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velquin::bench::runBenchmarksIn<QCoreApplication>(argc, argv);
 }

@@ -16,41 +16,17 @@
 #include <vector>
 
 #include "library/tray/AppFolderCleanup.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace velquin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedEnvironment;
 
 constexpr double kOneDay = 86400;
 constexpr double kOneWeek = 604800;
 constexpr double kTwentyFiveHours = 25 * 3600;
-
-// Sets or clears one environment variable for the life of the guard.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TemporaryFolder {

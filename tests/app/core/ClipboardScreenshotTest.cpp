@@ -29,11 +29,7 @@ QByteArray readAll(const fs::path& path) {
   return file.readAll();
 }
 
-mode_t modeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using test::modeOf;
 
 QImage pixelsOf(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
 

@@ -16,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t modeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using test::modeOf;
 
 TEST(PrivateFolders, BaseInTheTemporaryFolderIsCreatedPrivate) {
   test::PrivateBaseFixture fixture;
@@ -37,7 +33,7 @@ TEST(PrivateFolders, BaseInTheRuntimeFolderWhenItIsPrivate) {
   test::PrivateBaseFixture fixture;
   const fs::path runtime = fixture.root() / "run";
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
-  test::ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime.string());
+  test::ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime.c_str());
   const fs::path base = PrivateFolders::base();
   EXPECT_EQ(base, runtime / "velquin");
   EXPECT_EQ(modeOf(base), 0700u);

@@ -17,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t modeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using test::modeOf;
 
 // One stored value and what each typed read makes of it.
 struct ReadCase {
@@ -154,7 +150,7 @@ TEST(SettingsStore, DefaultFileFollowsXdgConfigHome) {
     EXPECT_EQ(SettingsStore::defaultFile(), "/somewhere/config/Velquin/settings.json");
   }
   {
-    test::ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
     test::ScopedEnvironment home("HOME", "/home/someone");
     EXPECT_EQ(SettingsStore::defaultFile(), "/home/someone/.config/Velquin/settings.json");
   }

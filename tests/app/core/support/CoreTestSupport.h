@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the shell core's tests: one QCoreApplication for the whole program
-// (no platform plugin, no display), environment variables set for one test, and a
-// way to let finished worker jobs resume their tasks.
+// (no platform plugin, no display), a way to let finished worker jobs resume their
+// tasks, and a file's mode bits.
 #pragma once
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "tests/support/ScopedEnvironment.h"
 
 namespace velquin::test {
 
@@ -28,30 +29,11 @@ inline void finishWorkerJobs(QThreadPool& pool) {
   QCoreApplication::sendPostedEvents();
 }
 
-// Sets (or, with nothing, unsets) one environment variable until destroyed.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+// The mode bits (permissions, set-id and sticky) of `path` itself, not following a link.
+inline mode_t modeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return static_cast<mode_t>(-1);
+  return info.st_mode & 07777;
+}
 
 }  // namespace velquin::test

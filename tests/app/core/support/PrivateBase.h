@@ -18,8 +18,8 @@ class PrivateBaseFixture {
  public:
   PrivateBaseFixture()
       : root_(),
-        tmp_("TMPDIR", root_.path().toStdString()),
-        runtime_("XDG_RUNTIME_DIR", std::nullopt) {}
+        tmp_("TMPDIR", root_.path().toLocal8Bit().constData()),
+        runtime_("XDG_RUNTIME_DIR", nullptr) {}
 
   std::filesystem::path root() const { return root_.path().toStdString(); }
   std::filesystem::path expectedBase() const {
