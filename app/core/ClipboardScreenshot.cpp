@@ -16,7 +16,7 @@
 
 #include "app/core/PrivateFolders.h"
 #include "library/documents/ClipboardImage.h"
-#include "library/documents/ImageLimits.h"
+#include "library/images/ImageLimits.h"
 #include "library/redaction/FileError.h"
 
 namespace velquin::ClipboardScreenshot {
