@@ -35,10 +35,10 @@ class NotchPhase {
   NotchPhase() = default;  // idle
 
   static NotchPhase working(QString title, QString note) {
-    return NotchPhase(Kind::working, std::move(title), std::move(note), std::nullopt);
+    return NotchPhase(Kind::working, std::move(title), std::move(note));
   }
   static NotchPhase failed(QString title, QString note) {
-    return NotchPhase(Kind::failed, std::move(title), std::move(note), std::nullopt);
+    return NotchPhase(Kind::failed, std::move(title), std::move(note));
   }
   static NotchPhase offer(ScreenshotOffer offer) {
     return NotchPhase(Kind::offer, {}, {}, std::move(offer));
@@ -58,7 +58,10 @@ class NotchPhase {
   const QString& title() const { return title_; }
   const QString& note() const { return note_; }
   // The offer of an offer phase; nothing otherwise.
-  const std::optional<ScreenshotOffer>& screenshotOffer() const { return offer_; }
+  std::optional<ScreenshotOffer> screenshotOffer() const {
+    if (kind_ != Kind::offer) return std::nullopt;
+    return offer_;
+  }
 
   // idle, armed, collecting.
   bool isResting() const;
@@ -71,13 +74,13 @@ class NotchPhase {
 
  private:
   explicit NotchPhase(Kind kind, QString title = {}, QString note = {},
-                      std::optional<ScreenshotOffer> offer = std::nullopt)
+                      ScreenshotOffer offer = ScreenshotOffer::clipboard(0))
       : kind_(kind), title_(std::move(title)), note_(std::move(note)), offer_(std::move(offer)) {}
 
   Kind kind_ = Kind::idle;
   QString title_;
   QString note_;
-  std::optional<ScreenshotOffer> offer_;
+  ScreenshotOffer offer_ = ScreenshotOffer::clipboard(0);  // used by offer phases only
 };
 
 }  // namespace velquin

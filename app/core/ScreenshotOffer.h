@@ -8,37 +8,34 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <variant>
 
 namespace velquin {
 
 class ScreenshotOffer {
  public:
   static ScreenshotOffer file(std::filesystem::path path) {
-    return ScreenshotOffer(std::move(path));
+    return ScreenshotOffer(true, std::move(path), 0);
   }
   static ScreenshotOffer clipboard(std::int64_t changeCount) {
-    return ScreenshotOffer(changeCount);
+    return ScreenshotOffer(false, {}, changeCount);
   }
 
-  bool isFile() const { return std::holds_alternative<std::filesystem::path>(payload_); }
-  bool isClipboard() const { return !isFile(); }
+  bool isFile() const { return isFile_; }
+  bool isClipboard() const { return !isFile_; }
   // The file's path; empty for a clipboard offer.
-  std::filesystem::path path() const {
-    return isFile() ? std::get<std::filesystem::path>(payload_) : std::filesystem::path();
-  }
+  const std::filesystem::path& path() const { return path_; }
   // The clipboard's change count; 0 for a file offer.
-  std::int64_t changeCount() const {
-    return isFile() ? 0 : std::get<std::int64_t>(payload_);
-  }
+  std::int64_t changeCount() const { return changeCount_; }
 
   friend bool operator==(const ScreenshotOffer&, const ScreenshotOffer&) = default;
 
  private:
-  explicit ScreenshotOffer(std::variant<std::filesystem::path, std::int64_t> payload)
-      : payload_(std::move(payload)) {}
+  ScreenshotOffer(bool isFile, std::filesystem::path path, std::int64_t changeCount)
+      : isFile_(isFile), path_(std::move(path)), changeCount_(changeCount) {}
 
-  std::variant<std::filesystem::path, std::int64_t> payload_;
+  bool isFile_;
+  std::filesystem::path path_;
+  std::int64_t changeCount_;
 };
 
 }  // namespace velquin

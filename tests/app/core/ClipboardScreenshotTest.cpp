@@ -78,7 +78,9 @@ TEST_F(ClipboardScreenshotTest, TiffBmpAndJpegBecomePngsWithTheSamePixelsAndNoMe
     const QImage saved = QImage::fromData(png, "png");
     ASSERT_FALSE(saved.isNull()) << c.format;
     EXPECT_EQ(saved.size(), picture.size());
-    if (c.lossless) EXPECT_EQ(pixelsOf(saved), pixelsOf(picture)) << c.format;
+    if (c.lossless) {
+      EXPECT_EQ(pixelsOf(saved), pixelsOf(picture)) << c.format;
+    }
   }
 }
 
