@@ -24,7 +24,8 @@
 // sleep, job or callback, or a Task handle. When none is left (the scheduler or the
 // callback's holder dropped it) the coroutine is destroyed without running further.
 // The scheduler must outlive the sleeps of its tasks. Handles are copyable;
-// dropping one stops nothing.
+// dropping one stops nothing. An exception that leaves a task's body ends the
+// program: a task catches what it awaits.
 #pragma once
 
 #include <QMetaObject>
