@@ -8,9 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#include "app/core/LogCategories.h"
+#include "app/core/Logger.h"
 #include "app/platform/DesktopServices.h"
 #include "app/platform/FileIcon.h"
-#include "app/platform/TrayLog.h"
 #include "app/tray/AppFolderEntry.h"
 #include "app/tray/GeneratorThumbnail.h"
 #include "library/tray/AppFolder.h"
@@ -248,7 +249,7 @@ void Tray::runExpiry() {
   for (const TrayEntry& entry : expired) {
     discard(entry);
   }
-  qCInfo(trayLog, "Expired %lld tray entries", static_cast<long long>(expired.size()));
+  Logger(lcTray()).log("Expired %{public}ld tray entries", expired.size());
   scheduleExpiry();
   if (!expired.empty()) {
     notifyChange();
