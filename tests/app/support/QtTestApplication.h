@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A process-wide QGuiApplication for the desktop tests, and an event loop that runs
-// until a condition holds.
+// A process-wide application object for the desktop tests (a QGuiApplication, or
+// the type asked for, such as a QCoreApplication for code without a display), and
+// an event loop that runs until a condition holds.
 #pragma once
 
 #include <QCoreApplication>
@@ -13,14 +14,17 @@
 namespace velquin::test {
 
 // Made once and kept for the whole test program.
-inline void ensureGuiApplication() {
+template <typename Application>
+void ensureApplication() {
   static int argc = 1;
   static char name[] = "velquin-tests";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* application =
-      QCoreApplication::instance() == nullptr ? new QGuiApplication(argc, argv) : nullptr;
+  static Application* application =
+      QCoreApplication::instance() == nullptr ? new Application(argc, argv) : nullptr;
   (void)application;
 }
+
+inline void ensureGuiApplication() { ensureApplication<QGuiApplication>(); }
 
 // Processes events until `done` holds or `limit` milliseconds have passed; true
 // when `done` holds. The limit is a generous safety net, never the expected wait.

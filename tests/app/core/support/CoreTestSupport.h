@@ -10,18 +10,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "tests/app/support/QtTestApplication.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace velquin::test {
 
-inline void ensureCoreApplication() {
-  static int argc = 1;
-  static char name[] = "velquin-core-tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* application =
-      QCoreApplication::instance() == nullptr ? new QCoreApplication(argc, argv) : nullptr;
-  (void)application;
-}
+inline void ensureCoreApplication() { ensureApplication<QCoreApplication>(); }
 
 // Waits for every job of `pool`, then delivers the queued resumptions they posted.
 inline void finishWorkerJobs(QThreadPool& pool) {
