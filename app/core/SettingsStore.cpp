@@ -84,7 +84,11 @@ std::filesystem::path SettingsStore::defaultFile() {
 void SettingsStore::load() {
   QFile in(qtPath(file_));
   if (!in.exists()) return;
-  if (!in.open(QIODevice::ReadOnly)) return;
+  if (!in.open(QIODevice::ReadOnly)) {
+    // Kept aside rather than overwritten: the user may still want what it holds.
+    setAsideCorruptFile_ = true;
+    return;
+  }
   const QByteArray bytes = in.read(kMaxFileBytes + 1);
   if (bytes.size() > kMaxFileBytes) {
     setAsideCorruptFile_ = true;

@@ -3,8 +3,9 @@
 //
 // The file is "$XDG_CONFIG_HOME/Velquin/settings.json" (else
 // "~/.config/Velquin/settings.json"), read once when the store is made: a missing
-// file reads as empty; so does a file that is not a JSON object or is larger than
-// 1 MiB, which is renamed to "settings.json.corrupt" just before the first write.
+// file reads as empty; so does a file that cannot be read, is not a JSON object or
+// is larger than 1 MiB, which is renamed to "settings.json.corrupt" just before the
+// first write.
 // Every set or remove is written through at once, atomically, the file with mode
 // 0600 in a folder made with mode 0700; a failed write is logged and the value
 // stays in memory. Changes made by others after loading are neither seen nor kept.

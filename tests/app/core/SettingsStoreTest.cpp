@@ -144,6 +144,16 @@ TEST(SettingsStore, UnreadableFilesReadEmptyAndAreSetAsideAtTheFirstWrite) {
   }
 }
 
+TEST(SettingsStore, UnopenableFileIsSetAsideNotOverwritten) {
+  test::SettingsFile file;
+  fs::create_directories(file.path() / "inside");
+  SettingsStore store(file.path());
+  EXPECT_TRUE(store.keys().isEmpty());
+  store.set("detectNames", true);
+  EXPECT_TRUE(fs::is_directory(file.folder() / "settings.json.corrupt" / "inside"));
+  EXPECT_EQ(file.object(), (QJsonObject{{"detectNames", true}}));
+}
+
 TEST(SettingsStore, DefaultFileFollowsXdgConfigHome) {
   {
     test::ScopedEnvironment config("XDG_CONFIG_HOME", "/somewhere/config");
