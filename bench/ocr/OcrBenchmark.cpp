@@ -18,7 +18,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "bench/support/GuiBenchmarkMain.h"
+#include "bench/support/ProcessMemory.h"
 #include "library/detection/DetectionEngine.h"
 #include "library/documents/AnalysisError.h"
 #include "library/images/ImageLoader.h"
@@ -87,6 +91,40 @@ void BM_TesseractCommandLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TesseractCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The two above alternated in one case, so that their ratio holds under any load:
+// counter ratio = recognition / command line; peak_MB = the process's resident
+// high-water mark during the recognitions (engine, images and all).
+void BM_RecognitionAgainstCommandLine(benchmark::State& state) {
+  const QString path = screenshotPath();
+  const QImage shot = velquin::ImageLoader::load(path, 0);
+  const velquin::DetectionEngine engine;
+  velquin::TextRecognizer::warmUp();
+  double recognitionSeconds = 0;
+  double commandSeconds = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    velquin::bench::resetPeakMemory();
+    const auto start = std::chrono::steady_clock::now();
+    const auto recognition =
+        velquin::TextRecognizer::recognize(shot, [&](std::u16string_view text) { return engine.detect(text); });
+    const auto recognized = std::chrono::steady_clock::now();
+    peak = std::max(peak, velquin::bench::peakMemoryMegabytes());
+    benchmark::DoNotOptimize(recognition.text.size());
+    QProcess tesseract;
+    tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("ita+eng")});
+    tesseract.waitForFinished(-1);
+    const auto commanded = std::chrono::steady_clock::now();
+    recognitionSeconds += std::chrono::duration<double>(recognized - start).count();
+    commandSeconds += std::chrono::duration<double>(commanded - recognized).count();
+    state.SetIterationTime(std::chrono::duration<double>(recognized - start).count());
+  }
+  state.counters["recognition_s"] = recognitionSeconds / static_cast<double>(state.iterations());
+  state.counters["tesseract_s"] = commandSeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = recognitionSeconds / commandSeconds;
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_RecognitionAgainstCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 QByteArray chunk(const char* type, const QByteArray& data) {
   QByteArray result;

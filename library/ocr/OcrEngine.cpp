@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -21,11 +20,6 @@ const QStringList& preferredLanguages() {
 QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
   const std::unique_ptr<char[]> text(iterator.GetUTF8Text(level));
   return text ? QString::fromUtf8(text.get()) : QString();
-}
-
-NormalizedRect normalizedBox(int left, int top, int right, int bottom, int width, int height) {
-  return NormalizedRect{static_cast<double>(left) / width, static_cast<double>(top) / height,
-                        static_cast<double>(right - left) / width, static_cast<double>(bottom - top) / height};
 }
 
 }  // namespace
@@ -64,39 +58,30 @@ OcrEngine::OcrEngine(std::optional<QString> dataFolder) : api_(std::make_unique<
 
 OcrEngine::~OcrEngine() { api_->End(); }
 
-std::vector<OCRPiece> OcrEngine::recognize(const QImage& image, int sourceResolution) {
+std::vector<OCRPiece> OcrEngine::recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution) {
   std::vector<OCRPiece> pieces;
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return pieces;
-  QImage paper(image.size(), QImage::Format_RGB32);
-  if (paper.isNull()) throw OcrError("Text recognition failed: the image is too large");
-  paper.fill(Qt::white);
-  {
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, image);
-  }
-  const QImage grey = paper.convertToFormat(QImage::Format_Grayscale8);
-  paper = QImage();
+  if (grey.isNull() || grey.width() <= 0 || grey.height() <= 0) return pieces;
+  const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
+  if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
 
-  api_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+  api_->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
   api_->SetSourceResolution(sourceResolution);
   if (api_->Recognize(nullptr) != 0) {
     api_->Clear();
     throw OcrError("Text recognition failed");
   }
   const std::unique_ptr<tesseract::ResultIterator> iterator(api_->GetIterator());
-  const int width = grey.width();
-  const int height = grey.height();
+  const auto boxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<NormalizedRect> {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) return std::nullopt;
+    return mapping.toOriginal(left, top, right, bottom);
+  };
   if (iterator && !iterator->Empty(tesseract::RIL_SYMBOL)) {
     iterator->Begin();
     do {
       if (iterator->Empty(tesseract::RIL_SYMBOL)) continue;
-      int left = 0, top = 0, right = 0, bottom = 0;
       if (pieces.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-        OCRPiece piece;
-        if (iterator->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
-          piece.box = normalizedBox(left, top, right, bottom, width, height);
-        }
-        pieces.push_back(std::move(piece));
+        pieces.push_back(OCRPiece{{}, boxAt(tesseract::RIL_TEXTLINE).value_or(NormalizedRect{}), {}});
       } else if (iterator->IsAtBeginningOf(tesseract::RIL_WORD)) {
         pieces.back().text += u' ';
       }
@@ -105,9 +90,7 @@ std::vector<OCRPiece> OcrEngine::recognize(const QImage& image, int sourceResolu
       if (symbol.isEmpty()) continue;
       const std::int64_t begin = piece.text.size();
       piece.text += symbol;
-      if (iterator->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
-        piece.symbols.push_back({{begin, piece.text.size()}, normalizedBox(left, top, right, bottom, width, height)});
-      }
+      if (const auto box = boxAt(tesseract::RIL_SYMBOL)) piece.symbols.push_back({{begin, piece.text.size()}, *box});
     } while (iterator->Next(tesseract::RIL_SYMBOL));
   }
   api_->Clear();

@@ -10,11 +10,12 @@
 // Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
 // data folder throws OcrError.
 //
-// recognize() takes pixels only: the frame is composited onto white and turned to
-// 8-bit grey first (so transparent areas read as paper, not as black). It returns
-// one OCRPiece per recognised text line, in the engine's order, with symbol boxes
-// in fractions of the image. A failed run throws OcrError. An engine is not
-// thread-safe: one caller at a time (see OcrEnginePool).
+// recognize() reads an 8-bit grey image (OcrReading prepares it from the frame;
+// any other format is turned to grey first) and returns one OCRPiece per
+// recognised text line, in the engine's order, without lines of white space
+// only; every box is mapped through `mapping` to fractions of the original image.
+// A failed run throws OcrError. An engine is not thread-safe: one caller at a time
+// (see OcrEnginePool).
 #pragma once
 
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "library/ocr/OcrError.h"
+#include "library/ocr/EngineMapping.h"
 #include "library/ocr/OcrPiece.h"
 
 namespace tesseract {
@@ -44,7 +46,7 @@ class OcrEngine {
   // engine's default.
   const QString& languages() const { return languages_; }
 
-  std::vector<OCRPiece> recognize(const QImage& image, int sourceResolution);
+  std::vector<OCRPiece> recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution);
 
   // The data folder used when none is given.
   static QString defaultDataFolder();

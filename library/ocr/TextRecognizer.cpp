@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "library/ocr/OcrEnginePool.h"
+#include "library/ocr/OcrReading.h"
 
 namespace velquin::TextRecognizer {
 
@@ -105,7 +106,7 @@ int sourceResolutionOf(const QImage& image) {
 Recognition recognize(const QImage& image, const DetectFunction& detect, std::optional<int> sourceResolution) {
   const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
   const std::vector<OCRPiece> pieces = OcrEnginePool::shared().withEngine(
-      [&](OcrEngine& engine) { return engine.recognize(image, resolution); });
+      [&](OcrEngine& engine) { return OcrReading::read(engine, image, resolution); });
   return assemble(orderedLines(pieces), detect);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "library/images/ImageLoader.h"
+#include "library/ocr/EngineImage.h"
 #include "library/ocr/OcrEngine.h"
 #include "library/ocr/OcrEnginePool.h"
 #include "library/ocr/TextRecognizer.h"
@@ -158,6 +159,47 @@ TEST(OcrTextRecognizer, ReadsADrawnIbanAndBoxesItsInk) {
   EXPECT_GE(darkFractionInside(image, ibanInk, recognition.located[0].boxes), 0.95);
 }
 
+// Draws "Bonifico su IBAN <kIban>" at `pixelSize`, the page turned by `degrees`,
+// in a light or dark theme; `valueOnly` draws just the IBAN's ink (the mask of
+// the pixels its boxes must cover).
+QImage drawnIban(int pixelSize, double degrees, bool dark, bool valueOnly) {
+  const QFont font = testing::testFont(pixelSize);
+  const QFontMetrics metrics(font);
+  const QString prefix = QStringLiteral("Bonifico su IBAN ");
+  QImage image(metrics.horizontalAdvance(prefix + kIban) + 80, 6 * pixelSize, QImage::Format_RGB32);
+  image.fill(dark && !valueOnly ? QColor(32, 33, 36) : Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.translate(image.width() / 2.0, image.height() / 2.0);
+  painter.rotate(degrees);
+  painter.translate(-image.width() / 2.0, -image.height() / 2.0);
+  painter.setFont(font);
+  painter.setPen(dark && !valueOnly ? QColor(232, 234, 237) : Qt::black);
+  const QPoint origin(40, 3 * pixelSize + metrics.ascent() / 2);
+  if (!valueOnly) painter.drawText(origin, prefix);
+  painter.drawText(origin + QPoint(metrics.horizontalAdvance(prefix), 0), kIban);
+  return image;
+}
+
+TEST(OcrTextRecognizer, BoxesCoverTheValuesInkAtEveryScaleAndTurn) {
+  struct InkCase {
+    int pixelSize;
+    double degrees;
+    bool dark;
+  };
+  const InkCase cases[] = {{11, 0, false}, {12, 0, true}, {16, 0, false}, {30, 0, false}, {14, 2.0, false},
+                           {16, -1.5, true}};
+  for (const InkCase& testCase : cases) {
+    const std::string name = std::to_string(testCase.pixelSize) + " px, turned " + std::to_string(testCase.degrees) +
+                             (testCase.dark ? ", dark" : ", light");
+    const QImage image = drawnIban(testCase.pixelSize, testCase.degrees, testCase.dark, false);
+    const Recognition recognition = TextRecognizer::recognize(image, fixedStringFinder(kIban));
+    ASSERT_EQ(recognition.located.size(), 1u) << name << ": " << recognition.text.toStdString();
+    const QImage ink = drawnIban(testCase.pixelSize, testCase.degrees, testCase.dark, true);
+    EXPECT_GE(darkFractionInside(ink, ink.rect(), recognition.located[0].boxes), 0.95) << name;
+  }
+}
+
 TEST(OcrTextRecognizer, TwoColumnsShareOneLine) {
   QImage image(900, 260, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -201,7 +243,8 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   OcrEngine english(englishOnly.path());
   EXPECT_EQ(english.languages(), "eng");
   const QImage image = testing::drawText({640, 60}, {kIban});
-  const auto pieces = english.recognize(image, 300);
+  const auto pieces =
+      english.recognize(EngineImage::prepare(image), EngineMapping::resampled(image.size(), image.size()), 300);
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, kIban);
 

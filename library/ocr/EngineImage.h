@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture the recognition engine reads best: 8-bit grey, dark text on a light
+// background, no alpha.
+//
+// prepare() composites the frame onto white (so transparent areas read as paper,
+// never as black), turns it to grey and inverts it when isDarkTheme() says the
+// background is dark, so light-on-dark interfaces reach the engine as dark text
+// on light. A null or empty image gives a null image; an image whose grey copy
+// cannot be allocated throws OcrError.
+//
+// isDarkTheme() decides from a grey-level histogram: dark when more than half of
+// the pixels lie below mid grey (128). Text covers a small share of any page, so
+// the majority is the background. An empty histogram is not dark.
+//
+// otsuThreshold() is the grey level that best splits a histogram into two
+// classes (Otsu's method); levels up to it are the dark class. 128 for a
+// histogram with fewer than two distinct levels.
+//
+// resampled() scales a grey image to `size` with a Lanczos (a = 3) filter,
+// separable, clamped at the edges; the engine reads the sharp edges it keeps
+// better than those of bilinear scaling. withMargin() puts `margin` white pixels
+// around a grey image.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+
+namespace velquin::EngineImage {
+
+using Histogram = std::array<std::int64_t, 256>;
+
+QImage prepare(const QImage& image);
+
+Histogram histogram(const QImage& grey);
+
+bool isDarkTheme(const Histogram& histogram);
+
+int otsuThreshold(const Histogram& histogram);
+
+QImage resampled(const QImage& grey, QSize size);
+
+QImage withMargin(const QImage& grey, int margin);
+
+}  // namespace velquin::EngineImage

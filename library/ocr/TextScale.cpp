@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/ocr/TextScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "library/ocr/EngineImage.h"
+
+namespace velquin::TextScale {
+
+std::vector<int> componentHeights(const QImage& grey) {
+  std::vector<int> heights;
+  if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return heights;
+  const int width = grey.width();
+  const int height = grey.height();
+  const int threshold = EngineImage::otsuThreshold(EngineImage::histogram(grey));
+  std::vector<std::uint8_t> dark(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uchar* row = grey.constScanLine(y);
+    for (int x = 0; x < width; ++x) dark[static_cast<std::size_t>(y) * width + x] = row[x] <= threshold;
+  }
+  std::vector<std::int64_t> stack;
+  for (std::int64_t start = 0; start < static_cast<std::int64_t>(dark.size()); ++start) {
+    if (!dark[static_cast<std::size_t>(start)]) continue;
+    dark[static_cast<std::size_t>(start)] = 0;
+    stack.push_back(start);
+    int left = width, right = -1, top = height, bottom = -1;
+    while (!stack.empty()) {
+      const std::int64_t at = stack.back();
+      stack.pop_back();
+      const int x = static_cast<int>(at % width);
+      const int y = static_cast<int>(at / width);
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      for (int dy = -1; dy <= 1; ++dy) {
+        const int ny = y + dy;
+        if (ny < 0 || ny >= height) continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx;
+          if (nx < 0 || nx >= width) continue;
+          const std::int64_t next = static_cast<std::int64_t>(ny) * width + nx;
+          if (!dark[static_cast<std::size_t>(next)]) continue;
+          dark[static_cast<std::size_t>(next)] = 0;
+          stack.push_back(next);
+        }
+      }
+    }
+    const int componentHeight = bottom - top + 1;
+    const int componentWidth = right - left + 1;
+    if (componentHeight >= kMinimumComponentHeight && componentWidth <= 4 * componentHeight) {
+      heights.push_back(componentHeight);
+    }
+  }
+  return heights;
+}
+
+double scaleFor(std::vector<int> heights, std::int64_t pixelCount) {
+  if (heights.empty() || pixelCount <= 0) return 1.0;
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  const double wanted = std::clamp(kTargetTextHeight / *middle, 1.0, kMaximumScale);
+  const double affordable = std::sqrt(static_cast<double>(kMaximumScaledPixels) / static_cast<double>(pixelCount));
+  return std::max(1.0, std::min(wanted, affordable));
+}
+
+}  // namespace velquin::TextScale

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The slant of the text lines of a photographed or scanned page, and the page
+// turned upright.
+//
+// angleOf() finds, for a grey image with dark text on light (as EngineImage
+// prepares it), the angle in degrees by which its text lines fall to the right
+// (negative: they rise), from -kMaximumDegrees to kMaximumDegrees in steps of
+// kStepDegrees: the angle along which the dark pixels (below the Otsu threshold,
+// at most kSampledPixels of them, evenly sampled) pile up into the sharpest rows.
+// 0 when there is nothing dark, and for any angle under kMinimumCorrection, so
+// screen captures and well-fed scans are never resampled for nothing.
+//
+// upright() turns a grey image by -degrees about its centre onto a white canvas
+// just large enough to hold it (smooth interpolation) and gives the transform
+// from original to upright pixel coordinates.
+#pragma once
+
+#include <QImage>
+#include <QTransform>
+
+namespace velquin::TextSkew {
+
+inline constexpr double kMaximumDegrees = 5.0;
+inline constexpr double kStepDegrees = 0.1;
+inline constexpr double kMinimumCorrection = 0.3;
+inline constexpr int kSampledPixels = 200'000;
+
+double angleOf(const QImage& grey);
+
+struct Upright {
+  QImage image;
+  QTransform toUpright;
+};
+
+Upright upright(const QImage& grey, double degrees);
+
+}  // namespace velquin::TextSkew

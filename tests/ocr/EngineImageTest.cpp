@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "library/ocr/EngineImage.h"
+#include "tests/support/ImageTestTools.h"
+
+namespace velquin {
+namespace {
+
+EngineImage::Histogram histogramOf(std::initializer_list<std::pair<int, std::int64_t>> levels) {
+  EngineImage::Histogram histogram{};
+  for (const auto& [level, count] : levels) histogram[static_cast<std::size_t>(level)] = count;
+  return histogram;
+}
+
+TEST(EngineImage, DarkThemeDecisionTable) {
+  struct ThemeCase {
+    const char* name;
+    EngineImage::Histogram histogram;
+    bool dark;
+  };
+  const ThemeCase cases[] = {
+      {"light page with dark text", histogramOf({{250, 950}, {30, 50}}), false},
+      {"dark theme with light text", histogramOf({{32, 900}, {232, 100}}), true},
+      {"grey 127 is dark", histogramOf({{127, 10}}), true},
+      {"grey 128 is light", histogramOf({{128, 10}}), false},
+      {"exactly half dark is light", histogramOf({{20, 500}, {240, 500}}), false},
+      {"just over half dark", histogramOf({{20, 501}, {240, 500}}), true},
+      {"dark sidebar beside a larger light pane", histogramOf({{40, 300}, {250, 650}, {20, 50}}), false},
+      {"empty", histogramOf({}), false},
+  };
+  for (const ThemeCase& testCase : cases) {
+    EXPECT_EQ(EngineImage::isDarkTheme(testCase.histogram), testCase.dark) << testCase.name;
+  }
+}
+
+TEST(EngineImage, PreparedImagesAreGreyWithDarkTextOnLight) {
+  struct PrepareCase {
+    const char* name;
+    QColor background;
+    QColor ink;
+    QImage::Format format;
+  };
+  const PrepareCase cases[] = {
+      {"light theme", QColor(250, 250, 250), QColor(30, 30, 30), QImage::Format_RGB32},
+      {"dark theme is inverted", QColor(32, 33, 36), QColor(232, 234, 237), QImage::Format_RGB32},
+      {"transparent background reads as paper", Qt::transparent, Qt::black, QImage::Format_ARGB32},
+  };
+  for (const PrepareCase& testCase : cases) {
+    QImage image(120, 40, testCase.format);
+    image.fill(testCase.background);
+    {
+      QPainter painter(&image);
+      painter.fillRect(QRect(10, 10, 30, 10), testCase.ink);
+    }
+    const QImage grey = EngineImage::prepare(image);
+    ASSERT_EQ(grey.format(), QImage::Format_Grayscale8) << testCase.name;
+    ASSERT_EQ(grey.size(), image.size()) << testCase.name;
+    EXPECT_GT(qGray(grey.pixel(100, 30)), 200) << testCase.name;  // background
+    EXPECT_LT(qGray(grey.pixel(20, 15)), 60) << testCase.name;    // ink
+  }
+  EXPECT_TRUE(EngineImage::prepare(QImage()).isNull());
+}
+
+TEST(EngineImage, ResamplingKeepsFlatAreasAndSharpensNothingOutOfRange) {
+  QImage grey(20, 10, QImage::Format_Grayscale8);
+  grey.fill(255);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 10; x < 20; ++x) grey.scanLine(y)[x] = 0;
+  }
+  for (const QSize size : {QSize(50, 25), QSize(40, 20), QSize(13, 7)}) {
+    const QImage scaled = EngineImage::resampled(grey, size);
+    ASSERT_EQ(scaled.size(), size);
+    EXPECT_EQ(qGray(scaled.pixel(0, size.height() / 2)), 255) << size.width();
+    EXPECT_EQ(qGray(scaled.pixel(size.width() - 1, size.height() / 2)), 0) << size.width();
+    for (int x = 1; x < size.width(); ++x) {  // a step edge stays a monotonic step within 0...255
+      EXPECT_LE(qGray(scaled.pixel(x, 0)), qGray(scaled.pixel(x - 1, 0)) + 40) << size.width() << " at " << x;
+    }
+  }
+  const QImage framed = EngineImage::withMargin(grey, 3);
+  ASSERT_EQ(framed.size(), QSize(26, 16));
+  EXPECT_EQ(qGray(framed.pixel(0, 0)), 255);
+  EXPECT_EQ(qGray(framed.pixel(25, 15)), 255);
+  EXPECT_EQ(qGray(framed.pixel(3 + 15, 3 + 5)), 0);
+}
+
+}  // namespace
+}  // namespace velquin

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Identifiers drawn as small screen text (11 and 12 pixels) whose look-alike
+// characters the engine used to misread, read by the real engine and found by
+// the real detection engine, value for value.
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+#include "library/detection/DetectionEngine.h"
+#include "library/ocr/TextRecognizer.h"
+#include "tests/support/ImageTestTools.h"
+
+namespace velquin {
+namespace {
+
+struct ScreenLine {
+  QString font;
+  int pixelSize;
+  bool dark;
+  QString label;
+  QString value;
+};
+
+// One row of a settings-style screen: a grey label, then the value.
+QImage drawRow(const ScreenLine& line) {
+  testing::ensureGuiApplication();
+  QFont font(line.font);
+  font.setPixelSize(line.pixelSize);
+  const QFontMetrics metrics(font);
+  const QColor background = line.dark ? QColor(32, 33, 36) : QColor(255, 255, 255);
+  const QColor label = line.dark ? QColor(154, 160, 166) : QColor(95, 99, 104);
+  const QColor text = line.dark ? QColor(232, 234, 237) : QColor(32, 33, 36);
+  const int valueLeft = 12 + metrics.horizontalAdvance(line.label) + line.pixelSize;
+  QImage image(valueLeft + metrics.horizontalAdvance(line.value) + 24, 3 * line.pixelSize, QImage::Format_RGB32);
+  image.fill(background);
+  QPainter painter(&image);
+  painter.setFont(font);
+  const int baseline = line.pixelSize + metrics.ascent() / 2;
+  painter.setPen(label);
+  painter.drawText(QPoint(12, baseline), line.label);
+  painter.setPen(text);
+  painter.drawText(QPoint(valueLeft, baseline), line.value);
+  return image;
+}
+
+QString withoutSpaces(QString text) { return text.remove(u' '); }
+
+TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
+  struct MisreadingCase {
+    const char* name;
+    ScreenLine line;
+    DetectionCategory category;
+  };
+  const MisreadingCase cases[] = {
+      {"S read as 5 in a plain IBAN's letter position",
+       {"DejaVu Sans", 11, false, "Conto:", "IT42S4888515904584744529078"}, DetectionCategory::iban},
+      {"S read as 5 in a grouped IBAN's letter position",
+       {"DejaVu Sans", 11, true, "IBAN:", "IT52 S454 7485 5456 5275 5828 235"}, DetectionCategory::iban},
+      {"I read as 1 at an IBAN's start and in its letter position",
+       {"C059", 12, false, "Conto:", "IT78I7037424479789102448594"}, DetectionCategory::iban},
+      {"l read as 1 or dropped in an e-mail address",
+       {"Nimbus Sans", 11, false, "E-mail:", "camilla.villa@azienda.it"}, DetectionCategory::email},
+      {"O and 0 taken for each other: a tax code's final Q", {"Nimbus Sans", 12, false, "Codice fiscale:", "JYQTRO20T23E444Q"},
+       DetectionCategory::taxCode},
+      {"O and 0 taken for each other: 07 in a tax code", {"Nimbus Sans", 12, false, "Codice fiscale:", "MVVVGY07T15C776E"},
+       DetectionCategory::taxCode},
+      {"a tax code with I among its letters, ending in Q", {"DejaVu Sans", 11, true, "Codice fiscale:", "RNNSBI26S02D009Q"},
+       DetectionCategory::taxCode},
+      {"a tax code with I among its letters, 33 after it", {"Nimbus Sans", 11, false, "Codice fiscale:", "FNVLMI33E27D488U"},
+       DetectionCategory::taxCode},
+  };
+  const DetectionEngine engine;
+  const auto detect = [&](std::u16string_view text) { return engine.detect(text); };
+  for (const MisreadingCase& testCase : cases) {
+    const TextRecognizer::Recognition recognition = TextRecognizer::recognize(drawRow(testCase.line), detect);
+    bool found = false;
+    for (const LocatedDetection& located : recognition.located) {
+      const QString value = QString::fromStdU16String(located.detection.value);
+      found |= located.detection.category == testCase.category &&
+               withoutSpaces(value) == withoutSpaces(testCase.line.value) && !located.boxes.empty();
+    }
+    EXPECT_TRUE(found) << testCase.name << ": read " << recognition.text.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace velquin
