@@ -155,14 +155,4 @@ QImage resampled(const QImage& grey, QSize size) {
   return result;
 }
 
-QImage withMargin(const QImage& grey, int margin) {
-  QImage framed(grey.width() + 2 * margin, grey.height() + 2 * margin, QImage::Format_Grayscale8);
-  if (framed.isNull()) throw OcrError("Text recognition failed: the image is too large");
-  framed.fill(255);
-  for (int y = 0; y < grey.height(); ++y) {
-    std::copy_n(grey.constScanLine(y), grey.width(), framed.scanLine(y + margin) + margin);
-  }
-  return framed;
-}
-
 }  // namespace velquin::EngineImage

@@ -8,6 +8,8 @@
 // on light. A null or empty image gives a null image; an image whose grey copy
 // cannot be allocated throws OcrError.
 //
+// histogram() counts the pixels of each grey level of a Grayscale8 image.
+//
 // isDarkTheme() decides from a grey-level histogram: dark when more than half of
 // the pixels lie below mid grey (128). Text covers a small share of any page, so
 // the majority is the background. An empty histogram is not dark.
@@ -16,10 +18,10 @@
 // classes (Otsu's method); levels up to it are the dark class. 128 for a
 // histogram with fewer than two distinct levels.
 //
-// resampled() scales a grey image to `size` with a Lanczos (a = 3) filter,
-// separable, clamped at the edges; the engine reads the sharp edges it keeps
-// better than those of bilinear scaling. withMargin() puts `margin` white pixels
-// around a grey image.
+// resampled() scales a grey image to `size` with a separable Lanczos (a = 3)
+// filter, edges clamped, values rounded into 0...255: strokes keep sharper edges
+// than bilinear scaling gives them. Throws OcrError when the result cannot be
+// allocated.
 #pragma once
 
 #include <QImage>
@@ -41,7 +43,5 @@ bool isDarkTheme(const Histogram& histogram);
 int otsuThreshold(const Histogram& histogram);
 
 QImage resampled(const QImage& grey, QSize size);
-
-QImage withMargin(const QImage& grey, int margin);
 
 }  // namespace velquin::EngineImage

@@ -16,13 +16,16 @@ std::vector<OCRPiece> read(OcrEngine& engine, const QImage& image, int sourceRes
   if (grey.isNull()) return {};
   const QSize original = grey.size();
   QTransform toEngine;
-  if (const double degrees = TextSkew::angleOf(grey); degrees != 0) {
-    TextSkew::Upright upright = TextSkew::upright(grey, degrees);
-    grey = std::move(upright.image);
-    toEngine = upright.toUpright;
+  double scale = 1.0;
+  // Past the pixel budget nothing is enlarged, and such a frame is read as it is.
+  if (static_cast<std::int64_t>(grey.width()) * grey.height() < TextScale::kMaximumScaledPixels) {
+    if (const double degrees = TextSkew::angleOf(grey); degrees != 0) {
+      TextSkew::Upright upright = TextSkew::upright(grey, degrees);
+      grey = std::move(upright.image);
+      toEngine = upright.toUpright;
+    }
+    scale = TextScale::scaleFor(TextScale::componentHeights(grey), static_cast<std::int64_t>(grey.width()) * grey.height());
   }
-  const double scale = TextScale::scaleFor(TextScale::componentHeights(grey),
-                                           static_cast<std::int64_t>(grey.width()) * grey.height());
   if (scale != 1.0) {
     const QSize size(static_cast<int>(std::lround(grey.width() * scale)),
                      static_cast<int>(std::lround(grey.height() * scale)));

@@ -10,6 +10,9 @@
 //      so that screen text of 11 to 16 pixels reaches the engine at a size it
 //      reads reliably, and tells the engine the resolution scaled alike;
 //   4. reads its page layout and lines once.
+// Steps 2 and 3 are left out for a frame of TextScale::kMaximumScaledPixels or
+// more, which could not be enlarged anyway; so the extra memory of a reading
+// stays within a few copies of that budget.
 // Every box is mapped back to fractions of the original image (EngineMapping).
 // Lines come in the engine's order. A null or empty image gives no lines.
 #pragma once

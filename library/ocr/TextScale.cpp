@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "library/ocr/EngineImage.h"
 
@@ -10,7 +11,10 @@ namespace velquin::TextScale {
 
 std::vector<int> componentHeights(const QImage& grey) {
   std::vector<int> heights;
-  if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return heights;
+  if (grey.isNull() || grey.format() != QImage::Format_Grayscale8 ||
+      static_cast<std::int64_t>(grey.width()) * grey.height() > std::numeric_limits<std::int32_t>::max()) {
+    return heights;
+  }
   const int width = grey.width();
   const int height = grey.height();
   const int threshold = EngineImage::otsuThreshold(EngineImage::histogram(grey));
@@ -19,14 +23,14 @@ std::vector<int> componentHeights(const QImage& grey) {
     const uchar* row = grey.constScanLine(y);
     for (int x = 0; x < width; ++x) dark[static_cast<std::size_t>(y) * width + x] = row[x] <= threshold;
   }
-  std::vector<std::int64_t> stack;
-  for (std::int64_t start = 0; start < static_cast<std::int64_t>(dark.size()); ++start) {
+  std::vector<std::int32_t> stack;
+  for (std::int32_t start = 0; start < static_cast<std::int32_t>(dark.size()); ++start) {
     if (!dark[static_cast<std::size_t>(start)]) continue;
     dark[static_cast<std::size_t>(start)] = 0;
     stack.push_back(start);
     int left = width, right = -1, top = height, bottom = -1;
     while (!stack.empty()) {
-      const std::int64_t at = stack.back();
+      const std::int32_t at = stack.back();
       stack.pop_back();
       const int x = static_cast<int>(at % width);
       const int y = static_cast<int>(at / width);
@@ -40,7 +44,7 @@ std::vector<int> componentHeights(const QImage& grey) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx;
           if (nx < 0 || nx >= width) continue;
-          const std::int64_t next = static_cast<std::int64_t>(ny) * width + nx;
+          const std::int32_t next = ny * width + nx;
           if (!dark[static_cast<std::size_t>(next)]) continue;
           dark[static_cast<std::size_t>(next)] = 0;
           stack.push_back(next);

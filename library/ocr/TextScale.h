@@ -6,7 +6,7 @@
 // prepares it) at its Otsu threshold and gives the height of every 8-connected
 // dark component that could be a character: at least kMinimumComponentHeight
 // pixels high and at most four times as wide as high (rules, underlines and
-// frames are left out).
+// frames are left out). An image of more than 2^31 - 1 pixels gives none.
 //
 // scaleFor() takes those heights and the image's pixel count: the median height
 // h (the body text, whatever headings there are) gives kTargetTextHeight / h,

@@ -34,6 +34,26 @@ TEST(EngineImage, DarkThemeDecisionTable) {
   }
 }
 
+TEST(EngineImage, OtsuThresholdTable) {
+  struct ThresholdCase {
+    const char* name;
+    EngineImage::Histogram histogram;
+    int low;
+    int high;
+  };
+  const ThresholdCase cases[] = {
+      {"two levels: the darker one", histogramOf({{30, 100}, {220, 900}}), 30, 30},
+      {"ink, anti-aliasing and paper", histogramOf({{20, 50}, {60, 20}, {140, 20}, {245, 900}}), 60, 140},
+      {"one level", histogramOf({{200, 10}}), 128, 128},
+      {"empty", histogramOf({}), 128, 128},
+  };
+  for (const ThresholdCase& testCase : cases) {
+    const int threshold = EngineImage::otsuThreshold(testCase.histogram);
+    EXPECT_GE(threshold, testCase.low) << testCase.name;
+    EXPECT_LE(threshold, testCase.high) << testCase.name;
+  }
+}
+
 TEST(EngineImage, PreparedImagesAreGreyWithDarkTextOnLight) {
   struct PrepareCase {
     const char* name;
@@ -77,11 +97,6 @@ TEST(EngineImage, ResamplingKeepsFlatAreasAndSharpensNothingOutOfRange) {
       EXPECT_LE(qGray(scaled.pixel(x, 0)), qGray(scaled.pixel(x - 1, 0)) + 40) << size.width() << " at " << x;
     }
   }
-  const QImage framed = EngineImage::withMargin(grey, 3);
-  ASSERT_EQ(framed.size(), QSize(26, 16));
-  EXPECT_EQ(qGray(framed.pixel(0, 0)), 255);
-  EXPECT_EQ(qGray(framed.pixel(25, 15)), 255);
-  EXPECT_EQ(qGray(framed.pixel(3 + 15, 3 + 5)), 0);
 }
 
 }  // namespace
