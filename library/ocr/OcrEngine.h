@@ -10,7 +10,7 @@
 // Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
 // data folder throws OcrError.
 //
-// recognize() reads an 8-bit grey image (OcrReading prepares it from the frame;
+// recognize() reads an 8-bit grey image (EnginePicture prepares it from a frame;
 // any other format is turned to grey first) and returns one OCRPiece per
 // recognised text line, in the engine's order, without lines of white space
 // only; every box is mapped through `mapping` to fractions of the original image.

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "library/ocr/EnginePicture.h"
 #include "library/ocr/OcrEnginePool.h"
-#include "library/ocr/OcrReading.h"
 
 namespace velquin::TextRecognizer {
 
@@ -105,8 +105,10 @@ int sourceResolutionOf(const QImage& image) {
 
 Recognition recognize(const QImage& image, const DetectFunction& detect, std::optional<int> sourceResolution) {
   const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
+  const EnginePicture picture = EnginePicture::of(image);
+  const int engineResolution = static_cast<int>(std::lround(resolution * picture.scale));
   const std::vector<OCRPiece> pieces = OcrEnginePool::shared().withEngine(
-      [&](OcrEngine& engine) { return OcrReading::read(engine, image, resolution); });
+      [&](OcrEngine& engine) { return engine.recognize(picture.grey, picture.mapping, engineResolution); });
   return assemble(orderedLines(pieces), detect);
 }
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the text of an image and places every detection on it.
 //
-// recognize() reads the image with the shared engine (OcrEnginePool) through
-// OcrReading::read() (upright, enlarged to the text size the engine reads best),
-// puts the recognised lines into reading order (orderedLines), joins them into
-// the page text (pieces of one visual line separated by "\t", visual lines by
-// "\n"), runs `detect` over that text, and gives each detection one box per
-// piece it touches, in reading order (a piece whose part of the range has no box
-// adds none). Ranges are UTF-16 offsets of the page text; boxes are fractions of
-// the original image, top-left origin. The engine's errors (OcrError) are thrown
-// on.
+// recognize() makes the image's EnginePicture (upright, enlarged to the text size
+// the engine reads best) outside the engine's lock, reads it with the shared
+// engine (OcrEnginePool), puts the recognised lines into reading order
+// (orderedLines), joins them into the page text (pieces of one visual line
+// separated by "\t", visual lines by "\n"), runs `detect` over that text, and
+// gives each detection one box per piece it touches, in reading order (a piece
+// whose part of the range has no box adds none). Ranges are UTF-16 offsets of
+// the page text; boxes are fractions of the original image, top-left origin. The
+// engine's errors (OcrError) are thrown on.
 //
 // groupIntoLines() is the reading-order rule: boxes sorted by top edge (stably)
 // join the most recent line when their vertical overlap is at least half of the
