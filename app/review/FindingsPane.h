@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The right-hand pane of the review: findings grouped by category.
+//
+// One CategoryRow per group of the selection, each followed, while its category is
+// open, by one FindingRow per item, in a top-aligned scroll area (vertical bar as
+// needed) on white at 6 % with radius-8 corners. A category row toggles its
+// category, its disclosure opens or closes it; a finding row toggles its finding
+// and brings its file and page on show. Rows are updated in place, keyed by
+// category and item; finding rows are only created or deleted (later) when a
+// category opens or closes, so no row is destroyed while it emits a click. Without
+// any finding the pane shows a shield, "Nothing sensitive found" and a hint.
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <utility>
+
+#include "library/detection/DetectionCategory.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velquin {
+
+class CategoryRow;
+class FindingRow;
+class ReviewModel;
+
+class FindingsPane : public QWidget {
+ public:
+  static constexpr int kWidth = 260;
+
+  FindingsPane(ReviewModel& model, QWidget* parent = nullptr);
+
+  QScrollArea* scrollArea() const { return scroll_; }
+  CategoryRow* categoryRow(DetectionCategory category) const;
+  FindingRow* findingRow(std::int64_t file, std::int64_t finding) const;
+  std::size_t findingRowCount() const { return findingRows_.size(); }
+  bool showsEmptyState() const { return empty_ != nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void buildEmptyState();
+  void buildList();
+  void updateSelection();
+  void updateExpanded();
+
+  ReviewModel& model_;
+  QWidget* empty_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
+  std::map<DetectionCategory, CategoryRow*> categoryRows_;
+  std::map<std::pair<std::int64_t, std::int64_t>, FindingRow*> findingRows_;
+};
+
+}  // namespace velquin

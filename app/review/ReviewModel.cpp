@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/review/ReviewModel.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/review/ReviewTexts.h"
+#include "library/documents/PageRenderer.h"
+
+namespace velquin {
+
+namespace {
+
+std::vector<std::vector<Finding>> findingsPerDocument(const std::vector<AnalyzedDocument>& documents) {
+  std::vector<std::vector<Finding>> findings;
+  findings.reserve(documents.size());
+  for (const AnalyzedDocument& document : documents) findings.push_back(document.allFindings());
+  return findings;
+}
+
+QString pathOf(const AnalyzedDocument& document) { return QString::fromStdString(document.url.string()); }
+
+}  // namespace
+
+ReviewModel::ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<QString> title,
+                         std::vector<QString> leftOut, PageRenderFn render, QObject* parent)
+    : QObject(parent),
+      documents_(std::move(documents)),
+      leftOut_(std::move(leftOut)),
+      selection_(findingsPerDocument(documents_)),
+      render_(render ? std::move(render) : PageRenderFn(&PageRenderer::thumbnail)) {
+  if (title) title_ = *title;
+  else if (!documents_.empty()) title_ = ReviewTexts::fileName(documents_.front());
+  for (std::size_t file = 0; file < documents_.size(); ++file) {
+    const std::vector<Finding> findings = documents_[file].allFindings();
+    if (findings.empty()) continue;
+    fileIndex_ = static_cast<int>(file);
+    pageIndex_ = static_cast<int>(findings.front().pageIndex);
+    break;
+  }
+  thumbnailPool_.setMaxThreadCount(1);
+}
+
+ReviewModel::~ReviewModel() {
+  pagePool_.clear();
+  thumbnailPool_.clear();
+  waitForRenders();
+}
+
+const AnalyzedPage& ReviewModel::currentPage() const {
+  static const AnalyzedPage empty;
+  const AnalyzedDocument& document = currentDocument();
+  if (pageIndex_ < 0 || static_cast<std::size_t>(pageIndex_) >= document.pages.size()) return empty;
+  return document.pages[static_cast<std::size_t>(pageIndex_)];
+}
+
+QString ReviewModel::headerTitle() const {
+  return ReviewTexts::headerTitle(documents_, title_, selection_, static_cast<std::size_t>(fileIndex_));
+}
+
+QString ReviewModel::headerSubtitle() const {
+  return ReviewTexts::headerSubtitle(documents_, static_cast<std::size_t>(fileIndex_));
+}
+
+QString ReviewModel::documentSummary(const AnalyzedDocument& document) const {
+  return ReviewTexts::documentSummary(document);
+}
+
+QString ReviewModel::formatLabel(const AnalyzedDocument& document) const { return ReviewTexts::formatLabel(document); }
+
+QString ReviewModel::pageNoun() const { return ReviewTexts::pageNoun(currentDocument()); }
+
+std::optional<QString> ReviewModel::locationLabel(const BatchSelection::Item& item) const {
+  return ReviewTexts::locationLabel(documents_, item);
+}
+
+std::int64_t ReviewModel::unlocatedCount() const { return ReviewTexts::unlocatedCount(documents_); }
+
+void ReviewModel::toggleCategory(DetectionCategory category) {
+  selection_.toggle(category);
+  emit selectionChanged();
+}
+
+void ReviewModel::toggleItem(int file, std::int64_t id) {
+  selection_.toggle(BatchSelection::ItemID{file, id});
+  emit selectionChanged();
+}
+
+void ReviewModel::toggleFinding(const Finding& finding) { toggleItem(fileIndex_, finding.id); }
+
+void ReviewModel::toggleExpanded(DetectionCategory category) {
+  if (!expanded_.erase(category)) expanded_.insert(category);
+  emit expandedChanged();
+}
+
+void ReviewModel::jumpToItem(const BatchSelection::Item& item) {
+  assignIndices(static_cast<int>(item.file), static_cast<int>(item.finding.pageIndex));
+}
+
+void ReviewModel::setPage(int page) {
+  const auto pages = static_cast<int>(currentDocument().pages.size());
+  if (page < 0 || page >= pages) return;
+  assignIndices(fileIndex_, page);
+}
+
+void ReviewModel::selectFile(int file) {
+  if (file < 0 || file >= static_cast<int>(documents_.size()) || file == fileIndex_) return;
+  assignIndices(file, firstFindingPage(file));
+}
+
+int ReviewModel::firstFindingPage(int file) const {
+  for (const AnalyzedPage& page : documents_[static_cast<std::size_t>(file)].pages) {
+    if (!page.findings.empty()) return static_cast<int>(page.findings.front().pageIndex);
+  }
+  return 0;
+}
+
+void ReviewModel::assignIndices(int file, int page) {
+  const bool fileChanged = file != fileIndex_;
+  const bool pageChanged = page != pageIndex_;
+  fileIndex_ = file;
+  pageIndex_ = page;
+  if (fileChanged || pageChanged) pageImages_.touch(currentKey());
+  if (fileChanged) emit fileIndexChanged();
+  if (pageChanged) emit pageIndexChanged();
+}
+
+void ReviewModel::redact() {
+  if (finished_) return;
+  finished_ = true;
+  if (onRedact) onRedact(selection_.selectedFindings());
+}
+
+void ReviewModel::cancel() {
+  if (finished_) return;
+  finished_ = true;
+  if (onCancel) onCancel();
+}
+
+void ReviewModel::loadCurrentPage() {
+  const PageKey key = currentKey();
+  if (pageImages_.contains(key)) {
+    pageImages_.touch(key);
+    return;
+  }
+  const AnalyzedDocument& document = currentDocument();
+  if (isTextBased(document.kind) || document.pages.empty()) return;
+  pagePool_.start([model = this, render = render_, path = pathOf(document), kind = document.kind, key] {
+    std::optional<QImage> image = render(path, kind, key.page, previewPixels);
+    if (!image || image->isNull()) return;
+    QMetaObject::invokeMethod(
+        model, [model, key, image = std::move(*image)] { model->storePageImage(key, image); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ReviewModel::storePageImage(const PageKey& key, const QImage& image) {
+  pageImages_.insert(key, image, currentKey());
+  emit pageImagesChanged();
+}
+
+void ReviewModel::loadThumbnails() {
+  thumbnailsWanted_ = true;
+  if (!thumbnailRunning_) startThumbnailFrom(0);
+}
+
+void ReviewModel::stopThumbnails() { thumbnailsWanted_ = false; }
+
+void ReviewModel::startThumbnailFrom(int first) {
+  for (int file = first; file < static_cast<int>(documents_.size()); ++file) {
+    const AnalyzedDocument& document = documents_[static_cast<std::size_t>(file)];
+    if (thumbnails_.count(file) != 0 || isTextBased(document.kind) || document.pages.empty()) continue;
+    thumbnailRunning_ = true;
+    thumbnailPool_.start([model = this, render = render_, path = pathOf(document), kind = document.kind, file] {
+      // Thumbnails give way to everything else the user waits for.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+      std::optional<QImage> image = render(path, kind, 0, thumbnailPixels);
+      if (image && image->isNull()) image.reset();
+      QMetaObject::invokeMethod(
+          model, [model, file, image = std::move(image)] { model->storeThumbnail(file, image); },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
+}
+
+void ReviewModel::storeThumbnail(int file, const std::optional<QImage>& image) {
+  thumbnailRunning_ = false;
+  if (image) {
+    thumbnails_[file] = *image;
+    emit thumbnailsChanged();
+  }
+  if (thumbnailsWanted_) startThumbnailFrom(file + 1);
+}
+
+void ReviewModel::waitForRenders() {
+  pagePool_.waitForDone();
+  thumbnailPool_.waitForDone();
+}
+
+}  // namespace velquin

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The state behind one review: the analysed batch, the user's choice, the file and
+// page on show, the rendered page images and thumbnails, and the two ways out.
+//
+// Lives on the main thread. Every observed property has one change signal, emitted
+// only on a real change; a toggle, a stored image and a dropped image always count
+// as one. selectFile and jumpToItem write both indices before any signal, so a
+// reader never sees a page index of another file. Out-of-range pages and files are
+// ignored.
+//
+// Page images are rendered on the model's own thread pool at 1400 px and kept
+// within PageImageCache's budget (the page on show is never dropped; a dropped page
+// renders again when it is shown again). A result reaches the model through a
+// queued call that Qt drops once the model is gone, and is stored under the page it
+// was asked for even when the user has moved on; when the renderer gives nothing,
+// nothing is stored. Thumbnails (160 px) render one at a time in document order on
+// a single low-priority thread while the file strip asks for them. Text-based
+// documents are never rendered. Destroying the model waits for renders already
+// running.
+//
+// redact() and cancel() end the review: once either has run, both do nothing.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/review/PageImageCache.h"
+#include "app/review/PageKey.h"
+#include "library/detection/DetectionCategory.h"
+#include "library/documents/AnalyzedDocument.h"
+#include "library/documents/Finding.h"
+#include "library/review/BatchSelection.h"
+
+namespace velquin {
+
+class ReviewModel : public QObject {
+  Q_OBJECT
+
+ public:
+  // (file path, kind, page index, largest pixel size) -> image, or nothing when the
+  // page cannot be rendered. Called on worker threads.
+  using PageRenderFn = std::function<std::optional<QImage>(const QString&, SupportedFileKind, int, double)>;
+  using RedactFn = std::function<void(const std::vector<std::vector<Finding>>&)>;
+
+  static constexpr double previewPixels = 1400;
+  static constexpr double thumbnailPixels = 160;
+
+  // `documents` is the batch (at least one); an absent title becomes the first
+  // document's file name. Without `render`, pages come from PageRenderer::thumbnail.
+  ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<QString> title,
+              std::vector<QString> leftOut, PageRenderFn render = {}, QObject* parent = nullptr);
+  ~ReviewModel() override;
+
+  std::function<void()> onCancel;
+  RedactFn onRedact;
+
+  const std::vector<AnalyzedDocument>& documents() const { return documents_; }
+  const QString& title() const { return title_; }
+  const std::vector<QString>& leftOut() const { return leftOut_; }
+  const BatchSelection& selection() const { return selection_; }
+  const std::set<DetectionCategory>& expanded() const { return expanded_; }
+  int fileIndex() const { return fileIndex_; }
+  int pageIndex() const { return pageIndex_; }
+  const PageImageCache& pageImages() const { return pageImages_; }
+  const std::map<int, QImage>& thumbnails() const { return thumbnails_; }
+
+  const AnalyzedDocument& currentDocument() const { return documents_[static_cast<std::size_t>(fileIndex_)]; }
+  // The page on show; an empty page when the document has none.
+  const AnalyzedPage& currentPage() const;
+  PageKey currentKey() const { return {fileIndex_, pageIndex_}; }
+  const QImage* currentPageImage() const { return pageImages_.find(currentKey()); }
+
+  QString headerTitle() const;
+  QString headerSubtitle() const;
+  QString documentSummary(const AnalyzedDocument& document) const;
+  QString formatLabel(const AnalyzedDocument& document) const;
+  QString pageNoun() const;
+  std::optional<QString> locationLabel(const BatchSelection::Item& item) const;
+  std::int64_t unlocatedCount() const;
+
+  void toggleCategory(DetectionCategory category);
+  void toggleItem(int file, std::int64_t id);
+  // A finding of the file on show.
+  void toggleFinding(const Finding& finding);
+  void toggleExpanded(DetectionCategory category);
+  void jumpToItem(const BatchSelection::Item& item);
+  void setPage(int page);
+  void selectFile(int file);
+
+  // Hands one list of chosen findings per document to onRedact, if set.
+  void redact();
+  // Runs onCancel, if set.
+  void cancel();
+  bool isFinished() const { return finished_; }
+
+  void loadCurrentPage();
+  void loadThumbnails();
+  // Starts no further thumbnail; one already rendering is still stored.
+  void stopThumbnails();
+  // Blocks until no render runs or waits to run; results still arrive as queued calls.
+  void waitForRenders();
+
+ signals:
+  void selectionChanged();
+  void expandedChanged();
+  void fileIndexChanged();
+  void pageIndexChanged();
+  void pageImagesChanged();
+  void thumbnailsChanged();
+
+ private:
+  void assignIndices(int file, int page);
+  void storePageImage(const PageKey& key, const QImage& image);
+  void storeThumbnail(int file, const std::optional<QImage>& image);
+  void startThumbnailFrom(int file);
+  int firstFindingPage(int file) const;
+
+  std::vector<AnalyzedDocument> documents_;
+  QString title_;
+  std::vector<QString> leftOut_;
+  BatchSelection selection_;
+  std::set<DetectionCategory> expanded_;
+  int fileIndex_ = 0;
+  int pageIndex_ = 0;
+  PageImageCache pageImages_;
+  std::map<int, QImage> thumbnails_;
+  PageRenderFn render_;
+  bool finished_ = false;
+  bool thumbnailsWanted_ = false;
+  bool thumbnailRunning_ = false;
+  QThreadPool pagePool_;
+  QThreadPool thumbnailPool_;
+};
+
+}  // namespace velquin
