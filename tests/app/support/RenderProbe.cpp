@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RenderProbe.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace velquin::testing {
+
+std::shared_ptr<RenderProbe> RenderProbe::create() {
+  std::shared_ptr<RenderProbe> probe(new RenderProbe);
+  probe->answer = [](const Call&) {
+    QImage image(100, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return std::optional<QImage>(image);
+  };
+  return probe;
+}
+
+ReviewModel::PageRenderFn RenderProbe::function() {
+  return [self = shared_from_this()](const QString& path, SupportedFileKind, int page, double pixels) {
+    return self->render({path, page, pixels});
+  };
+}
+
+std::optional<QImage> RenderProbe::render(const Call& call) {
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+  }
+  const int now = ++running_;
+  int most = mostAtOnce_.load();
+  while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
+  }
+  if (gated_) {
+    started_.release();
+    proceed_.acquire();
+  }
+  std::optional<QImage> image = answer(call);
+  --running_;
+  return image;
+}
+
+std::vector<RenderProbe::Call> RenderProbe::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+int RenderProbe::callCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(calls_.size());
+}
+
+void settle(ReviewModel& model) {
+  for (int round = 0; round < 64; ++round) {
+    model.waitForRenders();
+    QCoreApplication::sendPostedEvents();
+  }
+}
+
+}  // namespace velquin::testing
