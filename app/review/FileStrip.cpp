@@ -101,6 +101,7 @@ FileStrip::FileStrip(ReviewModel& model, QWidget* parent) : QScrollArea(parent),
   }
   row->addStretch();
   setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turns it on
   connect(&model_, &ReviewModel::selectionChanged, this, &FileStrip::refreshTiles);
   connect(&model_, &ReviewModel::thumbnailsChanged, this, &FileStrip::refreshTiles);
   connect(&model_, &ReviewModel::fileIndexChanged, this, [this] {

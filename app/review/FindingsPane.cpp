@@ -22,7 +22,10 @@ namespace {
 
 class ShieldSymbol : public QWidget {
  public:
-  explicit ShieldSymbol(QWidget* parent) : QWidget(parent) { setFixedSize(26, 26); }
+  explicit ShieldSymbol(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("emptyShield"));
+    setFixedSize(26, 26);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -93,6 +96,7 @@ void FindingsPane::buildList() {
     categoryRows_[category] = row;
   }
   scroll_->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turns it on
   useStockStyle(*scroll_);
   layout()->addWidget(scroll_);
   updateSelection();

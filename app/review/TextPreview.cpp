@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -74,6 +75,8 @@ void TextPreview::refresh() {
     format(cursor, mark.start, mark.end, mark.selected ? selectedFormat : unselectedFormat);
   }
   cursor.endEditBlock();
+  // Lay out the whole text now, so that the scroll range is final.
+  editor_->document()->documentLayout()->documentSize();
   editor_->verticalScrollBar()->setValue(samePage ? scroll : 0);
   shownKey_ = key;
 }

@@ -53,7 +53,8 @@ QStringList elidedLines(const QString& text, const QFont& font, qreal width, int
 ElidedText::ElidedText(QFont font, QColor color, int maxLines, QWidget* parent)
     : QWidget(parent), color_(color), maxLines_(maxLines) {
   setFont(font);
-  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // A fixed height would cap the wrapped text at the one-line size hint.
+  QSizePolicy policy(QSizePolicy::Ignored, maxLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(maxLines > 1);
   setSizePolicy(policy);
 }
