@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "app/review/ReviewTexts.h"
-#include "library/documents/PageRenderer.h"
+#include "library/pdf/PageRenderer.h"
 
 namespace velquin {
 

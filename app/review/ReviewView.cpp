@@ -27,21 +27,18 @@ namespace velquin {
 
 namespace {
 
-// The header's symbol: stacked squares for a batch, else the current file's kind.
 class HeaderSymbol : public QWidget {
  public:
-  HeaderSymbol(ReviewModel& model, QWidget* parent) : QWidget(parent), model_(model) { setFixedSize(22, 22); }
+  HeaderSymbol(const ReviewView& view, QWidget* parent) : QWidget(parent), view_(view) { setFixedSize(22, 22); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const Glyph glyph =
-        model_.documents().size() > 1 ? Glyph::stackedSquares : kindGlyph(model_.currentDocument().kind);
-    paintGlyph(painter, glyph, QRectF(rect()).adjusted(2, 2, -2, -2), white(0.7));
+    paintGlyph(painter, view_.headerGlyph(), QRectF(rect()).adjusted(2, 2, -2, -2), white(0.7));
   }
 
  private:
-  ReviewModel& model_;
+  const ReviewView& view_;
 };
 
 // The warning triangle followed by the warning text, on one line.
@@ -124,7 +121,7 @@ QWidget* ReviewView::buildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  headerIcon_ = new HeaderSymbol(model_, header);
+  headerIcon_ = new HeaderSymbol(*this, header);
   row->addWidget(headerIcon_);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(1);
@@ -213,6 +210,10 @@ QWidget* ReviewView::buildFooter() {
   leftOutNote_->setVisible(leftOut.has_value());
   setNote(*unlocatedNote_, ReviewTexts::unlocatedNote(model_.unlocatedCount()));
   return footer;
+}
+
+Glyph ReviewView::headerGlyph() const {
+  return model_.documents().size() > 1 ? Glyph::stackedSquares : kindGlyph(model_.currentDocument().kind);
 }
 
 void ReviewView::redactFromKey() {

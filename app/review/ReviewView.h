@@ -13,6 +13,8 @@
 
 #include <QWidget>
 
+#include "app/theme/Glyphs.h"
+
 class QLabel;
 class QShortcut;
 
@@ -31,6 +33,8 @@ class ReviewView : public QWidget {
   explicit ReviewView(ReviewModel& model, QWidget* parent = nullptr);
 
   ReviewModel& model() const { return model_; }
+  // Stacked squares for a batch, else the symbol of the current file's kind.
+  Glyph headerGlyph() const;
   FileStrip* fileStrip() const { return strip_; }
   PagePreview* pagePreview() const { return preview_; }
   FindingsPane* findingsPane() const { return findings_; }

@@ -23,8 +23,8 @@ Finding finding(DetectionCategory category, const QString& value, std::int64_t s
                 std::vector<NormalizedRect> boxes = {});
 
 struct PageSpec {
-  QString text;
-  std::vector<Finding> findings;
+  QString text = {};
+  std::vector<Finding> findings = {};
   std::optional<QString> label = std::nullopt;
   TextSource source = TextSource::plainText;
 };

@@ -73,10 +73,6 @@ FindingBox& box(ReviewView& view, std::size_t index) { return *view.pagePreview(
 
 QPointF centre(const QWidget& widget) { return QRectF(widget.rect()).center(); }
 
-bool pageImageReady(const ReviewModel& model, const ReviewView&) {
-  return isTextBased(model.currentDocument().kind) || model.currentPageImage() != nullptr;
-}
-
 // The rectangle of text positions [start, end) on one line of a text preview.
 QRectF textRect(QTextEdit& editor, int start, int end) {
   QTextCursor cursor(editor.document());

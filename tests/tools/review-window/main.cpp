@@ -139,8 +139,13 @@ bool clickBox(const QString& out) {
   auto showing = show(*findState("image_two_findings"));
   Checks checks;
   showing->model->toggleExpanded(DetectionCategory::email);
-  if (!waitReady(*showing)) return report("click_box", Checks()), false;
-  QTest::qWaitFor([&] { return showing->view->pagePreview()->picture()->boxes().size() == 2; }, kTimeoutMs);
+  if (!waitReady(*showing)) {
+    checks.expect(false, "never became ready");
+    return report("click_box", checks);
+  }
+  checks.expect(
+      QTest::qWaitFor([&] { return showing->view->pagePreview()->picture()->boxes().size() == 2; }, kTimeoutMs),
+      "two boxes on the page");
   FindingBox& box = *showing->view->pagePreview()->picture()->boxes().at(1);
   const std::int64_t id = box.finding().id;
   FindingRow* row = showing->view->findingsPane()->findingRow(0, id);
@@ -165,18 +170,20 @@ bool clickBox(const QString& out) {
 bool clickTile(const QString& out) {
   auto showing = show(*findState("batch_15"));
   Checks checks;
-  if (!waitReady(*showing)) return report("click_tile", Checks()), false;
+  if (!waitReady(*showing)) {
+    checks.expect(false, "never became ready");
+    return report("click_tile", checks);
+  }
   FileStrip& strip = *showing->view->fileStrip();
   for (int step = 0; step < 20 && strip.horizontalScrollBar()->value() > 0; ++step) {
     const int before = strip.horizontalScrollBar()->value();
     clickAt(strip, QPointF(strip.width() / 2.0, strip.height() / 2.0), 4);
-    QTest::qWaitFor([&] { return strip.horizontalScrollBar()->value() != before; }, kTimeoutMs);
+    if (!QTest::qWaitFor([&] { return strip.horizontalScrollBar()->value() != before; }, kTimeoutMs)) break;
   }
   checks.expect(strip.horizontalScrollBar()->value() == 0, "the wheel scrolled the strip back");
   FileTile& third = *strip.tiles().at(2);
   checks.expect(clickAt(third, QRectF(FileTile::pictureFrame()).center()), "xdotool click on the third tile");
   checks.expect(QTest::qWaitFor([&] { return showing->model->fileIndex() == 2; }, kTimeoutMs), "third file on show");
-  QTest::qWaitFor([&] { return showing->view->pagePreview()->currentContent() != nullptr; }, kTimeoutMs);
   const Shot shot = grab(*showing, out + "/click_tile.png");
   checks.expectColor(shot, third, QPointF(1, FileTile::pictureFrame().center().y()), accentColor(), 10,
                      "ring on the third tile");
