@@ -6,8 +6,12 @@
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/review/ReviewModel.h"
 #include "app/review/TextMarks.h"
@@ -17,10 +21,41 @@ namespace velquin {
 
 namespace {
 
-void format(QTextCursor& cursor, qsizetype start, qsizetype end, const QTextCharFormat& charFormat) {
-  cursor.setPosition(static_cast<int>(start));
-  cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-  cursor.mergeCharFormat(charFormat);
+// How each UTF-16 unit of the shown text is drawn; a finding's mark wins over a
+// column mark it covers.
+enum class Look : unsigned char { plain, column, selected, unselected };
+
+std::vector<Look> looksOf(const MarkPlan& plan) {
+  std::vector<Look> looks(static_cast<std::size_t>(plan.layout.text.size()), Look::plain);
+  for (const auto& [start, length] : plan.layout.columnMarks()) {
+    std::fill_n(looks.begin() + start, length, Look::column);
+  }
+  for (const TextMark& mark : plan.marks) {
+    std::fill(looks.begin() + mark.start, looks.begin() + mark.end, mark.selected ? Look::selected : Look::unselected);
+  }
+  return looks;
+}
+
+QTextCharFormat formatOf(Look look) {
+  QTextCharFormat format;
+  switch (look) {
+    case Look::plain:
+      break;
+    case Look::column:
+      format.setForeground(white(0.25));
+      break;
+    case Look::selected: {
+      QColor background = accentColor();
+      background.setAlphaF(0.55f);
+      format.setBackground(background);
+      format.setForeground(QColor(Qt::white));
+      break;
+    }
+    case Look::unselected:
+      format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+      break;
+  }
+  return format;
 }
 
 }  // namespace
@@ -40,7 +75,6 @@ TextPreview::TextPreview(ReviewModel& model, QWidget* parent)
   editor_->setFocusPolicy(Qt::NoFocus);
   editor_->viewport()->setAutoFillBackground(false);
   editor_->setAutoFillBackground(false);
-  editor_->document()->setDocumentMargin(10);
   editor_->setFont(designMonospaceFont(11));
   QPalette palette = editor_->palette();
   palette.setColor(QPalette::Text, white(0.85));
@@ -58,26 +92,32 @@ void TextPreview::refresh() {
                                  [&](const Finding& finding) {
                                    return model_.selection().isSelected({file, finding.id});
                                  });
-  editor_->setPlainText(displayText(plan.layout.text) + plan.note.value_or(QString()));
-  QTextCursor cursor(editor_->document());
+  // The text goes in as runs of one look each: one pass, no format merging.
+  const QString shown = displayText(plan.layout.text);
+  const std::vector<Look> looks = looksOf(plan);
+  // A new document, filled before the editor lays it out, costs one layout.
+  auto* document = new QTextDocument(editor_);
+  document->setDocumentMargin(10);
+  document->setUndoRedoEnabled(false);
+  document->setDefaultFont(editor_->font());
+  QTextCursor cursor(document);
   cursor.beginEditBlock();
-  QTextCharFormat columnFormat;
-  columnFormat.setForeground(white(0.25));
-  for (const auto& [start, length] : plan.layout.columnMarks()) format(cursor, start, start + length, columnFormat);
-  QTextCharFormat selectedFormat;
-  QColor background = accentColor();
-  background.setAlphaF(0.55f);
-  selectedFormat.setBackground(background);
-  selectedFormat.setForeground(QColor(Qt::white));
-  QTextCharFormat unselectedFormat;
-  unselectedFormat.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-  for (const TextMark& mark : plan.marks) {
-    format(cursor, mark.start, mark.end, mark.selected ? selectedFormat : unselectedFormat);
+  for (qsizetype start = 0; start < shown.size();) {
+    qsizetype end = start + 1;
+    while (end < shown.size() && looks[static_cast<std::size_t>(end)] == looks[static_cast<std::size_t>(start)]) ++end;
+    cursor.insertText(shown.mid(start, end - start), formatOf(looks[static_cast<std::size_t>(start)]));
+    start = end;
   }
+  if (plan.note) cursor.insertText(*plan.note, QTextCharFormat());
   cursor.endEditBlock();
-  // Lay out the whole text now, so that the scroll range is final.
-  editor_->document()->documentLayout()->documentSize();
-  editor_->verticalScrollBar()->setValue(samePage ? scroll : 0);
+  editor_->setDocument(document);  // deletes the previous document, a child of the editor too
+  if (samePage && scroll > 0) {
+    // The scroll range is final only once the whole text is laid out.
+    document->documentLayout()->documentSize();
+    editor_->verticalScrollBar()->setValue(scroll);
+  } else {
+    editor_->verticalScrollBar()->setValue(0);
+  }
   shownKey_ = key;
 }
 
