@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -50,10 +49,8 @@ void FileTile::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF frame = pictureFrame();
-  QPainterPath clip;
-  clip.addRoundedRect(frame, 5, 5);
   painter.save();
-  painter.setClipPath(clip);
+  painter.setClipPath(roundedRect(frame, 5));
   painter.fillRect(frame, white(0.08));
   const auto& thumbnails = model_.thumbnails();
   if (auto found = thumbnails.find(file_); found != thumbnails.end() && !found->second.isNull()) {
@@ -72,9 +69,7 @@ void FileTile::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(frame.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), 5 - ring / 2, 5 - ring / 2);
   const QRectF badge = badgeRect();
   if (badge.isEmpty()) return;
-  QPainterPath capsule;
-  capsule.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-  painter.fillPath(capsule, accentColor());
+  painter.fillPath(roundedRect(badge, badge.height() / 2), accentColor());
   painter.setFont(badgeFont());
   painter.setPen(inkColor());
   painter.drawText(badge, Qt::AlignCenter, QString::number(model_.selection().selectedCount(file_)));

@@ -3,7 +3,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -159,10 +158,7 @@ void FindingsPane::updateExpanded() {
 void FindingsPane::paintEvent(QPaintEvent*) {
   if (empty_ != nullptr) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath background;
-  background.addRoundedRect(QRectF(rect()), 8, 8);
-  painter.fillPath(background, white(0.06));
+  fillRoundedRect(painter, QRectF(rect()), 8, white(0.06));
 }
 
 }  // namespace velquin

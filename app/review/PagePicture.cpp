@@ -2,7 +2,8 @@
 #include "app/review/PagePicture.h"
 
 #include <QPainter>
-#include <QPainterPath>
+
+#include "app/theme/Theme.h"
 
 #include "app/review/FindingBox.h"
 #include "app/review/ReviewModel.h"
@@ -63,9 +64,7 @@ void PagePicture::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addRoundedRect(picture, 6, 6);
-  painter.setClipPath(clip);
+  painter.setClipPath(roundedRect(picture, 6));
   const QSize drawn = picture.size().toSize();
   if (scaled_.size() != drawn) scaled_ = image_.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   painter.drawImage(picture.topLeft(), scaled_);

@@ -188,8 +188,7 @@ QWidget* ReviewView::buildFooter() {
   column->addWidget(unlocatedNote_);
   column->addWidget(leftOutNote_);
 
-  const ReviewTexts::FooterButtons titles = ReviewTexts::footerButtons(
-      model_.documents().size(), !model_.selection().groups().empty(), model_.selection().selectedCount());
+  const ReviewTexts::FooterButtons titles = footerButtons();
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
   buttons->addStretch();
@@ -216,6 +215,12 @@ Glyph ReviewView::headerGlyph() const {
   return model_.documents().size() > 1 ? Glyph::stackedSquares : kindGlyph(model_.currentDocument().kind);
 }
 
+ReviewTexts::FooterButtons ReviewView::footerButtons() const {
+  const BatchSelection& selection = model_.selection();
+  return ReviewTexts::footerButtons(model_.documents().size(), selection.findingCount() > 0,
+                                    selection.selectedCount());
+}
+
 void ReviewView::redactFromKey() {
   if (redact_ != nullptr && redact_->isEnabled()) model_.redact();
 }
@@ -234,11 +239,7 @@ void ReviewView::refresh() {
     next_->setEnabled(model_.pageIndex() + 1 < static_cast<int>(document.pages.size()));
   }
   setNote(*fileNote_, ReviewTexts::fileNote(document));
-  if (redact_ != nullptr) {
-    const ReviewTexts::FooterButtons titles = ReviewTexts::footerButtons(
-        model_.documents().size(), !model_.selection().groups().empty(), model_.selection().selectedCount());
-    redact_->setEnabled(titles.redactEnabled);
-  }
+  if (redact_ != nullptr) redact_->setEnabled(footerButtons().redactEnabled);
 }
 
 }  // namespace velquin

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include "app/review/ReviewTexts.h"
 #include "app/theme/Glyphs.h"
 
 class QLabel;
@@ -56,6 +57,7 @@ class ReviewView : public QWidget {
   QWidget* buildFooter();
   void refresh();
   void redactFromKey();
+  ReviewTexts::FooterButtons footerButtons() const;
 
   ReviewModel& model_;
   QWidget* headerIcon_ = nullptr;

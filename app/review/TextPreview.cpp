@@ -2,7 +2,6 @@
 #include "app/review/TextPreview.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
@@ -123,10 +122,7 @@ void TextPreview::refresh() {
 
 void TextPreview::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath background;
-  background.addRoundedRect(QRectF(rect()), 6, 6);
-  painter.fillPath(background, white(0.06));
+  fillRoundedRect(painter, QRectF(rect()), 6, white(0.06));
 }
 
 }  // namespace velquin

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/theme/Theme.h"
+
 namespace velquin {
 
 namespace {
@@ -28,12 +30,6 @@ QPainterPath polyline(std::initializer_list<QPointF> points) {
     else path.lineTo(point);
     first = false;
   }
-  return path;
-}
-
-QPainterPath roundedSquare(const QRectF& rect, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rect, radius, radius);
   return path;
 }
 
@@ -98,12 +94,12 @@ QPainterPath glyphPath(Glyph glyph, qreal s) {
   const QRectF square(0.08 * s, 0.08 * s, 0.84 * s, 0.84 * s);
   switch (glyph) {
     case Glyph::checkboxAll:
-      return roundedSquare(square, 0.2 * s).subtracted(stroked(checkMark(s), bold));
+      return roundedRect(square, 0.2 * s).subtracted(stroked(checkMark(s), bold));
     case Glyph::checkboxSome:
-      return roundedSquare(square, 0.2 * s)
+      return roundedRect(square, 0.2 * s)
           .subtracted(stroked(polyline({{0.3 * s, 0.5 * s}, {0.7 * s, 0.5 * s}}), bold));
     case Glyph::checkboxNone:
-      return stroked(roundedSquare(square.adjusted(thin / 2, thin / 2, -thin / 2, -thin / 2), 0.18 * s),
+      return stroked(roundedRect(square.adjusted(thin / 2, thin / 2, -thin / 2, -thin / 2), 0.18 * s),
                      thin);
     case Glyph::chevronDown:
       return stroked(polyline({{0.2 * s, 0.36 * s}, {0.5 * s, 0.66 * s}, {0.8 * s, 0.36 * s}}), bold);
@@ -123,7 +119,7 @@ QPainterPath glyphPath(Glyph glyph, qreal s) {
       return shield.simplified();
     }
     case Glyph::photo: {
-      QPainterPath frame = stroked(roundedSquare(QRectF(0.1 * s, 0.2 * s, 0.8 * s, 0.6 * s), 0.1 * s), thin);
+      QPainterPath frame = stroked(roundedRect(QRectF(0.1 * s, 0.2 * s, 0.8 * s, 0.6 * s), 0.1 * s), thin);
       QPainterPath mountain = polyline({{0.18 * s, 0.72 * s}, {0.4 * s, 0.46 * s}, {0.56 * s, 0.62 * s},
                                         {0.66 * s, 0.54 * s}, {0.82 * s, 0.72 * s}});
       mountain.closeSubpath();
@@ -150,7 +146,7 @@ QPainterPath glyphPath(Glyph glyph, qreal s) {
     }
     case Glyph::tableCells: {
       const QRectF table(0.1 * s, 0.18 * s, 0.8 * s, 0.64 * s);
-      QPainterPath grid = roundedSquare(table, 0.08 * s);
+      QPainterPath grid = roundedRect(table, 0.08 * s);
       grid.moveTo(table.left(), table.top() + table.height() / 3);
       grid.lineTo(table.right(), table.top() + table.height() / 3);
       grid.moveTo(table.left(), table.top() + 2 * table.height() / 3);
@@ -160,7 +156,7 @@ QPainterPath glyphPath(Glyph glyph, qreal s) {
       return stroked(grid, thin);
     }
     case Glyph::stackedSquares: {
-      QPainterPath front = roundedSquare(QRectF(0.1 * s, 0.3 * s, 0.6 * s, 0.6 * s), 0.12 * s);
+      QPainterPath front = roundedRect(QRectF(0.1 * s, 0.3 * s, 0.6 * s, 0.6 * s), 0.12 * s);
       QPainterPath back = polyline({{0.3 * s, 0.22 * s}, {0.3 * s, 0.18 * s}, {0.34 * s, 0.1 * s},
                                     {0.82 * s, 0.1 * s}, {0.9 * s, 0.18 * s}, {0.9 * s, 0.62 * s},
                                     {0.82 * s, 0.7 * s}, {0.78 * s, 0.7 * s}});

@@ -49,9 +49,7 @@ void PillButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setOpacity(drawnOpacity());
-  QPainterPath pill;
-  pill.addRoundedRect(QRectF(rect()), 8, 8);
-  painter.fillPath(pill, style_.prominent ? accentColor() : white(0.14));
+  painter.fillPath(roundedRect(QRectF(rect()), 8), style_.prominent ? accentColor() : white(0.14));
   painter.setFont(labelFont());
   painter.setPen(style_.prominent ? inkColor() : QColor(Qt::white));
   painter.drawText(QRectF(rect()), Qt::AlignCenter, text());

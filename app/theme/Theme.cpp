@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 namespace velquin {
@@ -54,6 +55,19 @@ QColor white(qreal opacity) {
   QColor color(Qt::white);
   color.setAlphaF(static_cast<float>(opacity));
   return color;
+}
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius) {
+  QPainterPath path;
+  path.addRoundedRect(rect, radius, radius);
+  return path;
+}
+
+void fillRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(roundedRect(rect, radius), color);
+  painter.restore();
 }
 
 }  // namespace velquin

@@ -14,7 +14,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QString>
+
+class QPainter;
 
 namespace velquin {
 
@@ -29,5 +32,10 @@ const QColor& accentColor();
 // sRGB (22, 24, 29): text and symbols drawn on an accent fill.
 const QColor& inkColor();
 QColor white(qreal opacity);
+
+// A rounded rectangle (plain circular corners of `radius`) as a path, and filled
+// with antialiasing.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
+void fillRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
 
 }  // namespace velquin

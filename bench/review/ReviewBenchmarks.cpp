@@ -182,11 +182,17 @@ struct Screen {
   ReviewView* view;
 };
 
-void waitForCurrentPage(ReviewModel& model) {
-  while (model.currentPageImage() == nullptr) {
+// Lets the model's renders run and deliver until `done` holds.
+template <class Done>
+void renderUntil(ReviewModel& model, Done done) {
+  while (!done()) {
     model.waitForRenders();
     QCoreApplication::sendPostedEvents();
   }
+}
+
+void waitForCurrentPage(ReviewModel& model) {
+  renderUntil(model, [&] { return model.currentPageImage() != nullptr; });
 }
 
 void BM_ReviewOpen(benchmark::State& state) {
@@ -270,10 +276,7 @@ void BM_StripThumbnails(benchmark::State& state) {
   for (auto _ : state) {
     ReviewModel model(corpus().strip, std::nullopt, {});
     model.loadThumbnails();
-    while (model.thumbnails().size() < corpus().strip.size()) {
-      model.waitForRenders();
-      QCoreApplication::sendPostedEvents();
-    }
+    renderUntil(model, [&] { return model.thumbnails().size() == corpus().strip.size(); });
   }
 }
 BENCHMARK(BM_StripThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,19 +9,20 @@
 #include <QApplication>
 #include <QFont>
 
-#include <benchmark/benchmark.h>
+#include "bench/support/GuiBenchmarkMain.h"
 
 namespace velquin::bench {
 
+class WidgetBenchmarkApplication : public QApplication {
+ public:
+  WidgetBenchmarkApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setFont(QFont(QStringLiteral("DejaVu Sans")));
+  }
+};
+
 inline int runBenchmarksInWidgetApplication(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runBenchmarksIn<WidgetBenchmarkApplication>(argc, argv);
 }
 
 }  // namespace velquin::bench
