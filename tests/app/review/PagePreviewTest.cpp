@@ -189,6 +189,22 @@ TEST(ReviewPagePreview, SpreadsheetColumnMarksAreFaint) {
   EXPECT_EQ(formattedRanges(editor, isSelectedMark), (std::vector<std::pair<int, int>>{{24, 51}}));
 }
 
+TEST(ReviewPagePreview, ManyChangesRefreshOnce) {
+  const QString text = QStringLiteral("a@b.it c@d.it");
+  ViewHarness review({document("/review/two.txt", SupportedFileKind::text,
+                               {{text, {finding(DetectionCategory::email, "a@b.it", 0),
+                                        finding(DetectionCategory::email, "c@d.it", 7)}}})});
+  QTextEdit& editor = *review.view->pagePreview()->textPreview()->editor();
+  const QTextDocument* before = editor.document();
+  review.model->toggleItem(0, 0);
+  review.model->toggleItem(0, 1);
+  review.model->toggleCategory(DetectionCategory::email);
+  EXPECT_EQ(editor.document(), before);  // nothing rebuilt yet
+  QCoreApplication::processEvents();
+  EXPECT_NE(editor.document(), before);
+  EXPECT_EQ(formattedRanges(editor, isSelectedMark), (std::vector<std::pair<int, int>>{{0, 6}, {7, 13}}));
+}
+
 TEST(ReviewPagePreview, TextKeepsItsScrollWhenTicksChange) {
   QString text;
   for (int line = 0; line < 400; ++line) text += QStringLiteral("line %1 a@b.it\n").arg(line);

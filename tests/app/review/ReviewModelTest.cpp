@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The review model: placement, navigation, change signals, the end of the review,
 // page and thumbnail rendering, and the byte budget of page images.
+#include <sys/resource.h>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -200,6 +202,7 @@ TEST(ReviewModel, RenderAnsweringAfterNavigationIsStoredUnderItsOwnPage) {
   EXPECT_EQ(calls[0].path, "/review/a.pdf");
   EXPECT_EQ(calls[0].page, 0);
   EXPECT_EQ(calls[0].pixels, 1400);
+  EXPECT_EQ(calls[0].niceness, getpriority(PRIO_PROCESS, 0));
 }
 
 TEST(ReviewModel, NoAnswerStoresNothingAndARevisitAsksAgain) {
@@ -275,6 +278,7 @@ TEST(ReviewModel, ThumbnailsRenderOneAtATimeInOrderSkippingText) {
   for (const auto& call : calls) {
     EXPECT_EQ(call.page, 0);
     EXPECT_EQ(call.pixels, 160);
+    EXPECT_EQ(call.niceness, 10);  // below the page renders
   }
   EXPECT_EQ(probe->mostAtOnce(), 1);
   EXPECT_EQ(spies.thumbnails.count(), 3);

@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace velquin::testing {
@@ -19,7 +22,7 @@ std::shared_ptr<RenderProbe> RenderProbe::create() {
 
 ReviewModel::PageRenderFn RenderProbe::function() {
   return [self = shared_from_this()](const QString& path, SupportedFileKind, int page, double pixels) {
-    return self->render({path, page, pixels});
+    return self->render({path, page, pixels, getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()))});
   };
 }
 

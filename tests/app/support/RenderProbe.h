@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page renderer for tests that need to control timing or failure: it records
-// every call and how many ran at once, answers through `answer` (by default a
+// every call (with its thread's niceness) and how many ran at once, answers through `answer` (by default a
 // 100 x 80 image), and, while gated, holds each call until release() lets it go.
 //
 // settle() runs renders and their queued deliveries until the model is idle.
@@ -27,6 +27,7 @@ class RenderProbe : public std::enable_shared_from_this<RenderProbe> {
     QString path;
     int page = 0;
     double pixels = 0;
+    int niceness = 0;  // of the thread that rendered
   };
 
   static std::shared_ptr<RenderProbe> create();
