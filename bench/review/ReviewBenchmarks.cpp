@@ -107,6 +107,16 @@ void writeScanPdf(const QString& path, int pages) {
   }
 }
 
+AnalyzedDocument pdfDocument(const QString& path, int pages, TextSource source = TextSource::pdfText) {
+  AnalyzedDocument document;
+  document.url = path.toStdString();
+  document.kind = SupportedFileKind::pdf;
+  document.contentType = QStringLiteral("application/pdf");
+  document.pages.resize(static_cast<std::size_t>(pages));
+  for (AnalyzedPage& page : document.pages) page.source = source;
+  return document;
+}
+
 // The files every case reads, made on first use.
 struct Corpus {
   QTemporaryDir folder;
@@ -117,10 +127,7 @@ struct Corpus {
   Corpus() {
     const QString text = folder.filePath("text.pdf");
     writeTextPdf(text, 30);
-    textPdf.url = text.toStdString();
-    textPdf.kind = SupportedFileKind::pdf;
-    textPdf.contentType = QStringLiteral("application/pdf");
-    textPdf.pages.resize(30);
+    textPdf = pdfDocument(text, 30);
     for (int index = 0; index < 200; ++index) {
       AnalyzedPage& page = textPdf.pages[static_cast<std::size_t>(index % 30)];
       const auto category = allDetectionCategories()[static_cast<std::size_t>(index % 10)];
@@ -131,12 +138,7 @@ struct Corpus {
 
     const QString scan = folder.filePath("scan.pdf");
     writeScanPdf(scan, 300);
-    scanPdf.url = scan.toStdString();
-    scanPdf.kind = SupportedFileKind::pdf;
-    scanPdf.contentType = QStringLiteral("application/pdf");
-    scanPdf.pages.resize(300);
-    for (AnalyzedPage& page : scanPdf.pages) page.source = TextSource::ocr;
-    scanPdf = numbered(scanPdf);
+    scanPdf = numbered(pdfDocument(scan, 300, TextSource::ocr));
 
     for (int index = 0; index < 5; ++index) {
       const QString path = folder.filePath(QStringLiteral("photo%1.jpg").arg(index));
@@ -151,10 +153,7 @@ struct Corpus {
     for (int index = 0; index < 10; ++index) {
       const QString path = folder.filePath(QStringLiteral("statement%1.pdf").arg(index));
       writeTextPdf(path, 2);
-      AnalyzedDocument document = textPdf;
-      document.url = path.toStdString();
-      document.pages.resize(2);
-      strip.push_back(numbered(document));
+      strip.push_back(numbered(pdfDocument(path, 2)));
     }
   }
 };
