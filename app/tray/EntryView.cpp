@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/tray/EntryView.h"
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "app/platform/PathText.h"
+#include "app/theme/ElidedText.h"
+#include "app/theme/GlyphButton.h"
+#include "app/theme/Glyphs.h"
+#include "app/theme/PillButton.h"
+#include "app/theme/Theme.h"
+#include "app/tray/TrayTexts.h"
+
+namespace velquin {
+namespace {
+
+constexpr double copiedSeconds = 1.4;
+constexpr int rowSpacing = 8;
+
+// The arrow between the two cards, level with their middle.
+class ArrowMark final : public QWidget {
+ public:
+  explicit ArrowMark(QWidget* parent) : QWidget(parent) {
+    setFixedSize(16, 38 + 16);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(painter, Glyph::arrowRight, QRectF(1.5, 38, 13, 13), white(0.3));
+  }
+};
+
+QImage thumbnail(const Tray& tray, const Uuid& id, QImage Tray::Thumbnails::*which) {
+  const auto found = tray.thumbnails().find(id);
+  return found == tray.thumbnails().end() ? QImage() : found->second.*which;
+}
+
+QString fileName(const std::filesystem::path& path) { return pathText(path.filename()); }
+
+}  // namespace
+
+EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPointF> mouth,
+                     bool showsDragSource, std::function<void(bool)> onDragChange,
+                     EntryViewServices services, QWidget* space, QWidget* parent)
+    : QWidget(parent),
+      tray_(tray),
+      entry_(std::move(entry)),
+      spit_(spit),
+      mouth_(mouth),
+      showsDragSource_(showsDragSource),
+      onDragChange_(std::move(onDragChange)),
+      services_(services),
+      members_(tray.members(entry_)) {
+  const FileCardServices cardServices{services.scheduler, services.motion, services.dragStarter};
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* cards = new QHBoxLayout;
+  cards->setSpacing(rowSpacing);
+  cards->addStretch(1);
+  originalCard_ = new FileCard(cardServices, space, spit ? 0.25 : 0, this);
+  redactedCard_ = new FileCard(cardServices, space, spit ? 0.3 : 0, this);
+  cards->addWidget(originalCard_, 0, Qt::AlignTop);
+  cards->addWidget(new ArrowMark(this), 0, Qt::AlignTop);
+  cards->addWidget(redactedCard_, 0, Qt::AlignTop);
+  cards->addStretch(1);
+  column->addLayout(cards);
+
+  column->addSpacing(8);
+  summary_ = new ElidedText(designFont(12, QFont::Medium), white(0.75), 1, this);
+  notes_ = new ElidedText(designFont(11), white(0.5), 1, this);
+  column->addWidget(summary_, 0, Qt::AlignHCenter);
+  column->addSpacing(2);
+  column->addWidget(notes_, 0, Qt::AlignHCenter);
+  // May shrink below its 8 px: the stack is taller than the tray with a notes line.
+  column->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(rowSpacing);
+  copy_ = new PillButton(QString(), {.prominent = true, .compact = true}, this);
+  copyAll_ = new PillButton(QString(), {.prominent = false, .compact = true}, this);
+  reveal_ = new PillButton(QString(), {.prominent = false, .compact = true}, this);
+  remove_ = new PillButton(QString(), {.prominent = false, .compact = true}, this);
+  for (PillButton* button : {copy_, copyAll_, reveal_, remove_}) buttons->addWidget(button);
+  buttons->addStretch(1);
+
+  pager_ = new QWidget(this);
+  auto* pagerRow = new QHBoxLayout(pager_);
+  pagerRow->setContentsMargins(0, 0, 0, 0);
+  pagerRow->setSpacing(4);
+  previous_ = new GlyphButton(Glyph::chevronLeft, 12, white(0.7), pager_);
+  next_ = new GlyphButton(Glyph::chevronRight, 12, white(0.7), pager_);
+  pagerLabel_ = new QLabel(pager_);
+  pagerLabel_->setTextFormat(Qt::PlainText);
+  pagerLabel_->setFont(designFont(12, QFont::DemiBold));
+  QPalette palette = pagerLabel_->palette();
+  palette.setColor(QPalette::WindowText, white(0.7));
+  pagerLabel_->setPalette(palette);
+  pagerRow->addWidget(previous_);
+  pagerRow->addWidget(pagerLabel_);
+  pagerRow->addWidget(next_);
+  buttons->addWidget(pager_);
+  column->addLayout(buttons);
+
+  if (members_.size() >= 2) {
+    copyAll_->setToolTip(TrayTexts::copyAllHelp(static_cast<int>(members_.size())));
+  }
+  connect(copy_, &QAbstractButton::clicked, this, [this] { copy(); });
+  connect(copyAll_, &QAbstractButton::clicked, this, [this] { copyAll(); });
+  connect(reveal_, &QAbstractButton::clicked, this,
+          [this] { services_.revealer.reveal({entry_.redacted}); });
+  connect(remove_, &QAbstractButton::clicked, this, [this] { tray_.remove(entry_); });
+  connect(previous_, &QAbstractButton::clicked, this, [this] { tray_.moveSelection(-1); });
+  connect(next_, &QAbstractButton::clicked, this, [this] { tray_.moveSelection(1); });
+
+  originalCard_->setName(fileName(entry_.original));
+  originalCard_->setCaption(TrayTexts::originalCaption());
+  redactedCard_->setName(fileName(entry_.redacted));
+  notes_->setText(TrayTexts::notesLine(entry_.details).value_or(QString()));
+  notes_->setVisible(!entry_.details.empty());
+  refresh();
+}
+
+void EntryView::refresh() {
+  const bool missing = tray_.missing().contains(entry_.id);
+  const QImage original = thumbnail(tray_, entry_.id, &Tray::Thumbnails::original);
+  const QImage redacted = thumbnail(tray_, entry_.id, &Tray::Thumbnails::redacted);
+  originalCard_->setImage(original);
+  redactedCard_->setImage(redacted);
+  redactedCard_->setCaption(TrayTexts::redactedCaption(missing));
+  redactedCard_->setHighlighted(!missing);
+  if (showsDragSource_ && !missing) {
+    redactedCard_->setDragSource(entry_.redacted, redacted, onDragChange_);
+  } else {
+    redactedCard_->setDragSource(std::nullopt, QImage(), {});
+  }
+  updateFlight();
+
+  const int count = static_cast<int>(tray_.list().entries().size());
+  const int index = tray_.selectedIndex();
+  const TrayTexts::ButtonStates states = TrayTexts::buttonStates(
+      missing, static_cast<int>(tray_.members(entry_).size()), index, count);
+  copy_->setEnabled(states.copyEnabled);
+  reveal_->setEnabled(states.revealEnabled);
+  copyAll_->setVisible(members_.size() >= 2 && states.copyAllShown);
+  pager_->setVisible(states.pagerShown);
+  previous_->setEnabled(states.previousEnabled);
+  next_->setEnabled(states.nextEnabled);
+  pagerLabel_->setText(TrayTexts::pagerLabel(index, count));
+  updateSummary();
+  updateTitles();
+  update();
+}
+
+void EntryView::setSpit(bool spit) {
+  if (spit_ == spit) return;
+  spit_ = spit;
+  updateFlight();
+}
+
+void EntryView::setMouth(std::optional<QPointF> mouth) {
+  if (mouth_ == mouth) return;
+  mouth_ = mouth;
+  updateFlight();
+}
+
+void EntryView::updateFlight() { redactedCard_->setFlight(spit_ ? mouth_ : std::nullopt); }
+
+void EntryView::copy() {
+  if (tray_.copyToPasteboard({entry_}) < 1) return;
+  copied_ = true;
+  updateTitles();
+  services_.scheduler.after(copiedSeconds, this, [this] {
+    copied_ = false;
+    updateTitles();
+  });
+}
+
+void EntryView::copyAll() {
+  if (tray_.copyToPasteboard(members_) < 1) return;
+  copiedAll_ = true;
+  updateTitles();
+  services_.scheduler.after(copiedSeconds, this, [this] {
+    copiedAll_ = false;
+    updateTitles();
+  });
+}
+
+void EntryView::updateTitles() {
+  copy_->setText(TrayTexts::copyTitle(copied_));
+  fitButtonRow();
+}
+
+void EntryView::fitButtonRow() {
+  const QString full[] = {TrayTexts::copyAllTitle(copiedAll_), TrayTexts::revealTitle(),
+                          TrayTexts::removeTitle()};
+  PillButton* const elidable[] = {copyAll_, reveal_, remove_};
+  for (int i = 0; i < 3; ++i) elidable[i]->setText(full[i]);
+
+  const auto rowWidth = [&] {
+    int total = 0;
+    int shown = 0;
+    for (QWidget* item : std::initializer_list<QWidget*>{copy_, copyAll_, reveal_, remove_, pager_}) {
+      if (item->isHidden()) continue;
+      total += item->sizeHint().width();
+      ++shown;
+    }
+    return total + rowSpacing * std::max(shown - 1, 0);
+  };
+  const QFontMetricsF metrics(designFont(12, QFont::DemiBold));
+  constexpr int padding = 2 * 12;
+  int excess = rowWidth() - width();
+  while (excess > 0) {
+    PillButton* widest = nullptr;
+    for (PillButton* button : elidable) {
+      if (button->isHidden()) continue;
+      if (widest == nullptr || button->sizeHint().width() > widest->sizeHint().width()) widest = button;
+    }
+    if (widest == nullptr) break;
+    const int index = static_cast<int>(std::find(std::begin(elidable), std::end(elidable), widest) -
+                                       std::begin(elidable));
+    const int before = widest->sizeHint().width();
+    const qreal target = std::max<qreal>(before - padding - std::max(excess, 1), 0);
+    const QString shorter = metrics.elidedText(full[index], Qt::ElideRight, target);
+    if (shorter == widest->text()) {
+      break;  // shortened as far as it goes
+    }
+    widest->setText(shorter);
+    excess = rowWidth() - width();
+  }
+}
+
+void EntryView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitButtonRow();
+}
+
+void EntryView::paintEvent(QPaintEvent*) { updateSummary(); }
+
+void EntryView::updateSummary() {
+  const double age = std::chrono::duration<double>(services_.scheduler.wallNow() - entry_.date).count();
+  summary_->setText(TrayTexts::summaryLine(entry_.summary, -age));
+}
+
+}  // namespace velquin
