@@ -30,8 +30,8 @@ TrayView::TrayView(Tray& tray, std::optional<Uuid> spitID, bool showsDragSource,
 }
 
 std::optional<QPointF> TrayView::mouth() const {
-  if (width() == 0 && height() == 0) return std::nullopt;
-  return QPointF(width() * 0.5, -10);
+  if (size_.isNull()) return std::nullopt;
+  return QPointF(size_.width() * 0.5, -10);
 }
 
 void TrayView::setSpitID(std::optional<Uuid> spitID) {
@@ -41,6 +41,7 @@ void TrayView::setSpitID(std::optional<Uuid> spitID) {
 
 void TrayView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  size_ = event->size();
   if (entryView_) {
     entryView_->setGeometry(rect());
     entryView_->setMouth(mouth());

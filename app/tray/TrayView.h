@@ -62,6 +62,7 @@ class TrayView final : public QWidget {
   bool showsDragSource_;
   std::function<void(bool)> onDragChange_;
   TrayViewServices services_;
+  QSize size_;  // as last measured; zero until the first resize
   QPointer<EntryView> entryView_;
   bool refreshPending_ = false;
 };
