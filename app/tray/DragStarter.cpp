@@ -6,14 +6,12 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <memory>
-
 namespace velquin {
 
 Qt::DropAction QtDragStarter::start(QWidget* source, const DragRequest& request) {
-  // Not owned by the source: the drag loop may delete the source before it returns.
-  std::unique_ptr<QDrag> drag(new QDrag(source));
-  drag->setParent(nullptr);
+  // Owned by the source and released by Qt: on X11 the drop's data is still served
+  // after exec() returns, from this object.
+  auto* drag = new QDrag(source);
   auto* mime = new QMimeData;
   mime->setUrls(request.urls);
   drag->setMimeData(mime);

@@ -20,7 +20,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -100,7 +102,15 @@ struct Showing {
   EntryView& entry() const { return *view->entryView(); }
 };
 
-void logDrag(bool dragging) { std::printf("drag %s\n", dragging ? "true" : "false"); }
+std::vector<bool>& dragLog() {
+  static std::vector<bool> log;
+  return log;
+}
+
+void logDrag(bool dragging) {
+  std::printf("drag %s\n", dragging ? "true" : "false");
+  dragLog().push_back(dragging);
+}
 
 std::unique_ptr<Showing> show(const TrayState& state) {
   auto showing = std::make_unique<Showing>();
@@ -396,6 +406,101 @@ bool runCopied(const QString& out) {
   return report("copied", checks);
 }
 
+// The drop target's window, its place on screen and what it printed so far.
+struct Target {
+  QProcess process;
+  QPoint centre{850, 200};
+  QString printed;
+
+  bool start(const QString& program) {
+    process.start(program, {"--x", "700", "--y", "100"});
+    return waitFor("ready");
+  }
+  bool waitFor(const QString& text) {
+    return QTest::qWaitFor([&] { return (printed += process.readAllStandardOutput()).contains(text); },
+                           kTimeoutMs);
+  }
+  QString take() {
+    QCoreApplication::processEvents();
+    printed += process.readAllStandardOutput();
+    return std::exchange(printed, QString());
+  }
+  ~Target() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+// Runs xdotool steps from a shell, 0.15 s apart, while this process keeps handling
+// events (the drag loop runs in here), and waits until they are done.
+bool drive(const QStringList& steps) {
+  QProcess shell;
+  shell.start("sh", {"-c", steps.join("; sleep 0.15; ")});
+  return QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, kTimeoutMs) &&
+         shell.exitCode() == 0;
+}
+
+QString moveTo(QPoint p) { return QStringLiteral("xdotool mousemove %1 %2").arg(p.x()).arg(p.y()); }
+
+QStringList dragSteps(QPoint from, QPoint to) {
+  return {moveTo(from) + " mousedown 1", moveTo(from + QPoint(4, 0)), moveTo((from + to) / 2), moveTo(to),
+          moveTo(to + QPoint(1, 1)), "xdotool mouseup 1"};
+}
+
+// Drags the copy out as a user would: onto the target, a 2-px wiggle, onto the bare
+// root window, and a missing copy onto the target.
+bool runDrag(const QString& targetProgram) {
+  Checks checks;
+  Target target;
+  if (!target.start(targetProgram)) {
+    checks.expect(false, "drop target never ready");
+    return report("drag", checks);
+  }
+  target.take();
+  TrayState single{"drag", [](Showing& s) -> std::optional<Uuid> { s.addImage("report"); return std::nullopt; }, {}};
+  auto showing = show(single);
+  checks.expect(waitShown(*showing), "window shown");
+  FileCard& card = showing->entry().redactedCard();
+  const QPoint from = card.mapToGlobal(card.cardRect().center().toPoint());
+  const QString url = QString::fromUtf8(
+      QUrl::fromLocalFile(QString::fromStdString(showing->tray->list().entries()[0].redacted.string())).toEncoded());
+
+  dragLog().clear();
+  checks.expect(drive(dragSteps(from, target.centre)), "drop: xdotool steps");
+  checks.expect(QTest::qWaitFor([&] { return dragLog().size() >= 2; }, kTimeoutMs), "drop: the drag ended");
+  checks.expect(dragLog() == std::vector<bool>{true, false}, "drop: drag true, then drag false");
+  target.waitFor("url ");
+  const QString dropped = target.take();
+  checks.expect(dropped.contains("drop text/uri-list"), "drop: the target saw text/uri-list: " + dropped);
+  checks.expect(dropped.contains("actions copy\n"), "drop: copy is the only action: " + dropped);
+  checks.expect(dropped.contains("url " + url), "drop: the copy's URL arrived: " + dropped);
+  checks.expect(showing->view->entryView() != nullptr, "drop: the source survived");
+
+  dragLog().clear();
+  checks.expect(drive({moveTo(from) + " mousedown 1", moveTo(from + QPoint(2, 0)), "xdotool mouseup 1"}),
+                "wiggle: xdotool steps");
+  QTest::qWait(300);
+  checks.expect(dragLog().empty(), "wiggle: a 2-px move starts no drag");
+
+  dragLog().clear();
+  checks.expect(drive(dragSteps(from, QPoint(1000, 700))), "root: xdotool steps");
+  checks.expect(QTest::qWaitFor([&] { return !dragLog().empty() && !dragLog().back(); }, kTimeoutMs),
+                "root: the drag ended");
+  checks.expect(std::count(dragLog().begin(), dragLog().end(), false) == 1, "root: drag false once");
+  QTest::qWait(300);
+  checks.expect(!target.take().contains("drop"), "root: nothing dropped on the target");
+
+  fs::remove(showing->tray->list().entries()[0].redacted);
+  showing->tray->refreshMissing();
+  QTest::qWaitFor([&] { return showing->entry().redactedCard().dragSource() == nullptr; }, kTimeoutMs);
+  dragLog().clear();
+  checks.expect(drive(dragSteps(from, target.centre)), "missing: xdotool steps");
+  QTest::qWait(300);
+  checks.expect(dragLog().empty(), "missing: no drag");
+  checks.expect(!target.take().contains("drop"), "missing: nothing at the target");
+  return report("drag", checks);
+}
+
 }  // namespace
 }  // namespace velquin::harness
 
@@ -410,6 +515,7 @@ int main(int argc, char** argv) {
   parser.addOption({"out", "Folder for the screenshots.", "dir", "screens/tray"});
   parser.addOption({"state", "Show only this state.", "name"});
   parser.addOption({"hold", "Keep the state on screen until its window is closed."});
+  parser.addOption({"drag-target", "Drop-target program to drag the copy onto.", "program"});
   parser.addHelpOption();
   parser.process(application);
   const QString out = parser.value("out");
@@ -434,7 +540,10 @@ int main(int argc, char** argv) {
   auto count = [&](bool ok) { ++(ok ? passed : failed); };
   for (const TrayState& state : states) count(runState(state, out));
   count(runFlight(out));
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) count(runCopied(out));
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    count(runCopied(out));
+    if (parser.isSet("drag-target")) count(runDrag(parser.value("drag-target")));
+  }
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }
