@@ -114,8 +114,8 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   if (members_.size() >= 2) {
     copyAll_->setToolTip(TrayTexts::copyAllHelp(static_cast<int>(members_.size())));
   }
-  connect(copy_, &QAbstractButton::clicked, this, [this] { copy(); });
-  connect(copyAll_, &QAbstractButton::clicked, this, [this] { copyAll(); });
+  connect(copy_, &QAbstractButton::clicked, this, [this] { copy({entry_}, &EntryView::copied_); });
+  connect(copyAll_, &QAbstractButton::clicked, this, [this] { copy(members_, &EntryView::copiedAll_); });
   connect(reveal_, &QAbstractButton::clicked, this,
           [this] { services_.revealer.reveal({entry_.redacted}); });
   connect(remove_, &QAbstractButton::clicked, this, [this] { tray_.remove(entry_); });
@@ -175,22 +175,12 @@ void EntryView::setMouth(std::optional<QPointF> mouth) {
 
 void EntryView::updateFlight() { redactedCard_->setFlight(spit_ ? mouth_ : std::nullopt); }
 
-void EntryView::copy() {
-  if (tray_.copyToPasteboard({entry_}) < 1) return;
-  copied_ = true;
+void EntryView::copy(const std::vector<TrayEntry>& entries, bool EntryView::*flag) {
+  if (tray_.copyToPasteboard(entries) < 1) return;
+  this->*flag = true;
   updateTitles();
-  services_.scheduler.after(copiedSeconds, this, [this] {
-    copied_ = false;
-    updateTitles();
-  });
-}
-
-void EntryView::copyAll() {
-  if (tray_.copyToPasteboard(members_) < 1) return;
-  copiedAll_ = true;
-  updateTitles();
-  services_.scheduler.after(copiedSeconds, this, [this] {
-    copiedAll_ = false;
+  services_.scheduler.after(copiedSeconds, this, [this, flag] {
+    this->*flag = false;
     updateTitles();
   });
 }
@@ -221,19 +211,27 @@ void EntryView::fitButtonRow() {
   int excess = rowWidth() - width();
   while (excess > 0) {
     PillButton* widest = nullptr;
+    int second = 0;
     for (PillButton* button : elidable) {
       if (button->isHidden()) continue;
-      if (widest == nullptr || button->sizeHint().width() > widest->sizeHint().width()) widest = button;
+      if (widest == nullptr || button->sizeHint().width() > widest->sizeHint().width()) {
+        if (widest != nullptr) second = widest->sizeHint().width();
+        widest = button;
+      } else {
+        second = std::max(second, button->sizeHint().width());
+      }
     }
     if (widest == nullptr) break;
-    const int index = static_cast<int>(std::find(std::begin(elidable), std::end(elidable), widest) -
-                                       std::begin(elidable));
+    const QString& title = full[std::find(std::begin(elidable), std::end(elidable), widest) - std::begin(elidable)];
+    // Shorten the widest no further than to the next widest, so they take turns.
     const int before = widest->sizeHint().width();
-    const qreal target = std::max<qreal>(before - padding - std::max(excess, 1), 0);
-    const QString shorter = metrics.elidedText(full[index], Qt::ElideRight, target);
-    if (shorter == widest->text()) {
-      break;  // shortened as far as it goes
+    qreal target = std::max(before - excess, std::min(second, before - 1)) - padding;
+    QString shorter = widest->text();
+    while (shorter == widest->text() && target >= 0) {
+      shorter = metrics.elidedText(title, Qt::ElideRight, target);
+      target -= 1;
     }
+    if (shorter == widest->text()) break;  // shortened as far as it goes
     widest->setText(shorter);
     excess = rowWidth() - width();
   }

@@ -73,8 +73,8 @@ class EntryView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void copy();
-  void copyAll();
+  // Copies `entries`; when something was copied, `flag` reads true for 1.4 s.
+  void copy(const std::vector<TrayEntry>& entries, bool EntryView::*flag);
   void updateTitles();
   void fitButtonRow();
   void updateFlight();

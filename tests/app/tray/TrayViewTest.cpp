@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -225,6 +226,37 @@ TEST_F(TrayViewTest, BatchEntryOffersCopyAllAndTheRowFitsTheView) {
   EXPECT_EQ(shown.copyButton().text(), "Copied");
   const QRect pagerInView(shown.pager().mapTo(view_.get(), QPoint(0, 0)), shown.pager().size());
   EXPECT_TRUE(view_->rect().contains(pagerInView));
+}
+
+TEST_F(TrayViewTest, NarrowRowsShortenTheWidestTitlesFirstAndKeepCopyAndPager) {
+  const std::vector<TrayEntry> batch = addBatch(3);
+  tray_.setSelectedID(batch[1].id);
+  for (int width : {424, 380, 330, 290}) {
+    show(std::nullopt, QSize(width, 188));
+    EntryView& shown = entryView();
+    EXPECT_EQ(shown.copyButton().text(), "Copy") << width;
+    EXPECT_EQ(shown.pager().width(), shown.pager().sizeHint().width()) << width;
+    int right = 0;
+    for (QWidget* item : std::initializer_list<QWidget*>{&shown.copyButton(), &shown.copyAllButton(),
+                                                         &shown.revealButton(), &shown.removeButton(),
+                                                         &shown.pager()}) {
+      const QRect inView(item->mapTo(view_.get(), QPoint(0, 0)), item->size());
+      EXPECT_TRUE(view_->rect().contains(inView)) << width;
+      EXPECT_GE(inView.left(), right) << width << ": buttons overlap";
+      right = inView.right();
+    }
+    // Widest first: a shortened title is never narrower than a full one by more
+    // than about a character.
+    const std::pair<PillButton*, QString> titles[] = {{&shown.copyAllButton(), "Copy All"},
+                                                      {&shown.revealButton(), "Show in Folder"},
+                                                      {&shown.removeButton(), "Remove"}};
+    for (const auto& [shortened, shortenedFull] : titles) {
+      if (shortened->text() == shortenedFull) continue;
+      for (const auto& [full, fullText] : titles) {
+        if (full->text() == fullText) EXPECT_GE(shortened->width(), full->width() - 10) << width;
+      }
+    }
+  }
 }
 
 TEST_F(TrayViewTest, CopiedLastsOnePointFourSecondsAfterTheFirstPress) {
