@@ -9,9 +9,11 @@
 namespace velquin {
 
 Qt::DropAction QtDragStarter::start(QWidget* source, const DragRequest& request) {
-  // Owned by the source and released by Qt: on X11 the drop's data is still served
-  // after exec() returns, from this object.
+  // Qt deletes the drag once it is over (on X11 only after the target has read the
+  // data, which may be after exec() returns). Until then the window keeps it, not
+  // the source, which the drag loop may delete.
   auto* drag = new QDrag(source);
+  drag->setParent(source->window());
   auto* mime = new QMimeData;
   mime->setUrls(request.urls);
   drag->setMimeData(mime);

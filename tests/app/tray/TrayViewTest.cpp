@@ -52,13 +52,6 @@ class SpyDragStarter final : public DragStarter {
   std::function<void()> duringDrag;
 };
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "velquin-tests";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
-}
-
 void settle() {
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::sendPostedEvents();
@@ -70,7 +63,10 @@ void settle() {
 // A tray on virtual time with real image files, shown in a 424 x 188 tray view.
 class TrayViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ensureApplication(); }
+  static void SetUpTestSuite() {
+    test::ensureApplication<QApplication>();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+  }
 
   void SetUp() override { QGuiApplication::clipboard()->setText("before"); }
 
