@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "app/core/ClipboardScreenshot.h"
+#include "app/core/PrivateFolders.h"
+#include "app/review/ReviewModel.h"
+#include "support/ZoneWorld.h"
+#include "tests/app/support/ReviewFixtures.h"
+
+namespace velquin {
+namespace {
+
+using Kind = NotchPhase::Kind;
+namespace fs = std::filesystem;
+
+class ZoneBatch : public test::ZoneWorld {
+ protected:
+  void SetUp() override {
+    ZoneWorld::SetUp();
+    makeZone(pill());
+    QObject::connect(&zone().model(), &NotchModel::phaseChanged, [this] {
+      const NotchPhase& phase = zone().model().phase();
+      if (phase.kind() == Kind::working || phase.kind() == Kind::failed)
+        notes << phase.title() + QStringLiteral(" | ") + phase.note();
+    });
+  }
+  NotchPanelController& zone() { return *zones.front(); }
+  fs::path file(const std::string& name) { return dataFolder() / name; }
+  QUrl url(const std::string& name) {
+    return QUrl::fromLocalFile(QString::fromStdString(file(name).string()));
+  }
+  void readable(const std::string& name, int findings) { readablePath(file(name), findings); }
+  void readablePath(const fs::path& path, int findings) {
+    std::vector<Finding> found;
+    for (int i = 0; i < findings; ++i)
+      found.push_back(testing::finding(DetectionCategory::email, QStringLiteral("a@b.it")));
+    pipeline.analyses[path].document =
+        testing::document(QString::fromStdString(path.string()), SupportedFileKind::text,
+                          {testing::PageSpec{QStringLiteral("a@b.it"), found}});
+  }
+  void unreadable(const std::string& name) {
+    pipeline.analyses[file(name)].error = std::make_exception_ptr(AnalysisError::unreadable());
+  }
+  RedactionOutcome copied() {
+    TrayEntry entry = addTrayEntry("copy" + std::to_string(copies++));
+    return {entry.id, QStringLiteral("1 item redacted")};
+  }
+  static RedactionOutcome failed() {
+    return {std::nullopt, QStringLiteral("Couldn't save the redacted copy: Couldn't read the file")};
+  }
+
+  QStringList notes;
+  int copies = 0;
+};
+
+TEST_F(ZoneBatch, ThreeFilesTheSecondUnreadable) {
+  readable("a.txt", 2);
+  unreadable("b.txt");
+  readable("c.txt", 3);
+  zone().drop({url("a.txt"), url("notes.xyz"), url("b.txt"), url("c.txt")});
+  run(2);
+  EXPECT_EQ(notes, (QStringList{QStringLiteral("3 files | Reading…"),
+                                QStringLiteral("3 files | Reading 1 of 3…"),
+                                QStringLiteral("3 files | Reading 2 of 3…"),
+                                QStringLiteral("3 files | Reading 3 of 3…")}));
+  EXPECT_TRUE(logs.texts("notch").contains(QStringLiteral("Analysis: 5 findings in 2 file(s)")));
+  ASSERT_EQ(zone().model().phase().kind(), Kind::review);
+  EXPECT_EQ(zone().model().review()->leftOut(),
+            (std::vector<QString>{QStringLiteral("notes.xyz (not supported yet)"),
+                                  QStringLiteral("b.txt (Couldn't read the file)")}));
+}
+
+TEST_F(ZoneBatch, UnreadableFilesGiveTheFailureCardAndCollapseAfter3_2s) {
+  unreadable("only.txt");
+  zone().drop({url("only.txt")});
+  run(0.5);
+  EXPECT_EQ(zone().model().phase(),
+            NotchPhase::failed(QStringLiteral("only.txt"), QStringLiteral("Couldn't read the file")));
+  run(3.19);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::failed);
+  run(0.02);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::idle);
+
+  for (const char* name : {"x.txt", "y.txt", "z.txt"}) unreadable(name);
+  run(1);
+  zone().drop({url("x.txt"), url("y.txt"), url("z.txt")});
+  run(2);
+  EXPECT_EQ(zone().model().phase(),
+            NotchPhase::failed(QStringLiteral("3 files"),
+                               QStringLiteral("None of the 3 files could be read.")));
+}
+
+TEST_F(ZoneBatch, ProgressAfterTheReviewOpenedChangesNothingAndCollapseWhileReadingShowsNothing) {
+  readable("a.txt", 1);
+  ProgressFn late;
+  zone().analyze = [&](const fs::path& path, ProgressFn progress,
+                       std::function<void(AnalysisResult)> done) {
+    late = progress;
+    progress(QStringLiteral("Page 1 of 2"));
+    done(AnalysisResult{pipeline.analyses[path].document, nullptr});
+  };
+  zone().drop({url("a.txt")});
+  run(0.1);
+  EXPECT_TRUE(notes.contains(QStringLiteral("a.txt | Page 1 of 2")));
+  ASSERT_EQ(zone().model().phase().kind(), Kind::review);
+  late(QStringLiteral("Page 2 of 2"));
+  EXPECT_EQ(zone().model().phase().kind(), Kind::review);
+
+  zone().collapse();
+  run(1);
+  script(zone());
+  readable("b.txt", 1);
+  zone().drop({url("b.txt")});
+  run(0.2);
+  zone().collapse();
+  run(2);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::idle);
+  EXPECT_EQ(zone().model().review(), nullptr);
+}
+
+TEST_F(ZoneBatch, TwoDocumentsOneFailingShowThePartialCardThenTheTray) {
+  readable("a.txt", 2);
+  readable("b.txt", 3);
+  zone().drop({url("a.txt"), url("b.txt")});
+  run(1.1);
+  ASSERT_EQ(zone().model().phase().kind(), Kind::review);
+  const RedactionOutcome good = copied();
+  pipeline.outcomes = {good, failed()};
+  logs.clear();
+  notes.clear();
+  auto review = zone().model().review();
+  std::vector<std::vector<Finding>> selections = {review->documents()[0].allFindings(),
+                                                  {review->documents()[1].allFindings()[0]}};
+  review->onRedact(selections);
+  EXPECT_TRUE(logs.texts("notch").contains(QStringLiteral("Redact: 3 of 5 findings in 2 file(s)")));
+  run(1.0);
+  EXPECT_EQ(notes, (QStringList{QStringLiteral("2 files | Redacting…"),
+                                QStringLiteral("2 files | Redacting 1 of 2…"),
+                                QStringLiteral("2 files | Redacting 2 of 2…"),
+                                QStringLiteral("1 of 2 not redacted | ") + failed().note}));
+  run(2.59);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::failed);
+  run(0.02 + 0.13);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::tray);
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(notified[0].size(), 1u);
+}
+
+TEST_F(ZoneBatch, ASecondRedactFromAFadingReviewStartsNothing) {
+  readable("a.txt", 1);
+  zone().drop({url("a.txt")});
+  run(0.6);
+  auto review = zone().model().review();
+  pipeline.outcomes = {copied(), copied()};
+  const std::vector<std::vector<Finding>> all = {review->documents()[0].allFindings()};
+  review->onRedact(all);
+  review->onRedact(all);
+  review->onCancel();
+  run(1);
+  EXPECT_EQ(pipeline.redacted.size(), 1u);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::tray);
+}
+
+class ZoneSpit : public ZoneBatch {
+ protected:
+  // A reviewed pile batch of `names`, redacted with `outcomes`.
+  void redactPile(const std::vector<Pile::Item>& items, std::deque<RedactionOutcome> outcomes) {
+    for (const Pile::Item& item : items) {
+      readablePath(item.url, 1);
+      pile.add(item);
+    }
+    zone().settle();
+    zone().model().onPileChoice(true);
+    run(0.5 * static_cast<double>(items.size()) + 0.01);
+    ASSERT_EQ(zone().model().phase().kind(), Kind::review);
+    pipeline.outcomes = std::move(outcomes);
+    pipeline.delay = 0;
+    auto review = zone().model().review();
+    std::vector<std::vector<Finding>> all;
+    for (const AnalyzedDocument& document : review->documents()) all.push_back(document.allFindings());
+    review->onRedact(all);
+    run(0);
+  }
+  Pile::Item item(const std::string& name, bool fromClipboard = false) {
+    fs::path path = file(name);
+    if (fromClipboard) {
+      path = PrivateFolders::makeClipboardFolder() / name;
+      FILE* made = std::fopen(path.c_str(), "w");
+      std::fclose(made);
+    }
+    return Pile::Item{Uuid::random(), path, true, fromClipboard};
+  }
+  std::vector<double> arrivals;
+  void recordArrivals() {
+    QObject::connect(&zone().model(), &NotchModel::spitEntryChanged, [this] {
+      if (zone().model().spitEntry()) arrivals.push_back(scheduler.now());
+    });
+  }
+};
+
+TEST_F(ZoneSpit, ThreeCopiesArriveAfterTheRecoilThenEvery0_53s) {
+  recordArrivals();
+  const double start = scheduler.now();
+  redactPile({item("a.png"), item("b.png"), item("c.png")}, {copied(), copied(), copied()});
+  const double redactAt = scheduler.now();
+  run(6);
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_NEAR(arrivals[0] - redactAt, 0.13, 1e-6);
+  EXPECT_NEAR(arrivals[1] - arrivals[0], 0.53, 1e-6);
+  EXPECT_NEAR(arrivals[2] - arrivals[1], 0.53, 1e-6);
+  (void)start;
+}
+
+TEST_F(ZoneSpit, ReducedMotionSpacesCopiesBy0_15sWithoutRecoilAndKeepsTheMinimum) {
+  motion.setReduceMotion(true);
+  recordArrivals();
+  redactPile({item("a.png"), item("b.png"), item("c.png")}, {copied(), copied(), copied()});
+  const double opened = scheduler.now();
+  EXPECT_EQ(zone().model().phase().kind(), Kind::tray);
+  EXPECT_FALSE(zone().model().recoil());
+  run(1);
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_NEAR(arrivals[1] - arrivals[0], 0.15, 1e-6);
+  EXPECT_NEAR(arrivals[2] - arrivals[1], 0.15, 1e-6);
+  while (zone().model().phase().kind() == Kind::tray && scheduler.now() - opened < 8) run(0.01);
+  EXPECT_GE(scheduler.now() - opened, 4.84 - 1e-6);
+  EXPECT_LT(scheduler.now() - opened, 4.84 + 0.09);
+}
+
+TEST_F(ZoneSpit, CollapseDuringTheFirstRecoilNotifiesNothingAndLeavesTheClipboard) {
+  const std::int64_t before = clipboard.changeCount();
+  redactPile({item("a.png", true)}, {copied()});
+  run(0.05);
+  zone().collapse();
+  run(1);
+  EXPECT_TRUE(notified.empty());
+  EXPECT_EQ(clipboard.changeCount(), before);
+}
+
+TEST_F(ZoneSpit, AClipboardBatchWritesTheClipboardBeforeItsFolderIsRemoved) {
+  const Pile::Item shot = item("Screenshot.png", true);
+  bool folderThereAtWrite = false;
+  QObject::connect(&zone().model(), &NotchModel::phaseChanged, [&] {
+    if (zone().model().phase().kind() == Kind::tray)
+      folderThereAtWrite = fs::exists(shot.url.parent_path());
+  });
+  redactPile({shot}, {copied()});
+  run(0.2);
+  ASSERT_EQ(clipboard.writes().size(), 1u);
+  EXPECT_TRUE(folderThereAtWrite);
+  EXPECT_FALSE(fs::exists(shot.url.parent_path()));
+  const QStringList notch = logs.texts("notch");
+  EXPECT_LT(notch.indexOf(QStringLiteral("Put the redacted copies on the clipboard")),
+            notch.indexOf(QStringLiteral("Deleted 1 copied screenshot original(s)")));
+}
+
+TEST_F(ZoneSpit, VanishedEntriesAreGroupedButNotNotified) {
+  const RedactionOutcome kept = copied();
+  const RedactionOutcome gone = copied();
+  const TrayEntry goneEntry = *std::find_if(
+      tray->list().entries().begin(), tray->list().entries().end(),
+      [&](const TrayEntry& entry) { return entry.id == *gone.entryID; });
+  tray->remove(goneEntry);
+  redactPile({item("a.png"), item("b.png")}, {kept, gone});
+  run(2);
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(notified[0].size(), 1u);
+  EXPECT_EQ(tray->selectedID(), gone.entryID);
+  EXPECT_TRUE(logs.texts("notch").contains(QStringLiteral("Spat 2 copies into the tray")));
+}
+
+TEST_F(ZoneSpit, TeardownDuringThePartialFailureCardRestoresOnlyTheItemWithoutACopy) {
+  const Pile::Item a = item("a.png"), b = item("b.png"), c = item("c.png");
+  redactPile({a, b, c}, {copied(), failed(), copied()});
+  run(0.01);
+  ASSERT_EQ(zone().model().phase().kind(), Kind::failed);
+  zone().pending().cancel();
+  zone().finishBatch(true);
+  ASSERT_EQ(pile.items().size(), 1u);
+  EXPECT_EQ(pile.items()[0].id, b.id);
+}
+
+}  // namespace
+}  // namespace velquin
