@@ -30,16 +30,20 @@ std::vector<std::u16string> u16(const QStringList& terms) {
 Task analyzeJob(QThreadPool& pool, PipelineEngine engine, std::filesystem::path file,
                 DetectionOptions options, ProgressFn progress,
                 std::function<void(AnalysisResult)> done) {
-  AnalysisResult result;
-  try {
-    DocumentAnalyzer::Progress pages = [progress](int index, int count) {
-      PipelineClosures::forwardPageProgress(progress, index, count);
-    };
-    result.document = co_await onWorker(
-        pool, [engine, file, options, pages] { return engine.analyze(file, options, pages); });
-  } catch (...) {
-    result.error = std::current_exception();
-  }
+  DocumentAnalyzer::Progress pages = [progress](int index, int count) {
+    PipelineClosures::forwardPageProgress(progress, index, count);
+  };
+  // A named awaiter: GCC 12 destroys a temporary awaiter's captures twice.
+  auto job = onWorker(pool, [engine, file, options, pages] {
+    AnalysisResult attempt;
+    try {
+      attempt.document = engine.analyze(file, options, pages);
+    } catch (...) {
+      attempt.error = std::current_exception();
+    }
+    return attempt;
+  });
+  AnalysisResult result = co_await job;
   done(std::move(result));
 }
 
@@ -48,15 +52,22 @@ Task redactJob(Self self, PipelineServices services, PipelineEngine engine, Logg
                std::function<void(RedactionOutcome)> done) {
   const std::filesystem::path fallback = appFolderURL();
   const OutputDestination destination = services.settings.outputDestination();
-  RedactionResult result;
-  std::exception_ptr error;
-  try {
-    result = co_await onWorker(services.pool, [engine, document, findings, destination, fallback] {
-      return engine.redact(document, findings, destination, fallback);
-    });
-  } catch (...) {
-    error = std::current_exception();
-  }
+  struct Attempt {
+    RedactionResult result;
+    std::exception_ptr error;
+  };
+  auto job = onWorker(services.pool, [engine, document, findings, destination, fallback] {
+        Attempt made;
+        try {
+          made.result = engine.redact(document, findings, destination, fallback);
+        } catch (...) {
+          made.error = std::current_exception();
+        }
+        return made;
+      });
+  const Attempt attempt = co_await job;
+  const RedactionResult& result = attempt.result;
+  const std::exception_ptr& error = attempt.error;
   if (!self) {
     done(RedactionOutcome{std::nullopt, ShellTexts::shuttingDown()});
     co_return;
