@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ZoneWorld.h"
+#include "tests/app/support/ReviewFixtures.h"
 
 namespace velquin {
 namespace {
@@ -27,18 +28,46 @@ class NotchControllerTest : public test::ZoneWorld {
   std::unique_ptr<NotchController> notch;
 };
 
-TEST_F(NotchControllerTest, TwoScreensTwoZonesAndRemovingOneTearsItsZoneDown) {
+TEST_F(NotchControllerTest, RemovingADisplayDuringAPartialFailureRestoresOnlyTheItemWithoutACopy) {
   notch->start();
   ASSERT_EQ(notch->zones().size(), 2u);
   NotchPanelController* second = notch->zone(QStringLiteral("HDMI-1"));
-  ASSERT_NE(second, nullptr);
-  second->finishBatch(true);
+  script(*second);
+  std::vector<Pile::Item> items;
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    const std::filesystem::path path = dataFolder() / name;
+    pipeline.analyses[path].document = testing::document(
+        QString::fromStdString(path.string()), SupportedFileKind::image,
+        {testing::PageSpec{QStringLiteral("a@b.it"),
+                           {testing::finding(DetectionCategory::email, QStringLiteral("a@b.it"))}}});
+    items.push_back(Pile::Item{Uuid::random(), path, true, false});
+    pile.add(items.back());
+  }
+  second->model().onPileChoice(true);
+  run(2);
+  ASSERT_EQ(second->model().phase().kind(), Kind::review);
+  pipeline.outcomes = {{addTrayEntry("a").id, QStringLiteral("1 item redacted")},
+                       {std::nullopt, QStringLiteral("Couldn't save the redacted copy: x")},
+                       {addTrayEntry("c").id, QStringLiteral("1 item redacted")}};
+  auto review = second->model().review();
+  std::vector<std::vector<Finding>> all;
+  for (const AnalyzedDocument& document : review->documents()) all.push_back(document.allFindings());
+  review->onRedact(all);
+  run(1.6);
+  ASSERT_EQ(second->model().phase().kind(), Kind::failed);
+
   logs.clear();
   screens.change({screens.list[0], {QString(), {0, 700, 10, 10}, 710}});
   EXPECT_EQ(notch->zones().size(), 1u);
   EXPECT_TRUE(panels[1]->closed);
   EXPECT_FALSE(panels[0]->closed);
-  EXPECT_TRUE(logs.texts("notch").isEmpty()) << "an equal geometry logs nothing";
+  ASSERT_EQ(pile.items().size(), 1u);
+  EXPECT_EQ(pile.items()[0].id, items[1].id);
+  EXPECT_FALSE(logs.texts("notch").contains(QStringLiteral("Zone moved: (0, -600, 800, 600)")));
+  for (const QString& line : logs.texts("notch"))
+    EXPECT_FALSE(line.startsWith(QStringLiteral("Zone moved"))) << "an equal geometry logs nothing";
+  run(5);
+  EXPECT_TRUE(notified.empty());
 }
 
 TEST_F(NotchControllerTest, ATopBarMovesThePillDownAndTheZoneReadyLineUsesQtCoordinates) {
@@ -87,6 +116,83 @@ TEST_F(NotchControllerTest, ScreenshotsGoToTheZoneOrThePile) {
   EXPECT_EQ(logs.records().back().fullText,
             QStringLiteral("Couldn't add the screenshot to the pile: The clipboard changed. Copy "
                            "the screenshot again."));
+}
+
+TEST_F(NotchControllerTest, ScreenshotRoutingInEveryPhase) {
+  struct Row {
+    const char* phase;
+    std::function<void(NotchPanelController&)> arrange;
+    bool pileHoldsItems;
+    Kind expected;
+  };
+  auto tray = [this](NotchPanelController& zone) {
+    addTrayEntry("copy");
+    zone.toggleTray();
+  };
+  auto peek = [this](NotchPanelController& zone) {
+    addTrayEntry("copy");
+    zone.hoverChanged(true);
+    run(0.15);
+  };
+  auto review = [this](NotchPanelController& zone) {
+    const std::filesystem::path path = dataFolder() / "r.txt";
+    pipeline.analyses[path].document = testing::document(
+        QString::fromStdString(path.string()), SupportedFileKind::text,
+        {testing::PageSpec{QStringLiteral("x"), {}}});
+    zone.drop({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+  };
+  auto working = [review](NotchPanelController& zone) { review(zone); };
+  auto reviewed = [this, review](NotchPanelController& zone) {
+    review(zone);
+    run(0.6);
+  };
+  auto none = [](NotchPanelController&) {};
+  const std::vector<Row> rows = {
+      {"idle", none, false, Kind::offer},
+      {"armed", [](auto& zone) { zone.setFileDragActive(true); }, false, Kind::offer},
+      {"peek", peek, false, Kind::offer},
+      {"hovering", [](auto& zone) { zone.dragEntered(); }, false, Kind::hovering},
+      {"tray", tray, false, Kind::tray},
+      {"working", working, false, Kind::working},
+      {"review", reviewed, false, Kind::review},
+      {"offer", [](auto& zone) { zone.offer(ScreenshotOffer::clipboard(1)); }, false, Kind::offer},
+      {"collecting", none, true, Kind::pile},
+      {"pile", [](auto& zone) { zone.mouseDown(); }, true, Kind::pile},
+      {"tray", tray, true, Kind::tray},
+      {"review", reviewed, true, Kind::review},
+      {"hovering", [](auto& zone) { zone.dragEntered(); }, true, Kind::hovering},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.phase) + (row.pileHoldsItems ? " with a pile" : " without a pile"));
+    notch.reset();
+    zones.clear();
+    pile.takeAll();
+    while (!this->tray->list().entries().empty())
+      this->tray->remove(this->tray->list().entries().front());
+    notch = std::make_unique<NotchController>(
+        NotchServices{screens, drags, panelFactory(), services()});
+    notch->start();
+    pointer.at = centre(notch->zone(QStringLiteral("DP-1"))->geometry().zone());
+    NotchPanelController& zone = *notch->zone(QStringLiteral("DP-1"));
+    script(zone);
+    // The pile starts while the zone rests, except for a review (a drop would join
+    // the pile): there it starts from another display meanwhile.
+    const bool pileFirst = row.pileHoldsItems && std::string(row.phase) != "review";
+    const Pile::Item waiting{Uuid::random(), dataFolder() / "first.png", true, false};
+    if (pileFirst) pile.add(waiting);
+    row.arrange(zone);
+    if (row.pileHoldsItems && !pileFirst) pile.add(waiting);
+    const std::size_t pileBefore = pile.items().size();
+    const NotchPhase before = zone.model().phase();
+    logs.clear();
+    notch->offerScreenshot(ScreenshotOffer::file(dataFolder() / "new.png"));
+    EXPECT_EQ(zone.model().phase().kind(), row.expected);
+    if (row.expected == before.kind() && row.expected == Kind::offer)
+      EXPECT_EQ(zone.model().phase(), before) << "a busy zone keeps its own offer";
+    EXPECT_EQ(pile.items().size(), pileBefore + (row.pileHoldsItems ? 1 : 0));
+    EXPECT_EQ(logs.texts("screenshots").contains(QStringLiteral("A screenshot joined the pile")),
+              row.pileHoldsItems);
+  }
 }
 
 TEST_F(NotchControllerTest, StopEndsTheDragBeforeAnyTeardown) {
