@@ -10,6 +10,8 @@ std::string buildReport() {
   report += "Built: document engine library, ";
   report += GlobalShortcuts::moduleName();
   report += ", shell core (settings, notch model, pile, clipboard screenshots, texts)";
+  report += ", notch zones (phases, batches, copies into the tray and display routing; no "
+            "window yet)";
   report += ", desktop shell (window only)\n";
   return report;
 }
