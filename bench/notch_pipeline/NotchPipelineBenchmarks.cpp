@@ -21,6 +21,7 @@
 #include "app/tray/ThumbnailGenerator.h"
 #include "app/tray/Tray.h"
 #include "bench/support/GuiBenchmarkMain.h"
+#include "tests/app/support/RecordingNotifier.h"
 
 namespace velquin {
 namespace {
@@ -43,13 +44,6 @@ class NoPointer final : public PointerPort {
 class NoBeep final : public Beep {
  public:
   void beep() override {}
-};
-class NoNotifier final : public Notifier {
- public:
-  void postRedacted(const std::vector<TrayEntry>&, const QString&) override {}
-  void postUpdateAvailable(const QString&, bool) override {}
-  void clearUpdateNotice() override {}
-  void authorizationStatus(std::function<void(AuthorizationStatus)>) override {}
 };
 
 // The zone and everything behind it, with a 4 KB text file holding an IBAN and an
@@ -97,7 +91,7 @@ struct Pipeline {
   Tray tray{TrayServices{scheduler, generator, clipboardWriter, revealer, folder / "data" / "copies"}};
   SettingsStore store{folder / "settings.json"};
   AppSettings settings{store};
-  NoNotifier notifier;
+  test::RecordingNotifier notifier;
   QThreadPool pool;
   PipelineClosures closures{PipelineServices{settings, store, tray, notifier, pool}};
   NoPointer pointer;

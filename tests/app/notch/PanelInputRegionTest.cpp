@@ -42,8 +42,8 @@ TEST(PanelInputRegion, CatcherAndContentOfThePhaseInPanelLocalYDown) {
        {QRectF(280, 2, 176, 28), QRectF(24, 0, 688, 480)}},
       {"pill tray", pill, NotchPhase::tray(), pill.trayFrame(),
        {QRectF(180, 2, 176, 28), QRectF(24, 0, 488, 246)}},
-      {"hardware tray", hardware, NotchPhase::tray(), hardware.trayFrame(),
-       {}},
+      {"hardware review", hardware, NotchPhase::review(), hardware.reviewFrame(), {}},
+      {"hardware tray", hardware, NotchPhase::tray(), hardware.trayFrame(), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "library/office/ZipError.h"
 #include "library/redaction/FileError.h"
 #include "support/ZoneWorld.h"
+#include "tests/app/support/RecordingNotifier.h"
 #include "tests/app/support/ReviewFixtures.h"
 #include "tests/redaction/ScratchBase.h"
 
@@ -23,17 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = NotchPhase::Kind;
 
-class RecordingNotifier final : public Notifier {
- public:
-  void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) override {
-    posts.push_back({entries, batchTitle});
-  }
-  void postUpdateAvailable(const QString&, bool) override {}
-  void clearUpdateNotice() override {}
-  void authorizationStatus(std::function<void(AuthorizationStatus)>) override {}
-
-  std::vector<std::pair<std::vector<TrayEntry>, QString>> posts;
-};
 
 // The closures over a real tray and settings file, on the real scheduler.
 class Closures : public ::testing::Test {
@@ -76,7 +66,7 @@ class Closures : public ::testing::Test {
   test::ScriptedThumbnailGenerator generator;
   RecordingClipboardWriter clipboardWriter;
   RecordingFileRevealer revealer;
-  RecordingNotifier notifier;
+  test::RecordingNotifier notifier;
   QThreadPool pool;
   std::unique_ptr<SettingsStore> store;
   std::unique_ptr<AppSettings> settings;
@@ -182,18 +172,6 @@ TEST_F(Closures, ASuccessfulRedactionOfTheSampleAddsTheEntryAndTicksTheWelcomeSt
   EXPECT_TRUE(logs.texts("app").contains(QStringLiteral("Redacted 1 item(s), 0 not located")));
 }
 
-TEST_F(Closures, ACopyAlreadyWrittenReachesTheTrayAfterItsZoneStoppedWaiting) {
-  const fs::path original = base() / "late.txt";
-  std::ofstream(original) << "write to a@b.it\n";
-  make(PipelineEngine::real());
-  bool answered = false;
-  closures->redact(textDocument(original), textDocument(original).allFindings(),
-                   [&](RedactionOutcome) { answered = true; });
-  // The caller is gone: nothing waits for the answer, and the copy still lands.
-  ASSERT_TRUE(test::runEventsUntil([&] { return answered; }));
-  EXPECT_EQ(tray->list().entries().size(), 1u);
-}
-
 TEST(ErrorDescription, ReasonsByKind) {
   struct Case {
     std::exception_ptr error;
@@ -283,6 +261,19 @@ TEST_F(RealPipeline, ATextFileGoesFromDropToReviewToACopyInTheTray) {
   ASSERT_TRUE(banner);
   EXPECT_EQ(banner->title, QStringLiteral("payment.txt: 2 items redacted"));
   EXPECT_EQ(banner->body, ShellTexts::oneCopyBannerBody(false, QStringLiteral("payment_r.txt")));
+}
+
+TEST_F(RealPipeline, ACopyAlreadyBeingWrittenReachesTheTrayAfterTheZoneCollapsed) {
+  const fs::path original = base() / "late.txt";
+  std::ofstream(original) << "write to mario.rossi@example.com\n";
+  zone->drop({QUrl::fromLocalFile(QString::fromStdString(original.string()))});
+  ASSERT_TRUE(reaches(Kind::review));
+  zone->model().review()->redact();
+  zone->collapse();
+  ASSERT_TRUE(test::runEventsUntil([&] { return !tray->list().entries().empty(); }));
+  EXPECT_TRUE(fs::exists(base() / "late_r.txt"));
+  EXPECT_EQ(zone->model().phase().kind(), Kind::idle);
+  EXPECT_TRUE(notifier.posts.empty());
 }
 
 TEST_F(RealPipeline, ADocumentRewrittenAfterTheReviewOpenedFailsWithItsReason) {

@@ -131,5 +131,25 @@ TEST_F(ZoneTimelines, ADropArriving50msAfterTheDragEndedStillStartsItsBatch) {
   EXPECT_EQ(zone().model().phase().kind(), Kind::review);
 }
 
+TEST_F(ZoneTimelines, AHardwareZoneStaysOnScreenOpaqueAndNeverArms) {
+  logs.clear();
+  NotchPanelController& notch = makeZone(hardware());
+  test::FakePanel& shown = *panels.back();
+  EXPECT_TRUE(logs.texts("notch").contains(QStringLiteral("Zone ready: hardware (380, -600, 140, 30)")));
+  EXPECT_TRUE(shown.inFront);
+  EXPECT_DOUBLE_EQ(shown.opacity, 1);
+  EXPECT_EQ(shown.catchers.back(),
+            (CatcherShape{ScreenRect{4, 4, 132, 26}, 6, CatcherShape::Corners::bottom}));
+  notch.setFileDragActive(true);
+  EXPECT_EQ(notch.model().phase().kind(), Kind::idle);
+  addTrayEntry("copy");
+  notch.toggleTray();
+  notch.collapse();
+  run(1);
+  EXPECT_EQ(notch.model().phase().kind(), Kind::idle);
+  EXPECT_TRUE(shown.inFront);
+  EXPECT_DOUBLE_EQ(shown.opacity, 1);
+}
+
 }  // namespace
 }  // namespace velquin
