@@ -509,10 +509,11 @@ Task NotchPanelController::analyzeBatch(Self self, Scheduler& scheduler,
     ProgressFn progress = [self, title, index, count](const QString& text) {
       if (self) self->showProgress(text, index, count, title);
     };
-    AnalysisResult result = co_await whenCalledBack<AnalysisResult>(
-        [&](std::function<void(AnalysisResult)> done) {
-          analyze(item.url, progress, std::move(done));
-        });
+    // Awaiters are named: GCC 12 destroys a temporary awaiter's members twice.
+    auto reading = whenCalledBack<AnalysisResult>([&](std::function<void(AnalysisResult)> done) {
+      analyze(item.url, progress, std::move(done));
+    });
+    AnalysisResult result = co_await reading;
     if (result.document) {
       documents.push_back(std::move(*result.document));
       sources.push_back(item);
@@ -600,8 +601,8 @@ Task NotchPanelController::redactBatch(Self self, Scheduler& scheduler,
     RedactFn redact = self->redact;
     if (count > 1)
       self->model_.setPhase(NotchPhase::working(title, ShellTexts::redactingNote(index, count)));
-    RedactionOutcome outcome = co_await whenCalledBack<RedactionOutcome>(
-        [&](std::function<void(RedactionOutcome)> done) {
+    auto writing =
+        whenCalledBack<RedactionOutcome>([&](std::function<void(RedactionOutcome)> done) {
           if (!redact) {
             done(RedactionOutcome{std::nullopt, ShellTexts::shuttingDown()});
             return;
@@ -609,6 +610,7 @@ Task NotchPanelController::redactBatch(Self self, Scheduler& scheduler,
           redact(documents[at], at < selections.size() ? selections[at] : std::vector<Finding>{},
                  std::move(done));
         });
+    RedactionOutcome outcome = co_await writing;
     if (outcome.entryID && self && self->batch_) self->batch_->copied.insert(sources[at].id);
     if (isCancelled()) co_return;
     if (outcome.entryID)

@@ -33,7 +33,7 @@ Task analyzeJob(QThreadPool& pool, PipelineEngine engine, std::filesystem::path 
   DocumentAnalyzer::Progress pages = [progress](int index, int count) {
     PipelineClosures::forwardPageProgress(progress, index, count);
   };
-  // A named awaiter: GCC 12 destroys a temporary awaiter's captures twice.
+  // Awaiters are named: GCC 12 destroys a temporary awaiter's members twice.
   auto job = onWorker(pool, [engine, file, options, pages] {
     AnalysisResult attempt;
     try {
@@ -91,8 +91,9 @@ Task redactJob(Self self, PipelineServices services, PipelineEngine engine, Logg
   for (const QString& note : notes) entry.details.push_back(note.toStdString());
   entry.date = currentDate();
   entry.ownedByApp = result.savedInFallback;
-  co_await whenCalledBack<void>(
+  auto adding = whenCalledBack<void>(
       [&](std::function<void()> added) { services.tray.add(entry, std::move(added)); });
+  co_await adding;
   done(RedactionOutcome{entry.id, summary});
 }
 
