@@ -160,8 +160,8 @@ class NotchPanelController final : public QObject {
   static Task watchLoop(Self self, Scheduler& scheduler, NotchPhase watched, ScreenSize size,
                         double deadline);
   static Task dwell(Self self, Scheduler& scheduler);
-  static Task analyzeBatch(Self self, Scheduler& scheduler, std::vector<Pile::Item> items,
-                           QString title, AnalyzeFn analyze, std::vector<QString> leftOut);
+  static Task analyzeBatch(Self self, std::vector<Pile::Item> items, QString title,
+                           AnalyzeFn analyze, std::vector<QString> leftOut);
   static Task redactBatch(Self self, Scheduler& scheduler, std::vector<AnalyzedDocument> documents,
                           std::vector<std::vector<Finding>> selections,
                           std::vector<Pile::Item> sources, QString title);

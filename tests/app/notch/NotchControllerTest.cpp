@@ -187,8 +187,9 @@ TEST_F(NotchControllerTest, ScreenshotRoutingInEveryPhase) {
     logs.clear();
     notch->offerScreenshot(ScreenshotOffer::file(dataFolder() / "new.png"));
     EXPECT_EQ(zone.model().phase().kind(), row.expected);
-    if (row.expected == before.kind() && row.expected == Kind::offer)
+    if (row.expected == before.kind() && row.expected == Kind::offer) {
       EXPECT_EQ(zone.model().phase(), before) << "a busy zone keeps its own offer";
+    }
     EXPECT_EQ(pile.items().size(), pileBefore + (row.pileHoldsItems ? 1 : 0));
     EXPECT_EQ(logs.texts("screenshots").contains(QStringLiteral("A screenshot joined the pile")),
               row.pileHoldsItems);
