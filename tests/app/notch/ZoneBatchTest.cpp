@@ -161,6 +161,31 @@ TEST_F(ZoneBatch, ASecondRedactFromAFadingReviewStartsNothing) {
   EXPECT_EQ(zone().model().phase().kind(), Kind::tray);
 }
 
+TEST_F(ZoneBatch, RedactExpandsThePanel0_38sLaterUnlessTheCopiesAreAlreadyInTheTray) {
+  readable("a.txt", 1);
+  zone().drop({url("a.txt")});
+  run(0.6);
+  pipeline.outcomes = {copied()};
+  pipeline.delay = 1;
+  zone().model().review()->redact();
+  run(0.37);
+  EXPECT_TRUE(panels.front()->frames.back() == zone().geometry().reviewFrame());
+  run(0.02);
+  EXPECT_TRUE(panels.front()->frames.back() == zone().geometry().expandedFrame());
+
+  zone().collapse();
+  run(1);
+  motion.setReduceMotion(true);
+  zone().drop({url("a.txt")});
+  run(1.1);
+  pipeline.outcomes = {copied()};
+  pipeline.delay = 0;
+  zone().model().review()->redact();
+  run(0.5);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::tray);
+  EXPECT_TRUE(panels.front()->frames.back() == zone().geometry().trayFrame());
+}
+
 class ZoneSpit : public ZoneBatch {
  protected:
   // A reviewed pile batch of `names`, redacted with `outcomes`.
