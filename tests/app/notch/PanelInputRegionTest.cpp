@@ -58,7 +58,9 @@ TEST(PanelInputRegion, CatcherAndContentOfThePhaseInPanelLocalYDown) {
                                         : c.frame.height - catcher.maxY());
     EXPECT_DOUBLE_EQ(region[1].y(), 0) << "the content hangs from the panel's top";
     EXPECT_DOUBLE_EQ(region[1].height(), PanelInputRegion::contentSize(c.geometry, c.phase).height);
-    if (!c.region.empty()) EXPECT_EQ(region, c.region);
+    if (!c.region.empty()) {
+      EXPECT_EQ(region, c.region);
+    }
   }
 }
 
