@@ -57,9 +57,10 @@ TEST_F(NotchControllerTest, RemovingADisplayDuringAPartialFailureRestoresOnlyThe
   ASSERT_EQ(second->model().phase().kind(), Kind::failed);
 
   logs.clear();
+  journal.clear();
   screens.change({screens.list[0], {QString(), {0, 700, 10, 10}, 710}});
   EXPECT_EQ(notch->zones().size(), 1u);
-  EXPECT_TRUE(panels[1]->closed);
+  EXPECT_EQ(journal.count(QStringLiteral("close")), 1) << "the removed display's panel";
   EXPECT_FALSE(panels[0]->closed);
   ASSERT_EQ(pile.items().size(), 1u);
   EXPECT_EQ(pile.items()[0].id, items[1].id);
