@@ -4,7 +4,8 @@
 #   GTest::gtest GTest::gtest_main GTest::gmock, benchmark::benchmark,
 #   PkgConfig::poppler_qt6 PkgConfig::tesseract PkgConfig::libheif, TIFF::TIFF,
 #   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon,
-#   PkgConfig::xcb_hotkeys (xcb with XKB and key symbols, xkbcommon-x11), PkgConfig::xcb_xtest.
+#   PkgConfig::xcb_hotkeys (xcb with XKB and key symbols, xkbcommon-x11), PkgConfig::xcb_xtest,
+#   Qt6::Network Qt6::Svg, PkgConfig::sodium.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(Threads REQUIRED)
 
@@ -15,7 +16,7 @@ add_library(Velquin::phonenumber INTERFACE IMPORTED)
 target_include_directories(Velquin::phonenumber INTERFACE ${PHONENUMBER_INCLUDE_DIR})
 target_link_libraries(Velquin::phonenumber INTERFACE ${PHONENUMBER_LIBRARY} protobuf::libprotobuf)
 
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus Test)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus Network Svg Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(poppler_qt6 REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(tesseract REQUIRED IMPORTED_TARGET tesseract lept)
@@ -23,6 +24,7 @@ pkg_check_modules(libheif REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(xkbcommon REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(xcb_hotkeys REQUIRED IMPORTED_TARGET xcb xcb-xkb xcb-keysyms xkbcommon-x11)
 pkg_check_modules(xcb_xtest REQUIRED IMPORTED_TARGET xcb-xtest)
+pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)
 find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 add_library(Velquin::gif INTERFACE IMPORTED)

@@ -111,6 +111,12 @@ void AppSettings::setCustomTerms(const QStringList& terms) {
       [this] { emit customTermsChanged(); });
 }
 
+void AppSettings::removeCustomTerm(const QString& term) {
+  customTerms_.removeAll(term);
+  store_.set(SettingsKeys::customTerms, QJsonArray::fromStringList(customTerms_));
+  emit customTermsChanged();
+}
+
 void AppSettings::setDetectNames(bool detectNames) {
   assign(
       detectNames_, detectNames,

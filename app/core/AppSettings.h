@@ -56,6 +56,9 @@ class AppSettings : public QObject {
 
   const QStringList& customTerms() const { return customTerms_; }
   void setCustomTerms(const QStringList& terms);
+  // Removes every entry equal to `term` (case and accents significant), writes the
+  // list and emits customTermsChanged, also when no entry matched.
+  void removeCustomTerm(const QString& term);
 
   bool detectNames() const { return detectNames_; }
   void setDetectNames(bool detectNames);

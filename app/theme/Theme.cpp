@@ -51,6 +51,13 @@ const QColor& inkColor() {
   return color;
 }
 
+const QColor& orangeColor() {
+  static const QColor color = QColor::fromRgbF(1.0f, 149.0f / 255.0f, 0.0f, 1.0f);
+  return color;
+}
+
+QColor secondaryColor(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
+
 QColor white(qreal opacity) {
   QColor color(Qt::white);
   color.setAlphaF(static_cast<float>(opacity));

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QPainterPath>
 #include <QString>
 
@@ -32,6 +33,10 @@ const QColor& accentColor();
 // sRGB (22, 24, 29): text and symbols drawn on an accent fill.
 const QColor& inkColor();
 QColor white(qreal opacity);
+// sRGB (255, 149, 0): failures shown inline under their control.
+const QColor& orangeColor();
+// The palette's placeholder-text colour: footers and secondary lines.
+QColor secondaryColor(const QPalette& palette);
 
 // A rounded rectangle (plain circular corners of `radius`) as a path, and filled
 // with antialiasing.

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A moment told relative to now, the way the user's language says it: "now",
+// "2 hours ago", "yesterday", "last week", "in 3 days".
+//
+// The difference is expressed in the largest unit, from years down to seconds,
+// that it holds at least once (a year is 365 days, a month 30, a week 7),
+// truncated toward zero; ICU's RelativeDateTimeFormatter then words it in the
+// long style, with named days and weeks where the language has them. `locale` is
+// an ICU locale id; empty means the user's locale. Nothing fails: a formatter
+// that cannot be made gives an empty text.
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+#include "library/tray/Date.h"
+
+namespace velquin {
+
+QString relativeDateText(Date date, Date now, std::string_view locale = {});
+
+}  // namespace velquin

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/settings/SettingsWindowController.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolBar>
+
+#include "app/core/AppSettings.h"
+#include "app/platform/LoginItemService.h"
+#include "app/settings/BringWindowToFront.h"
+#include "app/settings/DetectionSettingsModel.h"
+#include "app/settings/DetectionSettingsView.h"
+#include "app/settings/GeneralSettingsModel.h"
+#include "app/settings/GeneralSettingsView.h"
+#include "app/settings/SettingsTexts.h"
+#include "app/updates/UpdateController.h"
+
+namespace velquin {
+namespace {
+
+constexpr int resizeMilliseconds = 200;
+
+const QString& tabTitle(SettingsWindowController::Tab tab) {
+  return tab == SettingsWindowController::Tab::general ? SettingsTexts::general
+                                                       : SettingsTexts::detection;
+}
+
+std::optional<std::filesystem::path> chooseFolderWithDialog(
+    const std::optional<std::filesystem::path>& start) {
+  QFileDialog dialog(nullptr, SettingsTexts::chooserMessage);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setLabelText(QFileDialog::Accept, SettingsTexts::chooseButton);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  if (start) dialog.setDirectory(QFile::decodeName(start->c_str()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+}
+
+}  // namespace
+
+std::optional<QRect> resizedGeometry(const QRect& current, const QSize& preferred) {
+  if (preferred.width() <= 0 || preferred.height() <= 0) return std::nullopt;
+  return QRect(current.topLeft(), preferred);
+}
+
+SettingsWindowController::SettingsWindowController(QWidget* generalPage, QWidget* detectionPage,
+                                                   QObject* parent)
+    : QObject(parent), window_(new QMainWindow), toolBar_(new QToolBar), pages_(new QStackedWidget) {
+  window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+  window_->setContextMenuPolicy(Qt::PreventContextMenu);
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  window_->addToolBar(Qt::TopToolBarArea, toolBar_);
+  auto* group = new QActionGroup(this);
+  group->setExclusive(true);
+  const std::array<std::pair<Tab, const char*>, 2> tabs{
+      {{Tab::general, "gearshape"}, {Tab::detection, "text.viewfinder"}}};
+  for (const auto& [tab, icon] : tabs) {
+    QAction* action = toolBar_->addAction(
+        QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))), tabTitle(tab));
+    action->setCheckable(true);
+    group->addAction(action);
+    actions_[std::size_t(tab)] = action;
+    connect(action, &QAction::triggered, this, [this, tab = tab] { select(tab); });
+  }
+  pages_->addWidget(generalPage);
+  pages_->addWidget(detectionPage);
+  window_->setCentralWidget(pages_);
+  select(Tab::general);
+}
+
+SettingsWindowController::~SettingsWindowController() { delete window_; }
+
+SettingsWindowController& SettingsWindowController::shared() {
+  static SettingsWindowController* const controller = [] {
+    AppSettings& settings = AppSettings::shared();
+    auto* general = new GeneralSettingsModel(
+        settings, UpdateController::shared(), LoginItemService::shared(),
+        GeneralSettingsModel::Environment{
+            chooseFolderWithDialog,
+            QDir::homePath(),
+            QStringLiteral(VELQUIN_VERSION),
+            QStringLiteral(VELQUIN_BUILD),
+            [] { return currentDate(); },
+            {},
+        });
+    auto* detection = new DetectionSettingsModel(settings);
+    auto* instance = new SettingsWindowController(new GeneralSettingsView(*general),
+                                                  new DetectionSettingsView(*detection));
+    general->setParent(instance);
+    detection->setParent(instance);
+    return instance;
+  }();
+  return *controller;
+}
+
+QSize SettingsWindowController::preferredSize(Tab tab) const {
+  QWidget* page = pages_->widget(int(tab));
+  QSize size = page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
+  if (page->hasHeightForWidth()) size.setHeight(page->heightForWidth(size.width()));
+  if (size.width() <= 0 || size.height() <= 0) return {};
+  return {size.width(), size.height() + toolBar_->sizeHint().height()};
+}
+
+void SettingsWindowController::select(Tab tab) {
+  selected_ = tab;
+  actions_[std::size_t(tab)]->setChecked(true);
+  pages_->setCurrentIndex(int(tab));
+  window_->setWindowTitle(tabTitle(tab));
+  const std::optional<QRect> target = resizedGeometry(window_->geometry(), preferredSize(tab));
+  if (!target) return;
+  if (!window_->isVisible()) {
+    window_->setFixedSize(target->size());
+    window_->setGeometry(*target);
+    return;
+  }
+  window_->setMinimumSize(0, 0);
+  window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  auto* animation = new QPropertyAnimation(window_, "geometry", this);
+  animation->setDuration(resizeMilliseconds);
+  animation->setEndValue(*target);
+  connect(animation, &QPropertyAnimation::finished, this,
+          [this, size = target->size()] { window_->setFixedSize(size); });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SettingsWindowController::show(std::optional<Tab> tab) {
+  if (tab) select(*tab);
+  if (!window_->isVisible()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      QRect frame(QPoint(), window_->size());
+      frame.moveCenter(screen->availableGeometry().center());
+      window_->move(frame.topLeft());
+    }
+  }
+  bringWindowToFront(window_);
+}
+
+}  // namespace velquin

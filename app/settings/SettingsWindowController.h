@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings window: a toolbar of two tabs, "General" and "Detection", over
+// their pages, built once and kept for the whole run.
+//
+// The window has a title bar with a close button only and takes each page's own
+// size (the toolbar above it); closing only hides it, keeping the selected tab
+// and every control's state. Switching tabs keeps the top-left corner of the
+// window's content in place, animated only while the window is on screen; a page
+// that reports no size leaves the window as it is. show(tab) selects the tab when
+// one is given, centres a hidden window on the primary screen's available area
+// and brings the window to the front at the next turn of the event loop; a shown
+// window stays where it is. The window's title is the selected tab's. GUI thread
+// only.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QMainWindow;
+class QStackedWidget;
+class QToolBar;
+class QWidget;
+
+namespace velquin {
+
+// The content rectangle for a page of `preferred` size, its top-left corner that
+// of `current`; nothing when either dimension is not positive.
+std::optional<QRect> resizedGeometry(const QRect& current, const QSize& preferred);
+
+class SettingsWindowController : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Tab { general, detection };
+
+  // Takes ownership of both pages.
+  SettingsWindowController(QWidget* generalPage, QWidget* detectionPage, QObject* parent = nullptr);
+  ~SettingsWindowController() override;
+
+  // Over the program's settings, updater and login item.
+  static SettingsWindowController& shared();
+
+  void show(std::optional<Tab> tab = std::nullopt);
+
+  QMainWindow& window() { return *window_; }
+  QToolBar& toolBar() { return *toolBar_; }
+  QAction& tabAction(Tab tab) { return *actions_[std::size_t(tab)]; }
+  Tab selectedTab() const { return selected_; }
+  // The window's content size for `tab`.
+  QSize preferredSize(Tab tab) const;
+
+ private:
+  void select(Tab tab);
+
+  QMainWindow* window_;
+  QToolBar* toolBar_;
+  QStackedWidget* pages_;
+  std::array<QAction*, 2> actions_{};
+  Tab selected_ = Tab::general;
+};
+
+}  // namespace velquin
