@@ -13,7 +13,7 @@
 namespace velquin {
 namespace {
 
-class AutostartFolders : public ::testing::Test {
+class LoginItemAutostart : public ::testing::Test {
  protected:
   QString configHome() const { return root_.path() + QStringLiteral("/config"); }
   QString systemDir() const { return root_.path() + QStringLiteral("/xdg"); }
@@ -51,7 +51,7 @@ std::pair<int, std::string> validate(const QString& path) {
   return {status, output};
 }
 
-TEST_F(AutostartFolders, RegisteringWritesAValidQuotedEntryThatReadsEnabled) {
+TEST_F(LoginItemAutostart, RegisteringWritesAValidQuotedEntryThatReadsEnabled) {
   LoginItemService login = service();
   EXPECT_EQ(login.status(), LoginItemStatus::notRegistered);
   login.registerItem();
@@ -65,7 +65,7 @@ TEST_F(AutostartFolders, RegisteringWritesAValidQuotedEntryThatReadsEnabled) {
   EXPECT_EQ(status, 0) << output;
 }
 
-TEST_F(AutostartFolders, UnregisteringRemovesTheEntry) {
+TEST_F(LoginItemAutostart, UnregisteringRemovesTheEntry) {
   LoginItemService login = service();
   login.registerItem();
   login.unregisterItem();
@@ -74,7 +74,7 @@ TEST_F(AutostartFolders, UnregisteringRemovesTheEntry) {
   login.unregisterItem();  // nothing to remove is no failure
 }
 
-TEST_F(AutostartFolders, UnregisteringMasksASystemEntryWithHidden) {
+TEST_F(LoginItemAutostart, UnregisteringMasksASystemEntryWithHidden) {
   write(systemDir() + QStringLiteral("/autostart/velquin.desktop"),
         "[Desktop Entry]\nType=Application\nName=Velquin\nExec=velquin\n");
   LoginItemService login = service();
@@ -86,7 +86,7 @@ TEST_F(AutostartFolders, UnregisteringMasksASystemEntryWithHidden) {
   EXPECT_EQ(status, 0) << output;
 }
 
-TEST_F(AutostartFolders, StatusReadsDisabledEntriesAsNotRegistered) {
+TEST_F(LoginItemAutostart, StatusReadsDisabledEntriesAsNotRegistered) {
   const std::pair<const char*, LoginItemStatus> cases[] = {
       {"[Desktop Entry]\nType=Application\nName=Velquin\nExec=x\n", LoginItemStatus::enabled},
       {"[Desktop Entry]\nHidden=true\n", LoginItemStatus::notRegistered},
@@ -100,7 +100,7 @@ TEST_F(AutostartFolders, StatusReadsDisabledEntriesAsNotRegistered) {
   EXPECT_EQ(service(QString()).status(), LoginItemStatus::notFound);
 }
 
-TEST_F(AutostartFolders, AFileInPlaceOfTheFolderFailsWithTheSystemsReason) {
+TEST_F(LoginItemAutostart, AFileInPlaceOfTheFolderFailsWithTheSystemsReason) {
   write(configHome() + QStringLiteral("/autostart"), "not a folder");
   LoginItemService login = service();
   try {
@@ -112,7 +112,7 @@ TEST_F(AutostartFolders, AFileInPlaceOfTheFolderFailsWithTheSystemsReason) {
   EXPECT_EQ(login.status(), LoginItemStatus::notRegistered);
 }
 
-TEST(DesktopEntryExec, ReservedCharactersAreEscapedAndPercentDoubled) {
+TEST(LoginItemDesktopEntryExec, ReservedCharactersAreEscapedAndPercentDoubled) {
   const std::pair<const char*, const char*> cases[] = {
       {"/opt/Velquin Test/velquin", R"("/opt/Velquin Test/velquin")"},
       {"/a/100%/v", R"("/a/100%%/v")"},
