@@ -20,7 +20,7 @@ namespace velquin {
 
 DetectionSettingsView::DetectionSettingsView(DetectionSettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
-  setFixedSize(width, height);
+  setFixedSize(fixedWidth, fixedHeight);
   auto* column = new QVBoxLayout(this);
 
   const SettingsSection terms =

@@ -27,8 +27,8 @@ class DetectionSettingsView : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int width = 500;
-  static constexpr int height = 460;
+  static constexpr int fixedWidth = 500;
+  static constexpr int fixedHeight = 460;
 
   explicit DetectionSettingsView(DetectionSettingsModel& model, QWidget* parent = nullptr);
 

@@ -48,7 +48,7 @@ QIcon folderIconFor(const QString& path) {
 
 GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
-  setFixedWidth(width);
+  setFixedWidth(fixedWidth);
   auto* column = new QVBoxLayout(this);
 
   const SettingsSection login = addSettingsSection(*column);

@@ -29,7 +29,7 @@ class GeneralSettingsView : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int width = 500;
+  static constexpr int fixedWidth = 500;
 
   explicit GeneralSettingsView(GeneralSettingsModel& model, QWidget* parent = nullptr);
 
