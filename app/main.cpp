@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Velquin's entry point. Prints the build report; with a display it also shows the
-// report in a small window until the window is closed.
+// Velquin's entry point. Prints the build report; with a display it starts the
+// updater and opens the settings window. Closing the window does not end the
+// program, as for any program that lives in the tray.
 #include <QApplication>
-#include <QLabel>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/BuildReport.h"
+#include "app/core/AppSettings.h"
 #include "app/core/LogCategories.h"
+#include "app/platform/LoginItemService.h"
+#include "app/settings/SettingsWindowController.h"
+#include "app/updates/UpdateController.h"
 
 namespace {
 
@@ -30,9 +34,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velquin");
-  QLabel window(QString::fromStdString(report));
-  window.setWindowTitle("Velquin");
-  window.setMargin(24);
-  window.show();
+  QApplication::setQuitOnLastWindowClosed(false);
+  velquin::AppSettings::shared().setLoginItem(&velquin::LoginItemService::shared());
+  velquin::UpdateController::shared().start();
+  velquin::SettingsWindowController::shared().show();
   return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include "app/settings/SettingsWindowController.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/core/AppSettings.h"
@@ -76,6 +78,8 @@ SettingsWindowController::SettingsWindowController(QWidget* generalPage, QWidget
   }
   pages_->addWidget(generalPage);
   pages_->addWidget(detectionPage);
+  generalPage->installEventFilter(this);
+  detectionPage->installEventFilter(this);
   window_->setCentralWidget(pages_);
   select(Tab::general);
 }
@@ -108,9 +112,18 @@ SettingsWindowController& SettingsWindowController::shared() {
 QSize SettingsWindowController::preferredSize(Tab tab) const {
   QWidget* page = pages_->widget(int(tab));
   QSize size = page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
-  if (page->hasHeightForWidth()) size.setHeight(page->heightForWidth(size.width()));
+  if (page->hasHeightForWidth()) {
+    size.setHeight(qBound(page->minimumHeight(), page->heightForWidth(size.width()), page->maximumHeight()));
+  }
   if (size.width() <= 0 || size.height() <= 0) return {};
   return {size.width(), size.height() + toolBar_->sizeHint().height()};
+}
+
+bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && watched == pages_->currentWidget()) {
+    QTimer::singleShot(0, this, &SettingsWindowController::fitToPage);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void SettingsWindowController::select(Tab tab) {
@@ -118,21 +131,27 @@ void SettingsWindowController::select(Tab tab) {
   actions_[std::size_t(tab)]->setChecked(true);
   pages_->setCurrentIndex(int(tab));
   window_->setWindowTitle(tabTitle(tab));
-  const std::optional<QRect> target = resizedGeometry(window_->geometry(), preferredSize(tab));
+  fitToPage();
+}
+
+void SettingsWindowController::fitToPage() {
+  const std::optional<QRect> target = resizedGeometry(window_->geometry(), preferredSize(selected_));
   if (!target) return;
+  if (animation_) animation_->stop();
   if (!window_->isVisible()) {
     window_->setFixedSize(target->size());
     window_->setGeometry(*target);
     return;
   }
+  if (target->size() == window_->size()) return;
   window_->setMinimumSize(0, 0);
   window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  auto* animation = new QPropertyAnimation(window_, "geometry", this);
-  animation->setDuration(resizeMilliseconds);
-  animation->setEndValue(*target);
-  connect(animation, &QPropertyAnimation::finished, this,
+  animation_ = new QPropertyAnimation(window_, "geometry", this);
+  animation_->setDuration(resizeMilliseconds);
+  animation_->setEndValue(*target);
+  connect(animation_, &QPropertyAnimation::finished, this,
           [this, size = target->size()] { window_->setFixedSize(size); });
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  animation_->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SettingsWindowController::show(std::optional<Tab> tab) {

@@ -6,7 +6,8 @@
 // size (the toolbar above it); closing only hides it, keeping the selected tab
 // and every control's state. Switching tabs keeps the top-left corner of the
 // window's content in place, animated only while the window is on screen; a page
-// that reports no size leaves the window as it is. show(tab) selects the tab when
+// that reports no size leaves the window as it is. A page whose content grows or
+// shrinks (a row shown or hidden) resizes the window the same way. show(tab) selects the tab when
 // one is given, centres a hidden window on the primary screen's available area
 // and brings the window to the front at the next turn of the event loop; a shown
 // window stays where it is. The window's title is the selected tab's. GUI thread
@@ -14,6 +15,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QRect>
 
 #include <array>
@@ -53,14 +56,19 @@ class SettingsWindowController : public QObject {
   // The window's content size for `tab`.
   QSize preferredSize(Tab tab) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void select(Tab tab);
+  void fitToPage();
 
   QMainWindow* window_;
   QToolBar* toolBar_;
   QStackedWidget* pages_;
   std::array<QAction*, 2> actions_{};
   Tab selected_ = Tab::general;
+  QPointer<QPropertyAnimation> animation_;
 };
 
 }  // namespace velquin
