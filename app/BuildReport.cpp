@@ -12,7 +12,7 @@ std::string buildReport() {
   report += ", shell core (settings, notch model, pile, clipboard screenshots, texts)";
   report += ", notch zones (phases, batches, copies into the tray and display routing; no "
             "window yet)";
-  report += ", desktop shell (window only)\n";
+  report += ", desktop shell (settings window, software updates)\n";
   return report;
 }
 

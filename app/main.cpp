@@ -7,8 +7,11 @@
 #include <cstdlib>
 
 #include "app/BuildReport.h"
+#include "GlobalShortcuts/GlobalShortcuts.h"
+#include "GlobalShortcuts/X11Shortcuts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/LogCategories.h"
+#include "app/core/SettingsStore.h"
 #include "app/platform/LoginItemService.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/updates/UpdateController.h"
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velquin");
   QApplication::setQuitOnLastWindowClosed(false);
+  GlobalShortcuts::setDefaultsStore(velquin::SettingsStore::shared());
+  const GlobalShortcuts::X11Shortcuts hotKeys;
   velquin::AppSettings::shared().setLoginItem(&velquin::LoginItemService::shared());
   velquin::UpdateController::shared().start();
   velquin::SettingsWindowController::shared().show();
