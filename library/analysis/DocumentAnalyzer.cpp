@@ -10,9 +10,10 @@
 #include "library/documents/AnalysisError.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/FileKinds.h"
-#include "library/images/FrameSequence.h"
-#include "library/pdf/PdfReader.h"
+#include "library/analysis/OrderedFrames.h"
+#include "library/analysis/PageWorkers.h"
 #include "library/analysis/TextFileReader.h"
+#include "library/pdf/PdfReader.h"
 #include "library/ocr/TextRecognizer.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/office/WordDocument.h"
@@ -50,26 +51,58 @@ AnalyzedPageDraft unlocatedDraft(const DetectionOptions& options, TextSource sou
   return draft;
 }
 
+// A decoded frame's page: its upright pixel size and the text and boxes that
+// recognition finds on it.
+AnalyzedPageDraft frameDraft(const QImage& frame, const TextRecognizer::DetectFunction& detect) {
+  TextRecognizer::Recognition recognition = TextRecognizer::recognize(frame, detect);
+  AnalyzedPageDraft draft;
+  draft.source = TextSource::ocr;
+  draft.size = QSizeF(frame.width(), frame.height());
+  draft.text = std::move(recognition.text);
+  draft.located = std::move(recognition.located);
+  return draft;
+}
+
+// Frames are decoded one after another and recognised by the page workers, each
+// worker holding only the frame it recognises.
 Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& options,
                    const DocumentAnalyzer::Progress& progress) {
-  FrameSequence frames(localPath(url));
+  OrderedFrames frames(localPath(url));
   const int count = frames.count();
-  if (count < 1) throw AnalysisError::unreadable();
   const TextRecognizer::DetectFunction detect = detector(options);
   Drafts drafts;
-  for (int index = 0; index < count; ++index) {
-    if (count > 1 && progress) progress(index, count);
-    AnalyzedPageDraft draft;
-    draft.source = TextSource::ocr;
-    {
-      const QImage frame = frames.next();
-      TextRecognizer::Recognition recognition = TextRecognizer::recognize(frame, detect);
-      draft.size = QSizeF(frame.width(), frame.height());
-      draft.text = std::move(recognition.text);
-      draft.located = std::move(recognition.located);
-    }
-    drafts.pages.push_back(std::move(draft));
-  }
+  PageWorkers::forEachInOrder(
+      count, PageWorkers::count(),
+      [&](int) { return [&](int index) { return frameDraft(frames.frame(index), detect); }; },
+      [&](int index) {
+        if (count > 1 && progress) progress(index, count);
+      },
+      [&](int, AnalyzedPageDraft draft) { drafts.pages.push_back(std::move(draft)); });
+  return drafts;
+}
+
+// Pages are read by the page workers, each with its own open document; the first
+// worker takes over the document opened here to check the file.
+std::vector<AnalyzedPageDraft> pdfDrafts(const std::filesystem::path& url, const DetectionOptions& options,
+                                         const DocumentAnalyzer::Progress& progress) {
+  const QString path = localPath(url);
+  std::unique_ptr<Poppler::Document> opened = PdfReader::openForAnalysis(path);
+  const int count = opened->numPages();
+  const TextRecognizer::DetectFunction detect = detector(options);
+  std::vector<AnalyzedPageDraft> drafts;
+  PageWorkers::forEachInOrder(
+      count, PageWorkers::count(),
+      [&](int worker) {
+        std::unique_ptr<Poppler::Document> document =
+            worker == 0 ? std::move(opened) : PdfReader::openForAnalysis(path);
+        return [&detect, document = std::move(document)](int index) {
+          return PdfReader::readPage(*document, index, detect);
+        };
+      },
+      [&](int index) {
+        if (progress) progress(index, count);
+      },
+      [&](int, AnalyzedPageDraft draft) { drafts.push_back(std::move(draft)); });
   return drafts;
 }
 
@@ -134,7 +167,7 @@ AnalyzedDocument DocumentAnalyzer::analyzeSynchronously(const std::filesystem::p
       drafts = imageDrafts(url, options, progress);
       break;
     case SupportedFileKind::pdf:
-      drafts.pages = PdfReader::analyzePDF(localPath(url), detector(options), progress);
+      drafts.pages = pdfDrafts(url, options, progress);
       break;
     case SupportedFileKind::text:
       drafts.pages.push_back(unlocatedDraft(options, TextSource::plainText, readText(url)));

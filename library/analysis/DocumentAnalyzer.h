@@ -7,12 +7,16 @@
 //   1. the kind (FileKinds::forPath), then the content type (FileKinds::contentTypeOf),
 //      both before anything is read; either missing → AnalysisError::unsupportedType;
 //   2. the pages by kind:
-//      image        one page per frame, decoded one frame at a time through a single
-//                   FrameSequence; size = the upright decoded pixel size; text and
-//                   boxes from text recognition. With more than one frame, the
-//                   progress callback gets (i, n) before frame i is decoded.
-//      pdf          one page per PDF page (analyzePDF); the callback gets (i, n)
-//                   before every page, a one-page document included.
+//      image        one page per frame; size = the upright decoded pixel size;
+//                   text and boxes from text recognition. The frames are decoded
+//                   one after another through a single FrameSequence and
+//                   recognised by the page workers, each holding only its own
+//                   frame. With more than one frame, the progress callback gets
+//                   (i, n) before frame i's page is taken.
+//      pdf          one page per PDF page (PdfReader::readPage), read by the page
+//                   workers, each with its own open document; the callback gets
+//                   (i, n) before page i's draft is taken, a one-page document
+//                   included.
 //      text         one page: readText(), detections without boxes.
 //      word         one page: the plain text of loadWordDocument(); picture count
 //                   wordImageCount().
@@ -21,6 +25,10 @@
 //      Pages of text, word and spreadsheet files have size zero and no boxes.
 //   3. ids 0, 1, 2, ... page by page, within a page in the detection engine's order.
 // Any failure ends the analysis with its error; there is no partial document.
+// Pages and frames are read on up to PageWorkers::count() threads and taken in
+// page order, so the document, the progress calls (always on the calling thread)
+// and the error (that of the first failing page in page order) are exactly those
+// of reading the pages one after another.
 //
 // analyze() runs analyzeSynchronously() on a detached worker thread and returns its
 // future (which never blocks in its destructor). The callback runs on that worker.

@@ -3,11 +3,59 @@
 
 namespace velquin {
 
-// Never destroyed: the engine may still be in use by a detached task while the
+// Never destroyed: an engine may still be in use by a detached task while the
 // process exits, and Tesseract's own globals are gone by then.
 OcrEnginePool& OcrEnginePool::shared() {
   static OcrEnginePool* const pool = new OcrEnginePool;
   return *pool;
+}
+
+OcrEnginePool::OcrEnginePool() {
+  engines_.reserve(kMaxEngines);
+  idle_.reserve(kMaxEngines);
+}
+
+int OcrEnginePool::engineStarts() {
+  std::lock_guard lock(mutex_);
+  return engineStarts_;
+}
+
+OcrEngine& OcrEnginePool::borrow() {
+  std::unique_lock lock(mutex_);
+  available_.wait(lock, [&] {
+    return !idle_.empty() || static_cast<int>(engines_.size()) + starting_ < kMaxEngines;
+  });
+  if (!idle_.empty()) {
+    OcrEngine* const engine = idle_.back();
+    idle_.pop_back();
+    return *engine;
+  }
+  // Starting an engine loads its language data; other callers keep borrowing and
+  // returning engines meanwhile.
+  ++starting_;
+  lock.unlock();
+  std::unique_ptr<OcrEngine> engine;
+  try {
+    engine = std::make_unique<OcrEngine>();
+  } catch (...) {
+    lock.lock();
+    --starting_;
+    available_.notify_one();
+    throw;
+  }
+  lock.lock();
+  --starting_;
+  ++engineStarts_;
+  engines_.push_back(std::move(engine));
+  return *engines_.back();
+}
+
+void OcrEnginePool::giveBack(OcrEngine& engine) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(&engine);
+  }
+  available_.notify_one();
 }
 
 }  // namespace velquin

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The process-wide text-recognition engine.
+// The process-wide text-recognition engines, lent to one caller at a time.
 //
-// The pool holds one OcrEngine behind a mutex; it is started on first use with
-// the default data folder, and a start that fails is retried by the next use.
-// withEngine() runs `work` with exclusive use of the engine and passes on its
-// result and its exceptions (OcrError when the engine cannot start). Safe to call
-// from any thread. engineStarts() counts the engines the pool has started.
+// withEngine() runs `work` with exclusive use of one engine and passes on its
+// result and its exceptions; the engine goes back to the pool either way. It lends
+// an idle engine when there is one (the one returned last), starts a new one with
+// the default data folder when every engine is busy and fewer than kMaxEngines
+// exist, and otherwise waits until one comes back. So callers that recognise one
+// image after another share a single engine, and concurrent callers (the page
+// workers of a document) get one each. An engine that cannot start throws
+// OcrError to the caller that needed it, and the next caller tries again. Safe to
+// call from any thread. engineStarts() counts the engines the pool has started.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "library/ocr/OcrEngine.h"
 
@@ -17,28 +23,45 @@ namespace velquin {
 
 class OcrEnginePool {
  public:
+  static constexpr int kMaxEngines = 4;
+
   static OcrEnginePool& shared();
 
   template <typename Work>
   auto withEngine(Work&& work) {
-    std::lock_guard lock(mutex_);
-    if (!engine_) {
-      engine_ = std::make_unique<OcrEngine>();
-      ++engineStarts_;
-    }
-    return work(*engine_);
+    const Loan loan(*this);
+    return work(loan.engine());
   }
 
-  int engineStarts() {
-    std::lock_guard lock(mutex_);
-    return engineStarts_;
-  }
+  int engineStarts();
 
  private:
-  OcrEnginePool() = default;
+  // One engine taken from the pool for the lifetime of the loan.
+  class Loan {
+   public:
+    explicit Loan(OcrEnginePool& pool) : pool_(pool), engine_(pool.borrow()) {}
+    ~Loan() { pool_.giveBack(engine_); }
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+    OcrEngine& engine() const { return engine_; }
+
+   private:
+    OcrEnginePool& pool_;
+    OcrEngine& engine_;
+  };
+
+  OcrEnginePool();
+
+  OcrEngine& borrow();
+  void giveBack(OcrEngine& engine);
 
   std::mutex mutex_;
-  std::unique_ptr<OcrEngine> engine_;
+  std::condition_variable available_;
+  // Both hold at most kMaxEngines entries, reserved up front, so adding one never
+  // allocates.
+  std::vector<std::unique_ptr<OcrEngine>> engines_;
+  std::vector<OcrEngine*> idle_;
+  int starting_ = 0;
   int engineStarts_ = 0;
 };
 

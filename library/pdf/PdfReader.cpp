@@ -72,25 +72,31 @@ AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::Detec
   return draft;
 }
 
-std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecognizer::DetectFunction& detect,
-                                          const Progress& progress) {
-  const auto document = PageRenderer::openDocument(path);
+std::unique_ptr<Poppler::Document> openForAnalysis(const QString& path) {
+  auto document = PageRenderer::openDocument(path);
   if (!document) throw AnalysisError::unreadable();
   if (document->isLocked()) throw AnalysisError::passwordProtected();
-  const int count = document->numPages();
-  if (count <= 0) throw AnalysisError::noPages();
+  if (document->numPages() <= 0) throw AnalysisError::noPages();
+  return document;
+}
 
+AnalyzedPageDraft readPage(const Poppler::Document& document, int index,
+                           const TextRecognizer::DetectFunction& detect) {
+  const auto page = document.page(index);
+  if (!page) throw AnalysisError::unreadable();
+  const PdfTextLayer layer(*page);
+  if (nonWhitespaceCharacterCount(layer.text()) < kTextLayerThreshold) return ocrPage(*page, detect);
+  return pdfTextPage(layer, page->pageSizeF(), detect);
+}
+
+std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecognizer::DetectFunction& detect,
+                                          const Progress& progress) {
+  const auto document = openForAnalysis(path);
+  const int count = document->numPages();
   std::vector<AnalyzedPageDraft> drafts;
   for (int index = 0; index < count; ++index) {
     if (progress) progress(index, count);
-    const auto page = document->page(index);
-    if (!page) throw AnalysisError::unreadable();
-    const PdfTextLayer layer(*page);
-    if (nonWhitespaceCharacterCount(layer.text()) < kTextLayerThreshold) {
-      drafts.push_back(ocrPage(*page, detect));
-    } else {
-      drafts.push_back(pdfTextPage(layer, page->pageSizeF(), detect));
-    }
+    drafts.push_back(readPage(*document, index, detect));
   }
   return drafts;
 }

@@ -5,10 +5,15 @@
 // when the file cannot be opened as a PDF or any page cannot be fetched (a page is
 // never skipped, so draft i is always page i), passwordProtected when it is locked
 // (tested before anything else), noPages when it has no page. Before each page the
-// progress callback, when given, gets (page index, page count). A page whose text
-// layer has at least kTextLayerThreshold non-whitespace characters keeps it
-// (pdfTextPage); any other page is rendered and recognised (ocrPage). Page sizes
-// are the displayed crop box in points; boxes are fractions of it.
+// progress callback, when given, gets (page index, page count). It is
+// openForAnalysis() followed by readPage() for every page, one after the other;
+// callers that read pages on several threads use the two directly, with one open
+// document per thread.
+//
+// readPage() reads page `index` of an open document: a page whose text layer has
+// at least kTextLayerThreshold non-whitespace characters keeps it (pdfTextPage);
+// any other page is rendered and recognised (ocrPage). Page sizes are the
+// displayed crop box in points; boxes are fractions of it.
 //
 // pdfTextPage() runs `detect` over the text layer and boxes each detection per
 // text line it covers. ocrPage() renders the page at the automatic scale (a page
@@ -21,6 +26,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <poppler-qt6.h>
 #include <vector>
 
@@ -36,6 +42,11 @@ using Progress = std::function<void(int pageIndex, int pageCount)>;
 
 std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecognizer::DetectFunction& detect,
                                           const Progress& progress = {});
+
+std::unique_ptr<Poppler::Document> openForAnalysis(const QString& path);
+
+AnalyzedPageDraft readPage(const Poppler::Document& document, int index,
+                           const TextRecognizer::DetectFunction& detect);
 
 AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
                               const TextRecognizer::DetectFunction& detect);

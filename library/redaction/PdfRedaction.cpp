@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 
+#include "library/analysis/PageWorkers.h"
 #include "library/documents/AnalysisError.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/redaction/BoxDrawing.h"
@@ -29,20 +30,27 @@ FileError writeError(const std::system_error& error, const std::filesystem::path
   return FileError(FileError::Case::fileWriteUnknown, error.code().value(), target, action);
 }
 
-// One page rendered, boxed and flattened; empty when any step fails.
+// One page rendered, boxed and flattened, with its displayed size in points.
 struct FlatPage {
   QByteArray jpeg;
   int pixelWidth = 0;
   int pixelHeight = 0;
+  QSizeF size;
 };
 
-std::optional<FlatPage> flattenedPage(const Poppler::Page& page, double width, double height,
-                                      const std::vector<NormalizedRect>& boxes) {
-  QImage rendered = PageRenderer::render(page, renderScale(width, height));
+// Page `index` of `pdf` as it goes into the copy; nothing when the page cannot be
+// fetched, rendered, boxed or encoded.
+std::optional<FlatPage> flattenedPage(const Poppler::Document& pdf, int index,
+                                      const std::vector<Finding>& findings) {
+  const std::unique_ptr<Poppler::Page> page = pdf.page(index);
+  if (!page) return std::nullopt;
+  const QSizeF size = page->pageSizeF();
+  if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
+  QImage rendered = PageRenderer::render(*page, renderScale(size.width(), size.height()));
   if (rendered.isNull()) return std::nullopt;
-  const std::optional<QImage> boxed = drawBoxes(std::move(rendered), boxes, false);
+  const std::optional<QImage> boxed = drawBoxes(std::move(rendered), boxesOnPage(findings, index), false);
   if (!boxed) return std::nullopt;
-  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height()};
+  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height(), size};
   if (flat.jpeg.isEmpty()) return std::nullopt;
   return flat;
 }
@@ -74,8 +82,8 @@ QByteArray flattenAsJPEG(const QImage& image) {
 
 void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                const std::filesystem::path& target) {
-  const std::unique_ptr<Poppler::Document> pdf =
-      PageRenderer::openDocument(QFile::decodeName(QByteArray(document.url.c_str())));
+  const QString path = QFile::decodeName(QByteArray(document.url.c_str()));
+  std::unique_ptr<Poppler::Document> pdf = PageRenderer::openDocument(path);
   if (!pdf) throw AnalysisError::unreadable();
   if (pdf->isLocked()) throw AnalysisError::passwordProtected();
   const int pageCount = pdf->numPages();
@@ -88,29 +96,29 @@ void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& fin
     throw writeError(error, target, "Couldn't create the copy at");
   }
 
-  for (int index = 0; index < pageCount; ++index) {
-    std::optional<FlatPage> flat;
-    QSizeF size;
-    {
-      const std::unique_ptr<Poppler::Page> page = pdf->page(index);
-      if (page) {
-        size = page->pageSizeF();
-        if (size.width() > 0 && size.height() > 0) {
-          flat = flattenedPage(*page, size.width(), size.height(), boxesOnPage(findings, index));
+  // Pages are rendered by the page workers, each with its own open document (the
+  // first takes over the one opened above), and appended strictly in page order.
+  PageWorkers::forEachInOrder(
+      pageCount, PageWorkers::count(),
+      [&](int worker) {
+        std::unique_ptr<Poppler::Document> own = worker == 0 ? std::move(pdf) : PageRenderer::openDocument(path);
+        return [&findings, own = std::move(own)](int index) {
+          return own ? flattenedPage(*own, index, findings) : std::nullopt;
+        };
+      },
+      [](int) {},
+      [&](int, std::optional<FlatPage> flat) {
+        if (!flat) {
+          writer->discard();
+          throw AnalysisError::unreadable();
         }
-      }
-    }
-    if (!flat) {
-      writer->discard();
-      throw AnalysisError::unreadable();
-    }
-    try {
-      writer->appendPage(std::string_view(flat->jpeg.constData(), std::size_t(flat->jpeg.size())),
-                         flat->pixelWidth, flat->pixelHeight, size.width(), size.height());
-    } catch (const std::system_error& error) {
-      throw writeError(error, target, "Couldn't write the copy to");
-    }
-  }
+        try {
+          writer->appendPage(std::string_view(flat->jpeg.constData(), std::size_t(flat->jpeg.size())),
+                             flat->pixelWidth, flat->pixelHeight, flat->size.width(), flat->size.height());
+        } catch (const std::system_error& error) {
+          throw writeError(error, target, "Couldn't write the copy to");
+        }
+      });
   try {
     writer->finish();
   } catch (const std::system_error& error) {

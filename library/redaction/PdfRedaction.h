@@ -9,12 +9,15 @@
 // (crop box turned by its rotation), the boxes of the findings on that page, a
 // render on white at min(maxPixelSide / longer side, renderResolution / 72) pixels
 // per point, the boxes burnt in without alpha, a JPEG encode at quality 90 whose
-// bytes become the page image, and the page appended to the file at once. Only one
-// rendered page is alive at a time and no earlier page's bytes are kept. Any page
-// that cannot be fetched, rendered, boxed or encoded deletes the partial file and
-// throws AnalysisError::unreadable; a write failure deletes it and throws
-// FileError. The copy has no text layer, fonts, links, annotations, outline or
-// metadata other than its creator "Velquin".
+// bytes become the page image, and the page appended to the file at once. Pages
+// are rendered by up to PageWorkers::count() threads, each with its own open
+// document and one rendered page at a time, and appended strictly in page order,
+// so the copy's bytes are those of rendering the pages one after another; only the
+// encoded pages of a small reorder window wait, and no appended page's bytes are
+// kept. The first page in page order that cannot be fetched, rendered, boxed or
+// encoded deletes the partial file and throws AnalysisError::unreadable; a write
+// failure deletes it and throws FileError. The copy has no text layer, fonts,
+// links, annotations, outline or metadata other than its creator "Velquin".
 #pragma once
 
 #include <QImage>
