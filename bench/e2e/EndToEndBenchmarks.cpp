@@ -7,9 +7,16 @@
 //       against `pdftoppm -r 300 -jpeg`; counter ratio = harness / pdftoppm.
 //   B2  a dense 1920×1080 PNG screenshot: analyse (text recognition) + redact,
 //       against `tesseract shot.png - -l ita+eng`; counter ratio = harness / tesseract.
-//   B3  peak RSS of B1's pipeline on a 40-page and a 4-page variant of the same
-//       pages; counters peak_MB and ratio = 40-page / 4-page.
-// Each child's peak RSS comes from wait4(). The harness needs a build with tests.
+//       With VELQUIN_BASELINE_HARNESS naming another build's harness, that harness
+//       runs too, and vs_baseline = harness / baseline harness.
+//   B3  peak RSS on a 40-page and a 4-page variant of the same pages, for B1's
+//       pipeline (text PDF, analyse + redact) and for B4's (scanned PDF, analyse);
+//       counters peak_MB and ratio = 40-page / 4-page.
+//   B4  a 12-page scanned A4 PDF (one 300-dpi JPEG a page, no text layer): analyse,
+//       against `tesseract PAGE.jpg - -l ita+eng` run page after page on the same
+//       page images; counter ratio = harness / tesseract.
+// Each child's peak RSS comes from wait4(). The harness needs a build with tests;
+// the children inherit OMP_THREAD_LIMIT=1, one OpenMP thread per recognition.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/e2e/ScannedPdf.h"
 #include "bench/support/GuiBenchmarkMain.h"
 #include "tests/support/E2EPdfMaker.h"
 
@@ -143,21 +151,48 @@ std::vector<std::string> harnessRedact(const QString& file) {
           "--dest",        inWork("out"), "--fallback",       inWork("fallback")};
 }
 
-// Times the harness against a bare tool, alternating them, and reports both.
+std::vector<std::string> harnessAnalyze(const QString& file) {
+  return {VELQUIN_HARNESS, "analyze", file.toStdString(), "--term", "Progetto Falco"};
+}
+
+// The same command line with another harness program in front.
+std::vector<std::string> withHarness(std::vector<std::string> command, const char* harness) {
+  command.front() = harness;
+  return command;
+}
+
+// Runs `commands` one after the other; the times add up, the peak is the highest.
+ChildRun runInTurn(const std::vector<std::vector<std::string>>& commands) {
+  ChildRun total;
+  total.status = 0;
+  for (const std::vector<std::string>& command : commands) {
+    const ChildRun run = runChild(command);
+    total.seconds += run.seconds;
+    total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
+    if (run.status != 0) total.status = run.status;
+  }
+  return total;
+}
+
+// Times the harness against the bare tool commands (run one after the other),
+// alternating them, and reports both. With a baseline harness, times that too.
 void compare(benchmark::State& state, const std::vector<std::string>& harness,
-             const std::vector<std::string>& tool) {
-  double harnessSeconds = 0, toolSeconds = 0, harnessPeak = 0, toolPeak = 0;
+             const std::vector<std::vector<std::string>>& tool,
+             const char* baseline = nullptr) {
+  double harnessSeconds = 0, toolSeconds = 0, baselineSeconds = 0, harnessPeak = 0, toolPeak = 0;
   int runs = 0;
   for (auto _ : state) {
     const ChildRun ours = runChild(harness);
-    const ChildRun theirs = runChild(tool);
-    if (ours.status != 0 || theirs.status != 0) {
+    const ChildRun theirs = runInTurn(tool);
+    const ChildRun before = baseline ? runChild(withHarness(harness, baseline)) : ChildRun{0, 0, 0};
+    if (ours.status != 0 || theirs.status != 0 || before.status != 0) {
       state.SkipWithError("a child process failed");
       return;
     }
     state.SetIterationTime(ours.seconds);
     harnessSeconds += ours.seconds;
     toolSeconds += theirs.seconds;
+    baselineSeconds += before.seconds;
     harnessPeak = std::max(harnessPeak, ours.peakMegabytes);
     toolPeak = std::max(toolPeak, theirs.peakMegabytes);
     ++runs;
@@ -167,28 +202,33 @@ void compare(benchmark::State& state, const std::vector<std::string>& harness,
   state.counters["ratio"] = harnessSeconds / toolSeconds;
   state.counters["harness_peak_MB"] = harnessPeak;
   state.counters["tool_peak_MB"] = toolPeak;
+  if (baseline) {
+    state.counters["baseline_s"] = baselineSeconds / runs;
+    state.counters["vs_baseline"] = harnessSeconds / baselineSeconds;
+  }
 }
 
 void B1_TextPdf20Pages(benchmark::State& state) {
   const QString pdf = textPdf(20);
   compare(state, harnessRedact(pdf),
-          {"pdftoppm", "-r", "300", "-jpeg", pdf.toStdString(), inWork("pdftoppm-page")});
+          {{"pdftoppm", "-r", "300", "-jpeg", pdf.toStdString(), inWork("pdftoppm-page")}});
 }
 BENCHMARK(B1_TextPdf20Pages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 void B2_DenseScreenshot(benchmark::State& state) {
   const QString shot = screenshot();
-  compare(state, harnessRedact(shot), {"tesseract", shot.toStdString(), "-", "-l", "ita+eng"});
+  compare(state, harnessRedact(shot), {{"tesseract", shot.toStdString(), "-", "-l", "ita+eng"}},
+          std::getenv("VELQUIN_BASELINE_HARNESS"));
 }
 BENCHMARK(B2_DenseScreenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
-void B3_PdfPeakMemory40Against4Pages(benchmark::State& state) {
-  const QString small = textPdf(4);
-  const QString large = textPdf(40);
+// Peak RSS of one pipeline on the 4-page and the 40-page variant of the same pages.
+void comparePeaks(benchmark::State& state, const std::vector<std::string>& small,
+                  const std::vector<std::string>& large) {
   double smallPeak = 0, largePeak = 0, largeSeconds = 0;
   for (auto _ : state) {
-    const ChildRun four = runChild(harnessRedact(small));
-    const ChildRun forty = runChild(harnessRedact(large));
+    const ChildRun four = runChild(small);
+    const ChildRun forty = runChild(large);
     if (four.status != 0 || forty.status != 0) {
       state.SkipWithError("the harness failed");
       return;
@@ -203,10 +243,33 @@ void B3_PdfPeakMemory40Against4Pages(benchmark::State& state) {
   state.counters["ratio"] = largePeak / smallPeak;
   state.counters["seconds_40_pages"] = largeSeconds;
 }
+
+void B3_PdfPeakMemory40Against4Pages(benchmark::State& state) {
+  comparePeaks(state, harnessRedact(textPdf(4)), harnessRedact(textPdf(40)));
+}
 BENCHMARK(B3_PdfPeakMemory40Against4Pages)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+void B3_ScannedPdfPeakMemory40Against4Pages(benchmark::State& state) {
+  comparePeaks(state, harnessAnalyze(velquin::bench::scannedPdf(workFolder().path(), 4).pdf),
+               harnessAnalyze(velquin::bench::scannedPdf(workFolder().path(), 40).pdf));
+}
+BENCHMARK(B3_ScannedPdfPeakMemory40Against4Pages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+void B4_ScannedPdf12Pages(benchmark::State& state) {
+  const velquin::bench::ScannedPdf scan = velquin::bench::scannedPdf(workFolder().path(), 12);
+  std::vector<std::vector<std::string>> pageByPage;
+  for (const QString& image : scan.pageImages) {
+    pageByPage.push_back({"tesseract", image.toStdString(), "-", "-l", "ita+eng"});
+  }
+  compare(state, harnessAnalyze(scan.pdf), pageByPage);
+}
+BENCHMARK(B4_ScannedPdf12Pages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ std::optional<int> configuredCount() {
   int parsed = 0;
   const char* end = value + std::strlen(value);
   const auto [rest, error] = std::from_chars(value, end, parsed);
-  if (error != std::errc() || rest != end || parsed < 1 || parsed > kMaxPageWorkers) return std::nullopt;
+  if (error != std::errc() || rest != end || parsed < 1 || parsed > kMaxConfiguredWorkers) return std::nullopt;
   return parsed;
 }
 

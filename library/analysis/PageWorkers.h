@@ -3,12 +3,13 @@
 // worker threads and hands every page's result to the calling thread strictly in
 // page order, so that the caller sees exactly what a page-by-page run gives.
 //
-// count() is the number of workers page work uses: the environment variable
-// VELQUIN_PAGE_WORKERS when it holds a whole number from 1 to kMaxPageWorkers,
-// otherwise the number of processors the process may run on, at most
-// kMaxPageWorkers. Every worker holds one rendered page or decoded frame and, for
-// text recognition, one engine; the cap keeps that memory bounded whatever the
-// page count.
+// count() is the number of workers page work uses: the number of processors the
+// process may run on, at most kMaxPageWorkers. Every worker holds one rendered
+// page or decoded frame and, for text recognition, one engine, so the cap keeps
+// that memory bounded whatever the page count. The environment variable
+// VELQUIN_PAGE_WORKERS, when it holds a whole number from 1 to
+// kMaxConfiguredWorkers, sets the number instead (1 reads every page on the
+// calling thread).
 //
 // forEachInOrder(pageCount, workers, makeReader, beforePage, use):
 //   - min(workers, pageCount) threads read pages; worker w calls makeReader(w)
@@ -42,6 +43,7 @@
 namespace velquin::PageWorkers {
 
 inline constexpr int kMaxPageWorkers = 4;
+inline constexpr int kMaxConfiguredWorkers = 64;
 
 int count();
 

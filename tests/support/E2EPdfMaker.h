@@ -3,8 +3,9 @@
 // end-to-end tests: Helvetica text lines (WinAnsi, not embedded), optional
 // rotation and crop box, an optional link annotation and outline, a document
 // information dictionary with producer and dates, and optionally a page-tree kid
-// that refers to a missing object. The cross-reference table is exact, so the
-// files pass `qpdf --check`.
+// that refers to a missing object. A page with a scan (an RGB JPEG) shows it over
+// the whole page beneath its text lines, as a scanner's page does. The
+// cross-reference table is exact, so the files pass `qpdf --check`.
 #pragma once
 
 #include <QByteArray>
@@ -25,6 +26,9 @@ struct PdfPage {
   std::vector<QString> lines;
   double fontSize = 10;
   double lineHeight = 12;
+  QByteArray scanJpeg;
+  int scanPixelWidth = 0;
+  int scanPixelHeight = 0;
 };
 
 struct PdfOptions {
@@ -72,6 +76,16 @@ inline QByteArray makeTextPdf(const std::vector<PdfPage>& pages, PdfOptions opti
       y -= page.lineHeight;
     }
     content += "ET\n";
+    std::string resources = "/Font << /F1 " + ref(font) + " >>";
+    if (!page.scanJpeg.isEmpty()) {
+      const int image = add("<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.scanPixelWidth) +
+                            " /Height " + std::to_string(page.scanPixelHeight) +
+                            " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                            std::to_string(page.scanJpeg.size()) + " >>\nstream\n" +
+                            page.scanJpeg.toStdString() + "\nendstream");
+      resources += " /XObject << /Scan " + ref(image) + " >>";
+      content = "q " + pdfNumber(page.width) + " 0 0 " + pdfNumber(page.height) + " 0 0 cm /Scan Do Q\n" + content;
+    }
     const int stream = add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                            content + "endstream");
     std::string pageObject = "<< /Type /Page /Parent " + ref(tree) + " /MediaBox [0 0 " +
@@ -82,7 +96,7 @@ inline QByteArray makeTextPdf(const std::vector<PdfPage>& pages, PdfOptions opti
                     pdfNumber((*page.cropBox)[3]) + "]";
     }
     if (page.rotate != 0) pageObject += " /Rotate " + std::to_string(page.rotate);
-    pageObject += " /Resources << /Font << /F1 " + ref(font) + " >> >> /Contents " + ref(stream);
+    pageObject += " /Resources << " + resources + " >> /Contents " + ref(stream);
     if (options.linkAndOutline && kids.empty()) {
       const int link = add("<< /Type /Annot /Subtype /Link /Rect [50 700 300 720] /Border [0 0 0] "
                            "/A << /S /URI /URI (https://example.invalid/IT60X0542811101000000123456) >> >>");
