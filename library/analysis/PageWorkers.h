@@ -18,7 +18,9 @@
 //   - the calling thread, for i = 0, 1, 2, ...: calls beforePage(i), waits for
 //     page i's result and passes it to use(i, result);
 //   - a page starts only while fewer than 2 × workers pages are started and not
-//     yet used, so few results wait at once;
+//     yet used, so few results wait at once; after each page a worker hands the
+//     memory freed meanwhile back to the system (malloc_trim), so that the
+//     allocator's per-thread heaps do not grow with the page count;
 //   - the first page in page order whose reading failed (makeReader included), or
 //     the first use() that throws, ends the call with that exception; no later
 //     page is used, no further page starts, and every worker has finished before
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <malloc.h>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -183,6 +186,7 @@ void forEachInOrder(int pageCount, int workers, MakeReader makeReader, BeforePag
         try {
           if (!reader) reader.emplace(makeReader(worker));
           results.deliver(*page, (*reader)(*page));
+          malloc_trim(0);
         } catch (...) {
           results.fail(*page, std::current_exception());
         }

@@ -31,11 +31,13 @@ OcrEngine& OcrEnginePool::borrow() {
     return *engine;
   }
   // Starting an engine loads its language data; other callers keep borrowing and
-  // returning engines meanwhile.
+  // returning engines meanwhile. Engines start one at a time: Tesseract keeps some
+  // of the settings an engine makes at its start (debug_file) process-wide.
   ++starting_;
   lock.unlock();
   std::unique_ptr<OcrEngine> engine;
   try {
+    const std::lock_guard oneStartAtATime(startMutex_);
     engine = std::make_unique<OcrEngine>();
   } catch (...) {
     lock.lock();

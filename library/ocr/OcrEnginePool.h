@@ -7,9 +7,11 @@
 // the default data folder when every engine is busy and fewer than kMaxEngines
 // exist, and otherwise waits until one comes back. So callers that recognise one
 // image after another share a single engine, and concurrent callers (the page
-// workers of a document) get one each. An engine that cannot start throws
-// OcrError to the caller that needed it, and the next caller tries again. Safe to
-// call from any thread. engineStarts() counts the engines the pool has started.
+// workers of a document) get one each. Engines start one at a time, since
+// Tesseract keeps part of an engine's settings process-wide. An engine that cannot
+// start throws OcrError to the caller that needed it, and the next caller tries
+// again. Safe to call from any thread. engineStarts() counts the engines the pool
+// has started.
 #pragma once
 
 #include <condition_variable>
@@ -56,6 +58,7 @@ class OcrEnginePool {
   void giveBack(OcrEngine& engine);
 
   std::mutex mutex_;
+  std::mutex startMutex_;
   std::condition_variable available_;
   // Both hold at most kMaxEngines entries, reserved up front, so adding one never
   // allocates.

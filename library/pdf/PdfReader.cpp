@@ -59,7 +59,10 @@ AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
 
 AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::DetectFunction& detect) {
   const QSizeF size = page.pageSizeF();
-  const QImage image = PageRenderer::render(page);
+  // A rendered page is opaque, on white paper, and recognition reads only its grey
+  // values; keeping just those while the engine runs holds a quarter of the
+  // rendered page's memory, which counts when several pages are read at once.
+  const QImage image = PageRenderer::render(page).convertToFormat(QImage::Format_Grayscale8);
   if (image.isNull()) throw AnalysisError::unreadable();
   const double scale = static_cast<double>(image.width()) / size.width();
   TextRecognizer::Recognition recognition =
