@@ -22,13 +22,16 @@ function(velquin_library name)
 endfunction()
 
 # The environment of every test: offscreen Qt, one OpenMP thread per recognition, and
-# the sanitizer settings (inert outside a sanitizer build).
+# the sanitizer settings (inert outside a sanitizer build). ThreadSanitizer judges
+# only calls made from instrumented code: Qt, Poppler, Tesseract and their helpers
+# synchronise through futexes it cannot see, so their own calls would read as races.
 set(VELQUIN_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
   "OMP_THREAD_LIMIT=1"
   "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=ignore_noninstrumented_modules=1")
 
 # The suite's one X server (tests/tools/xvfb): a CTest fixture with its state in the
 # build tree.
