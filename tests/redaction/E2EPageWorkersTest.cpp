@@ -14,6 +14,7 @@
 #include "library/analysis/DocumentAnalyzer.h"
 #include "library/documents/AnalysisError.h"
 #include "library/images/ImageWriter.h"
+#include "library/ocr/OcrEnginePool.h"
 #include "library/redaction/Redactor.h"
 #include "tests/redaction/E2EHarness.h"
 #include "tests/redaction/E2EScratch.h"
@@ -146,6 +147,24 @@ TEST_F(E2EPageWorkers, OneWorkerAndEightGiveTheSameDocumentsProgressCopiesAndErr
     EXPECT_EQ(static_cast<int>(pagesWithFindings.size()), c.pages) << one.analysis.out.toStdString();
   }
   EXPECT_TRUE(workFolderLeftoversIn(folders_.tmp()).isEmpty());
+}
+
+TEST_F(E2EPageWorkers, EnginesStartOnlyForPagesRecognisedAtTheSameTime) {
+  ::setenv("VELQUIN_PAGE_WORKERS", "4", 1);
+  const DocumentAnalyzer analyzer;
+  const QString onePage = folders_.original("one-page.pdf");
+  ASSERT_TRUE(writeWholeFile(onePage, makeTextPdf({scannedPage(0)})));
+  const QString image = folders_.original("shot.png");
+  ASSERT_TRUE(drawTextImage(linesOfPage(0), {900, 240}, 26).save(image));
+  EXPECT_EQ(analyzer.analyzeSynchronously(onePage.toStdString()).pages.size(), 1u);
+  EXPECT_EQ(analyzer.analyzeSynchronously(image.toStdString()).pages.size(), 1u);
+  EXPECT_EQ(OcrEnginePool::shared().engineStarts(), 1);
+
+  const QString threePages = folders_.original("three-pages.pdf");
+  ASSERT_TRUE(writeWholeFile(threePages, makeTextPdf({scannedPage(0), scannedPage(1), scannedPage(2)})));
+  EXPECT_EQ(analyzer.analyzeSynchronously(threePages.toStdString()).pages.size(), 3u);
+  EXPECT_LE(OcrEnginePool::shared().engineStarts(), 3);
+  ::unsetenv("VELQUIN_PAGE_WORKERS");
 }
 
 TEST_F(E2EPageWorkers, RecognitionThatCannotStartInEveryWorkerIsOneErrorNotACrash) {
