@@ -30,9 +30,10 @@
 // When no thread can be started the call runs that way too.
 #pragma once
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
-#include <malloc.h>
 #include <cstddef>
 #include <exception>
 #include <mutex>
