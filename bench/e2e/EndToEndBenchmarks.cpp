@@ -15,7 +15,9 @@
 //   B4  a 12-page scanned A4 PDF (one 300-dpi JPEG a page, no text layer): analyse,
 //       against `tesseract PAGE.jpg - -l ita+eng` run page after page on the same
 //       page images; counter ratio = harness / tesseract.
-// Each child's peak RSS comes from wait4(). The harness needs a build with tests;
+// Each child's peak RSS and CPU time (user + system, the *_cpu_s counters) come
+// from wait4(); on a busy machine the CPU times show the work apart from the wait
+// for a free core. The harness needs a build with tests;
 // the children inherit OMP_THREAD_LIMIT=1, one OpenMP thread per recognition.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -46,6 +48,7 @@ struct ChildRun {
   double seconds = 0;
   double peakMegabytes = 0;
   int status = -1;
+  double cpuSeconds = 0;
 };
 
 // Runs `arguments` (program first) with its output discarded and measures its
@@ -70,6 +73,8 @@ ChildRun runChild(const std::vector<std::string>& arguments) {
   wait4(pid, &run.status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return run;
 }
 
@@ -168,6 +173,7 @@ ChildRun runInTurn(const std::vector<std::vector<std::string>>& commands) {
   for (const std::vector<std::string>& command : commands) {
     const ChildRun run = runChild(command);
     total.seconds += run.seconds;
+    total.cpuSeconds += run.cpuSeconds;
     total.peakMegabytes = std::max(total.peakMegabytes, run.peakMegabytes);
     if (run.status != 0) total.status = run.status;
   }
@@ -180,11 +186,12 @@ void compare(benchmark::State& state, const std::vector<std::string>& harness,
              const std::vector<std::vector<std::string>>& tool,
              const char* baseline = nullptr) {
   double harnessSeconds = 0, toolSeconds = 0, baselineSeconds = 0, harnessPeak = 0, toolPeak = 0;
+  double harnessCpu = 0, toolCpu = 0, baselineCpu = 0;
   int runs = 0;
   for (auto _ : state) {
     const ChildRun ours = runChild(harness);
     const ChildRun theirs = runInTurn(tool);
-    const ChildRun before = baseline ? runChild(withHarness(harness, baseline)) : ChildRun{0, 0, 0};
+    const ChildRun before = baseline ? runChild(withHarness(harness, baseline)) : ChildRun{0, 0, 0, 0};
     if (ours.status != 0 || theirs.status != 0 || before.status != 0) {
       state.SkipWithError("a child process failed");
       return;
@@ -193,6 +200,9 @@ void compare(benchmark::State& state, const std::vector<std::string>& harness,
     harnessSeconds += ours.seconds;
     toolSeconds += theirs.seconds;
     baselineSeconds += before.seconds;
+    harnessCpu += ours.cpuSeconds;
+    toolCpu += theirs.cpuSeconds;
+    baselineCpu += before.cpuSeconds;
     harnessPeak = std::max(harnessPeak, ours.peakMegabytes);
     toolPeak = std::max(toolPeak, theirs.peakMegabytes);
     ++runs;
@@ -200,11 +210,14 @@ void compare(benchmark::State& state, const std::vector<std::string>& harness,
   state.counters["harness_s"] = harnessSeconds / runs;
   state.counters["tool_s"] = toolSeconds / runs;
   state.counters["ratio"] = harnessSeconds / toolSeconds;
+  state.counters["harness_cpu_s"] = harnessCpu / runs;
+  state.counters["tool_cpu_s"] = toolCpu / runs;
   state.counters["harness_peak_MB"] = harnessPeak;
   state.counters["tool_peak_MB"] = toolPeak;
   if (baseline) {
     state.counters["baseline_s"] = baselineSeconds / runs;
     state.counters["vs_baseline"] = harnessSeconds / baselineSeconds;
+    state.counters["baseline_cpu_s"] = baselineCpu / runs;
   }
 }
 
