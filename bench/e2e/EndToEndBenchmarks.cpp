@@ -17,8 +17,8 @@
 //       page images; counter ratio = harness / tesseract.
 // Each child's peak RSS and CPU time (user + system, the *_cpu_s counters) come
 // from wait4(); on a busy machine the CPU times show the work apart from the wait
-// for a free core. The harness needs a build with tests;
-// the children inherit OMP_THREAD_LIMIT=1, one OpenMP thread per recognition.
+// for a free core. The harness needs a build with tests; the children inherit
+// OMP_THREAD_LIMIT=1, one OpenMP thread per recognition.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
