@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Banners through the desktop's notification server
+// (org.freedesktop.Notifications on the session bus).
+//
+// Every banner is one asynchronous Notify with the "default" action "Show";
+// errors and a missing server or bus are ignored, so posting always returns at
+// once. The server's capabilities are asked once; banners posted before the
+// answer wait for it. When the server offers "body-markup", '&', '<' and '>' in
+// a body are escaped, so a file name is shown as it is.
+//
+// A click (ActionInvoked with any key) on one of this run's banners is decided by
+// Banners::clickAction: the update calls the update callback; paths are revealed,
+// only those that still exist, in order, and nothing when none does. Ids this run
+// did not post are ignored; NotificationClosed forgets an id. One update banner
+// at most is shown: a new one, or clearUpdateNotice, closes the previous one, also
+// when its id arrives later. authorizationStatus asks the permission probe set
+// with setAuthorizationProbe, and answers notDetermined without one.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/core/Notifier.h"
+#include "app/platform/FileRevealer.h"
+
+namespace velquin {
+
+class DBusNotifier final : public QObject, public Notifier {
+  Q_OBJECT
+
+ public:
+  using AuthorizationProbe = std::function<void(std::function<void(AuthorizationStatus)>)>;
+
+  DBusNotifier(FileRevealer& revealer, std::function<void()> installOrCheckForUpdates,
+               QObject* parent = nullptr);
+
+  void setAuthorizationProbe(AuthorizationProbe probe) { probe_ = std::move(probe); }
+
+  void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) override;
+  void postUpdateAvailable(const QString& version, bool readyToInstall) override;
+  void clearUpdateNotice() override;
+  void authorizationStatus(std::function<void(AuthorizationStatus)> done) override;
+
+  // Escapes '&', '<' and '>' for a server that reads bodies as markup.
+  static QString escapedBody(const QString& body);
+
+ private slots:
+  void onActionInvoked(uint id, const QString& key);
+  void onNotificationClosed(uint id, uint reason);
+
+ private:
+  struct Pending {
+    QString title;
+    QString body;
+    QVariantMap userInfo;
+    std::optional<std::uint64_t> updateGeneration;  // set for an update banner
+  };
+
+  void post(Pending banner);
+  void send(const Pending& banner);
+  void closeNotification(uint id);
+  void closeUpdateBanner();
+
+  FileRevealer& revealer_;
+  std::function<void()> installOrCheckForUpdates_;
+  AuthorizationProbe probe_;
+  bool connected_ = false;
+  std::optional<bool> bodyMarkup_;  // unknown until the capabilities arrive
+  std::vector<Pending> waiting_;
+  std::map<uint, QVariantMap> shown_;
+  std::uint64_t updateGeneration_ = 0;  // the newest update banner posted
+  std::optional<uint> updateId_;
+};
+
+}  // namespace velquin

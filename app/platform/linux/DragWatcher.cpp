@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/platform/linux/DragWatcher.h"
+
+#include "app/core/LogCategories.h"
+#include "app/core/Logger.h"
+
+namespace velquin {
+namespace {
+
+bool offersFiles(const QStringList& types) {
+  return types.contains(QStringLiteral("text/uri-list")) ||
+         types.contains(QStringLiteral("x-special/gnome-icon-list"));
+}
+
+}  // namespace
+
+DragWatcher::DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), source_(source), baseline_(source.changeCount()) {}
+
+DragWatcher::~DragWatcher() {
+  releasePoll_.cancel();
+  if (watching_) source_.stop();
+}
+
+void DragWatcher::start() {
+  if (watching_) return;
+  watching_ = true;
+  source_.start([this](const DragSelectionChange& change) { changed(change); });
+}
+
+void DragWatcher::stop() {
+  if (watching_) source_.stop();
+  watching_ = false;
+  end();
+}
+
+void DragWatcher::changed(const DragSelectionChange& change) {
+  if (active_ || change.ownWindow) return;
+  if (source_.changeCount() == baseline_ || !source_.leftButtonHeld()) return;
+  if (change.types && !offersFiles(*change.types)) return;
+  setActive(true);
+  releasePoll_.cancel();
+  releasePoll_ = scheduler_.every(releasePollSeconds, this, [this] {
+    if (!source_.leftButtonHeld()) end();
+  });
+}
+
+void DragWatcher::end() {
+  releasePoll_.cancel();
+  baseline_ = source_.changeCount();
+  setActive(false);
+}
+
+void DragWatcher::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  Logger(lcDrag()).log("File drag %{public}s", active ? "started" : "ended");
+  if (onChange) onChange(active);
+}
+
+}  // namespace velquin

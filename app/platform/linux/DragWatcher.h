@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whether a drag of files is under way anywhere on the X11 desktop.
+//
+// After start() (a second call does nothing), every new owner of the drag
+// selection is looked at, unless a file drag is already active or the change
+// count equals the baseline: a drag out of this program's own windows, a change
+// while the left button is up, and a type list without "text/uri-list" or
+// "x-special/gnome-icon-list" are not file drags (the baseline stays); a list
+// with either, or no list at all (a Qt source with few types advertises none), is
+// one. A file drag sets the state to active: "File drag started" is logged in the
+// "drag" category and onChange(true) runs; then the left button is polled every
+// 0.12 s on the scheduler, and its release calls end(). end() stops the poll,
+// records the change count as the baseline and, when a drag was active, logs
+// "File drag ended" and runs onChange(false). stop() stops watching and then
+// calls end(). GUI thread only.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+#include "app/platform/Scheduler.h"
+#include "app/platform/linux/DragEventSource.h"
+
+namespace velquin {
+
+class DragWatcher final : public QObject {
+ public:
+  static constexpr double releasePollSeconds = 0.12;
+
+  DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject* parent = nullptr);
+  ~DragWatcher() override;
+
+  void start();
+  void stop();
+  void end();
+  bool isFileDragActive() const { return active_; }
+
+  std::function<void(bool)> onChange;
+
+ private:
+  void changed(const DragSelectionChange& change);
+  void setActive(bool active);
+
+  Scheduler& scheduler_;
+  DragEventSource& source_;
+  bool watching_ = false;
+  bool active_ = false;
+  std::int64_t baseline_ = 0;
+  Scheduler::Handle releasePoll_;
+};
+
+}  // namespace velquin
