@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reads another client's CLIPBOARD selection without Qt's clipboard.
+//
+// Each call opens a private xcb connection and a window of its own, asks the owner
+// to convert the selection (ConvertSelection) and reads the answer, INCR transfers
+// included. When the owner sends nothing for `timeoutMs` (1 s by default) while
+// it is awaited, the call gives up and returns nothing; a slow owner that keeps
+// sending is waited for. Reads are capped at 256 MiB. Safe to call from any
+// thread; nothing is shared between calls. Without an X display every call
+// returns nothing.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <optional>
+
+namespace velquin::X11SelectionReader {
+
+inline constexpr int defaultTimeoutMs = 1000;
+
+// The owner's TARGETS as atom names; nothing when there is no owner or no answer.
+std::optional<QStringList> targets(int timeoutMs = defaultTimeoutMs);
+
+// The bytes under `target`; nothing when the owner refuses or does not answer.
+std::optional<QByteArray> read(const QString& target, int timeoutMs = defaultTimeoutMs);
+
+}  // namespace velquin::X11SelectionReader
