@@ -12,6 +12,8 @@ std::string buildReport() {
   report += ", shell core (settings, notch model, pile, clipboard screenshots, texts)";
   report += ", notch zones (phases, batches, copies into the tray and display routing; no "
             "window yet)";
+  report += ", desktop adapters (X11 file drags, X11 clipboard, screenshot folders, notification banners,"
+            " single instance)";
   report += ", desktop shell (settings window, software updates)\n";
   return report;
 }

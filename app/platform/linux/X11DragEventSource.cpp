@@ -6,52 +6,25 @@
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace velquin {
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-  const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return result;
-}
-
-QString atomName(xcb_connection_t* connection, xcb_atom_t atom) {
-  xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr);
-  if (!reply) return {};
-  const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
-  std::free(reply);
-  return name;
-}
-
-}  // namespace
 
 X11DragEventSource::X11DragEventSource(QObject* parent) : QObject(parent) {
-  int screenNumber = 0;
-  connection_ = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection_)) return;
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-  if (!screens.rem) return;
-  root_ = screens.data->root;
+  if (!x_.isConnected()) return;
+  connection_ = x_.get();
+  root_ = x_.root();
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xfixes_id);
   if (!extension || !extension->present) return;
   xcb_xfixes_query_version_reply_t* version =
       xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr);
   if (!version) return;
   std::free(version);
-  selection_ = atom(connection_, "XdndSelection");
-  typeListAtom_ = atom(connection_, "XdndTypeList");
+  selection_ = x_.atom("XdndSelection");
+  typeListAtom_ = x_.atom("XdndTypeList");
   xfixesEvent_ = extension->first_event;
 }
 
-X11DragEventSource::~X11DragEventSource() {
-  notifier_.reset();
-  if (connection_) xcb_disconnect(connection_);
-}
+X11DragEventSource::~X11DragEventSource() { notifier_.reset(); }
 
 void X11DragEventSource::start(Changed changed) {
   changed_ = std::move(changed);
@@ -96,7 +69,7 @@ std::optional<QStringList> X11DragEventSource::typeList(xcb_window_t owner) cons
     types.emplace();
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     const int count = xcb_get_property_value_length(reply) / 4;
-    for (int i = 0; i < count; ++i) types->append(atomName(connection_, atoms[i]));
+    for (int i = 0; i < count; ++i) types->append(x_.atomName(atoms[i]));
   }
   std::free(reply);
   return types;

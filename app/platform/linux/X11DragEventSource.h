@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/platform/linux/DragEventSource.h"
+#include "app/platform/linux/XcbConnection.h"
 
 namespace velquin {
 
@@ -37,6 +38,7 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   std::optional<QStringList> typeList(xcb_window_t owner) const;
   bool isOwnWindow(xcb_window_t window) const;
 
+  XcbConnection x_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_atom_t selection_ = 0;

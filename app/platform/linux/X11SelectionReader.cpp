@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/platform/linux/XcbConnection.h"
+
 namespace velquin::X11SelectionReader {
 namespace {
 
@@ -23,35 +25,19 @@ Reply<T> owned(T* reply) {
 
 class Session {
  public:
-  explicit Session(int timeoutMs) : timeoutMs_(timeoutMs) {
-    int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection_)) return;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-    if (!screens.rem) return;
+  explicit Session(int timeoutMs) : timeoutMs_(timeoutMs), connection_(x_.get()) {
+    if (!x_.isConnected()) return;
     window_ = xcb_generate_id(connection_);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screens.data->root, 0, 0, 1, 1, 0,
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, x_.root(), 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     clipboard_ = atom("CLIPBOARD");
     property_ = atom("VELQUIN_SELECTION");
     incr_ = atom("INCR");
     usable_ = clipboard_ && property_ && incr_;
   }
-  ~Session() { xcb_disconnect(connection_); }
-
-  xcb_atom_t atom(const char* name) {
-    auto reply = owned(xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  }
-
-  QString atomName(xcb_atom_t atom) {
-    auto reply = owned(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
-    if (!reply) return {};
-    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-  }
+  xcb_atom_t atom(const char* name) const { return x_.atom(name); }
+  QString atomName(xcb_atom_t atom) const { return x_.atomName(atom); }
 
   // The converted bytes and their type, INCR transfers put together.
   std::optional<std::pair<xcb_atom_t, QByteArray>> convert(xcb_atom_t target) {
@@ -122,8 +108,9 @@ class Session {
     }
   }
 
+  XcbConnection x_;
   int timeoutMs_;
-  xcb_connection_t* connection_ = nullptr;
+  xcb_connection_t* connection_;
   xcb_window_t window_ = 0;
   xcb_atom_t clipboard_ = 0;
   xcb_atom_t property_ = 0;

@@ -66,6 +66,14 @@ class DBusNotifierTest : public ::testing::Test {
     return result;
   }
 
+  // Banner 1: an update; banner 2: a copy named "marker_r.png".
+  void postUpdateThenMarker(NotificationServer& server, DBusNotifier& notifier) {
+    notifier.postUpdateAvailable("2.1.0", false);
+    ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 1; }));
+    notifier.postRedacted({entry("marker")}, "Batch");
+    ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 2; }));
+  }
+
   QTemporaryDir folder_;
   RecordingFileRevealer revealer_;
   int updates_ = 0;
@@ -142,10 +150,7 @@ TEST_F(DBusNotifierTest, AClickRevealsTheCopiesThatStillExistInOrder) {
 TEST_F(DBusNotifierTest, AClickOnTheUpdateBannerCallsTheUpdateAndRevealsNothing) {
   NotificationServer server({"actions"});
   DBusNotifier notifier(revealer_, [&] { ++updates_; });
-  notifier.postUpdateAvailable("2.1.0", false);
-  ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 1; }));
-  notifier.postRedacted({entry("marker")}, "Batch");
-  ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 2; }));
+  postUpdateThenMarker(server, notifier);
   server.click(1);
   server.click(2);
   ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
@@ -156,11 +161,7 @@ TEST_F(DBusNotifierTest, AClickOnTheUpdateBannerCallsTheUpdateAndRevealsNothing)
 TEST_F(DBusNotifierTest, ANewUpdateBannerOrClearingClosesTheShownOne) {
   NotificationServer server({"actions"});
   DBusNotifier notifier(revealer_, [&] { ++updates_; });
-  notifier.postUpdateAvailable("2.1.0", false);
-  ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 1; }));
-  // The first banner's id has arrived once a later call is answered.
-  notifier.postRedacted({entry("marker")}, "Batch");
-  ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 2; }));
+  postUpdateThenMarker(server, notifier);
   notifier.postUpdateAvailable("2.2.0", true);
   ASSERT_TRUE(test::runEventsUntil([&] { return !server.calls("CloseNotification").empty(); }));
   EXPECT_EQ(server.calls("CloseNotification")[0].arguments()[0].toUInt(), 1u);
