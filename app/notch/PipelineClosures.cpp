@@ -10,7 +10,7 @@
 #include "app/core/Task.h"
 #include "app/notch/ErrorDescription.h"
 #include "app/notch/NotchController.h"
-#include "app/notch/SampleFile.h"
+#include "app/core/SampleFile.h"
 #include "library/documents/AnalysisError.h"
 #include "library/redaction/Redactor.h"
 #include "library/tray/AppFolder.h"

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "library/tray/AppFolder.h"
 #include "library/tray/AppFolderCleanup.h"
 
 #ifndef VELQUIN_DATA_DIR
@@ -105,12 +104,6 @@ bool keepsUserFiles(const std::filesystem::path& folder,
 
 SampleError::SampleError(int code)
     : std::runtime_error(std::generic_category().message(code)), code_(code) {}
-
-std::filesystem::path sampleFolder() { return appFolderURL().parent_path() / "Sample"; }
-
-bool isSampleFile(const std::filesystem::path& path) {
-  return AppFolderCleanup::isInside(path, sampleFolder());
-}
 
 std::filesystem::path bundledSamplePath() {
   const std::filesystem::path beside =

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome window's made-up invoice, copied where the user can drag it.
 //
-// sampleFolder() is "Sample" beside the folder of redacted copies (the parent of
-// appFolderURL()). isSampleFile(path) is true when `path` lies inside that folder
-// (AppFolderCleanup::isInside: normalised, links resolved, the folder itself not).
-//
 // prepareSample(resource, outputFolder, revealer) reads the bundled image, makes
 // the sample folder fresh and writes "Velquin sample.png" into it, then shows that
 // file in the file manager. When the user's output folder is the sample folder or
@@ -23,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/core/SampleFile.h"
 #include "app/platform/FileRevealer.h"
 
 namespace velquin {
@@ -38,8 +35,6 @@ class SampleError : public std::runtime_error {
   int code_;
 };
 
-std::filesystem::path sampleFolder();
-bool isSampleFile(const std::filesystem::path& path);
 std::filesystem::path bundledSamplePath();
 
 void prepareSample(const std::filesystem::path& resource,
