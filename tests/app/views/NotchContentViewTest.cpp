@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/NotchModel.h"
+#include "app/platform/MotionPreference.h"
 #include "app/views/NotchContentView.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/views/TestGeometries.h"
@@ -17,8 +18,10 @@ namespace {
 QImage render(const NotchGeometry& geometry, const NotchPhase& phase, QSize* panel = nullptr) {
   test::ensureApplication<QApplication>();
   NotchModel model(geometry);
+  SettableMotionPreference motion;
+  NotchContentView view(model, motion);
   model.setPhase(phase);
-  NotchContentView view(model);
+  view.phaseAnimation().setCurrentTime(view.phaseAnimation().duration());
   const QSizeF content = NotchLook::of(phase.kind(), geometry).contentSize();
   view.resize(content.toSize() + QSize(48, 24));
   if (panel != nullptr) {
