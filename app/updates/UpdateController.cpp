@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/updates/UpdateController.h"
 
+#include "app/core/AssignIfChanged.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -12,18 +14,6 @@
 #include "app/updates/UpdateTexts.h"
 
 namespace velquin {
-namespace {
-
-// Stores `value`; runs `changed` only when it differs from what was there.
-template <typename T, typename Emit>
-void publish(T& field, const T& value, Emit changed) {
-  if (field == value) return;
-  field = value;
-  changed();
-}
-
-}  // namespace
-
 UpdateController::UpdateController(UpdaterBackend& backend, SettingsStore& store, QObject* parent)
     : QObject(parent), backend_(backend), store_(store) {
   backend_.setDelegate(this);
@@ -41,12 +31,12 @@ UpdateController& UpdateController::shared() {
 }
 
 void UpdateController::setAutomaticallyChecks(bool checks) {
-  publish(automaticallyChecks_, checks, [this] { emit automaticallyChecksChanged(); });
+  assignIfChanged(automaticallyChecks_, checks, [this] { emit automaticallyChecksChanged(); });
   backend_.setAutomaticallyChecksForUpdates(checks);
 }
 
 void UpdateController::setAutomaticallyDownloads(bool downloads) {
-  publish(automaticallyDownloads_, downloads, [this] { emit automaticallyDownloadsChanged(); });
+  assignIfChanged(automaticallyDownloads_, downloads, [this] { emit automaticallyDownloadsChanged(); });
   backend_.setAutomaticallyDownloadsUpdates(downloads);
 }
 
@@ -63,7 +53,7 @@ void UpdateController::start() {
 }
 
 void UpdateController::refreshCanCheckForUpdates() {
-  publish(canCheckForUpdates_, backend_.canCheckForUpdates(),
+  assignIfChanged(canCheckForUpdates_, backend_.canCheckForUpdates(),
           [this] { emit canCheckForUpdatesChanged(); });
 }
 
@@ -94,12 +84,12 @@ void UpdateController::setPending(const QString& version, bool readyToInstall) {
 }
 
 void UpdateController::clearPending() {
-  publish(pending_, std::optional<Pending>(), [this] { emit pendingChanged(); });
+  assignIfChanged(pending_, std::optional<Pending>(), [this] { emit pendingChanged(); });
   if (notifier_) notifier_->clearUpdateNotice();
 }
 
 void UpdateController::setLastCheck(const std::optional<Date>& lastCheck) {
-  publish(lastCheck_, lastCheck, [this] { emit lastCheckChanged(); });
+  assignIfChanged(lastCheck_, lastCheck, [this] { emit lastCheckChanged(); });
 }
 
 bool UpdateController::willInstallUpdateOnQuit(const UpdateItem& item,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/welcome/Sample.h"
 
+
 #include <QCoreApplication>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/core/FileDescriptor.h"
 #include "library/tray/AppFolderCleanup.h"
 
 #ifndef VELQUIN_DATA_DIR
@@ -25,25 +27,6 @@ namespace {
 
 // The bundled image is a few hundred kilobytes; anything far larger is not ours.
 constexpr off_t maximumResourceBytes = 64 * 1024 * 1024;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 std::vector<char> readResource(const std::filesystem::path& resource) {
   FileDescriptor file(::open(resource.c_str(), O_RDONLY | O_CLOEXEC));
