@@ -18,26 +18,24 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 
+#include "app/notch/DesktopPorts.h"
 #include "app/platform/Scheduler.h"
 #include "app/platform/linux/DragEventSource.h"
 
 namespace velquin {
 
-class DragWatcher final : public QObject {
+class DragWatcher final : public QObject, public DragWatching {
  public:
   static constexpr double releasePollSeconds = 0.12;
 
   DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject* parent = nullptr);
   ~DragWatcher() override;
 
-  void start();
-  void stop();
+  void start() override;
+  void stop() override;
   void end();
   bool isFileDragActive() const { return active_; }
-
-  std::function<void(bool)> onChange;
 
  private:
   void changed(const DragSelectionChange& change);

@@ -137,11 +137,13 @@ TEST_F(DragWatcherTest, ATextDragKeepsAskingAndAPressWithoutDragReportsNothing) 
 }
 
 TEST_F(DragWatcherTest, StopDuringADragEndsItOnceAndLeavesNoTask) {
-  watcher_.start();
+  // Driven as the notch controller drives it, through its port.
+  DragWatching& port = watcher_;
+  port.start();
   source_.buttonHeld = true;
   source_.change(fileList);
-  watcher_.stop();
-  watcher_.stop();
+  port.stop();
+  port.stop();
   EXPECT_EQ(changes_, (std::vector<bool>{true, false}));
   EXPECT_EQ(dragLines(), (QStringList{"File drag started", "File drag ended"}));
   EXPECT_EQ(scheduler_.pendingCount(), 0u);
