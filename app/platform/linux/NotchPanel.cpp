@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/platform/linux/NotchPanel.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+#include "app/core/NotchModel.h"
+#include "app/notch/DesignCoordinates.h"
+#include "app/notch/PanelInputRegion.h"
+#include "app/platform/linux/NotchDropView.h"
+#include "app/platform/linux/X11WindowShape.h"
+#include "app/views/NotchContentView.h"
+
+namespace velquin {
+namespace {
+
+constexpr Qt::WindowFlags panelFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                       Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+
+QPainterPath catcherPath(const QRectF& rect, double radius, CatcherShape::Corners corners) {
+  QPainterPath path;
+  path.addRoundedRect(rect, radius, radius);
+  if (corners == CatcherShape::Corners::bottom) {
+    // Square top corners: the upper half joins the rounded shape.
+    QPainterPath top;
+    top.addRect(QRectF(rect.left(), rect.top(), rect.width(), rect.height() / 2));
+    path = path.united(top);
+  }
+  return path;
+}
+
+}  // namespace
+
+NotchPanel::NotchPanel(NotchModel& model, const MotionPreference& motion)
+    : QWidget(nullptr, panelFlags), model_(model), content_(new NotchContentView(model, motion, this)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::NoFocus);
+  winId();
+  windowHandle()->installEventFilter(this);
+  connect(&model_, &NotchModel::phaseChanged, this, [this] { updateShape(); });
+  applyFrame(model_.geometry().zone(), catcher_);
+}
+
+NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::applyFrame(const ScreenRect& frame, const CatcherShape& catcher) {
+  frame_ = frame;
+  catcher_ = catcher;
+  setGeometry(DesignCoordinates::toQt(frame).toRect());
+  updateShape();
+  update();
+}
+
+void NotchPanel::setCatcherOpacity(double opacity) {
+  catcherOpacity_ = opacity;
+  update();
+  updateMapping();
+}
+
+void NotchPanel::orderFront() {
+  ordered_ = true;
+  updateMapping();
+}
+
+void NotchPanel::orderOut() {
+  ordered_ = false;
+  hide();
+}
+
+void NotchPanel::close() {
+  closed_ = true;
+  ordered_ = false;
+  QWidget::close();
+}
+
+bool NotchPanel::hasCompositor() const { return X11WindowShape::compositorRuns(); }
+
+void NotchPanel::updateMapping() {
+  if (!ordered_ || closed_) return;
+  updateShape();
+  if (catcherOpacity_ < 1 && !hasCompositor()) {
+    hide();
+    return;
+  }
+  show();
+  raise();
+}
+
+void NotchPanel::updateShape() {
+  inputRegion_ = PanelInputRegion::of(model_.geometry(), model_.phase(), frame_);
+  QWindow& window = *windowHandle();
+  X11WindowShape::setInputRegion(window, inputRegion_);
+  X11WindowShape::setBoundingRegion(window, hasCompositor() ? std::nullopt : std::optional(inputRegion_));
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress && !closed_) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton && onMouseDown && onMouseDown()) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void NotchPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor black(Qt::black);
+  black.setAlphaF(static_cast<float>(catcherOpacity_));
+  painter.fillPath(catcherPath(DesignCoordinates::panelLocal(catcher_.frame, frame_.height), catcher_.cornerRadius,
+                               catcher_.corners),
+                   black);
+}
+
+void NotchPanel::resizeEvent(QResizeEvent*) { content_->setGeometry(rect()); }
+
+void NotchPanel::enterEvent(QEnterEvent*) {
+  if (onHover && !closed_) onHover(true);
+}
+
+void NotchPanel::leaveEvent(QEvent*) {
+  if (onHover && !closed_) onHover(false);
+}
+
+void NotchPanel::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> files = NotchDropView::fileURLs(event->mimeData());
+  if (closed_ || !NotchDropView::accepts(event->source() != nullptr, files, shouldAccept)) {
+    event->ignore();
+    return;
+  }
+  if (onEnter) onEnter();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void NotchPanel::dragMoveEvent(QDragMoveEvent* event) {
+  const QList<QUrl> files = NotchDropView::fileURLs(event->mimeData());
+  if (closed_ || !NotchDropView::accepts(event->source() != nullptr, files, shouldAccept)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void NotchPanel::dragLeaveEvent(QDragLeaveEvent*) {
+  if (onExit && !closed_) onExit();
+}
+
+void NotchPanel::dropEvent(QDropEvent* event) {
+  const QList<QUrl> files = NotchDropView::fileURLs(event->mimeData());
+  if (closed_ || !NotchDropView::accepts(event->source() != nullptr, files, {}) || !onDrop) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->setAccepted(onDrop(files));
+}
+
+}  // namespace velquin

@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The notch panel on the suite's X server: xdotool clicks and drags as a user
+// would, xwininfo and import read what the server shows. Screenshots are kept
+// under tests/app/platform/linux/screenshots in the build tree.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "app/core/NotchModel.h"
+#include "app/notch/DesignCoordinates.h"
+#include "app/notch/NotchController.h"
+#include "app/notch/PanelInputRegion.h"
+#include "app/platform/MotionPreference.h"
+#include "app/platform/linux/NotchPanel.h"
+#include "app/views/NotchContentView.h"
+#include "tests/app/support/QtTestApplication.h"
+
+namespace velquin {
+namespace {
+
+const QString dragSourceProgram = VELQUIN_BUILD_DIR "/tests/tools/drag-source/drag-source";
+const QString screenshots = VELQUIN_BUILD_DIR "/tests/app/platform/linux/screenshots";
+
+// Runs a tool to its end while this process keeps answering the X server.
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  EXPECT_TRUE(test::runEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void xdotool(const QStringList& arguments) { run("xdotool", arguments); }
+
+void moveTo(QPoint point) { xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())}); }
+
+QString xwininfo(const QWidget& window) { return run("xwininfo", {"-id", QString::number(window.winId())}); }
+
+QString windowRect(const QWidget& window) {
+  const QString info = xwininfo(window);
+  auto field = [&](const QString& name) {
+    const int at = info.indexOf(name);
+    return info.mid(at + name.size()).section('\n', 0, 0).trimmed();
+  };
+  return QStringLiteral("(%1, %2, %3, %4)")
+      .arg(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:"));
+}
+
+// The screen's pixels in `rect`, saved as `name`.png among the screenshots.
+QImage screenshot(const QString& name, const QRect& rect) {
+  QDir().mkpath(screenshots);
+  const QString file = screenshots + "/" + name + ".png";
+  run("import", {"-window", "root", "-crop",
+                 QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()),
+                 "+repage", file});
+  return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// A plain window under the panel that counts the presses reaching it.
+class Underneath final : public QWidget {
+ public:
+  explicit Underneath(const QRect& geometry, QColor colour) {
+    setWindowFlag(Qt::X11BypassWindowManagerHint);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colour);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setGeometry(geometry);
+  }
+  int presses = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// Counts the right presses that reach the panel's content view.
+class PressCounter final : public QObject {
+ public:
+  int rightPresses = 0;
+  int leftPresses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? rightPresses : leftPresses)++;
+    }
+    return false;
+  }
+};
+
+class NotchPanelX11Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::ensureApplication<QApplication>(); }
+
+  void SetUp() override {
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    geometry_ = NotchController::geometryOf({"X", DesignCoordinates::fromQt(QRectF(screen)), -double(screen.top())});
+    model_ = std::make_unique<NotchModel>(geometry_);
+    panel_ = std::make_unique<NotchPanel>(*model_, motion_);
+    panel_->onMouseDown = [this] { return ++mouseDowns_, true; };
+    panel_->onDrop = [this](const QList<QUrl>& urls) {
+      drops_.push_back(urls);
+      return true;
+    };
+    panel_->onEnter = [this] { ++enters_; };
+    panel_->onExit = [this] { ++exits_; };
+    panel_->content().installEventFilter(&contentPresses_);
+    underneath_ = std::make_unique<Underneath>(QRect(0, 0, 800, 400), QColor(51, 102, 170));
+    underneath_->show();
+    underneath_->activateWindow();
+    ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == underneath_->winId(); }));
+  }
+
+  void TearDown() override {
+    panel_->close();
+    underneath_.reset();
+  }
+
+  // Shows the panel at `frame` with a pill's catcher, as the zone does.
+  void present(const ScreenRect& frame, double opacity = 1) {
+    panel_->applyFrame(frame, CatcherShape{geometry_.catcherFrame(frame), geometry_.catcherCornerRadius(),
+                                           CatcherShape::Corners::all});
+    panel_->setCatcherOpacity(opacity);
+    panel_->orderFront();
+    ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsViewable"); }));
+  }
+
+  QRect catcherOnScreen() const {
+    const QRectF local = DesignCoordinates::panelLocal(geometry_.catcherFrame(panelFrame()), panelFrame().height);
+    return local.toAlignedRect().translated(panel_->geometry().topLeft());
+  }
+  ScreenRect panelFrame() const { return DesignCoordinates::fromQt(QRectF(panel_->geometry())); }
+
+  // A point of the panel that lies outside its input region.
+  QPoint outsideTheRegion() const {
+    const QRect frame = panel_->geometry();
+    for (int y = 1; y < frame.height(); y += 2) {
+      for (int x = 1; x < frame.width(); x += 2) {
+        const QPointF local(x + 0.5, y + 0.5);
+        const auto& region = panel_->inputRegion();
+        if (std::none_of(region.begin(), region.end(), [&](const QRectF& rect) { return rect.contains(local); })) {
+          return frame.topLeft() + QPoint(x, y);
+        }
+      }
+    }
+    ADD_FAILURE() << "the whole panel takes input";
+    return {};
+  }
+
+  static qulonglong focusedWindow() { return run("xdotool", {"getwindowfocus"}).trimmed().toULongLong(); }
+
+  NotchGeometry geometry_{ScreenRect{0, 0, 1, 1}, 0, std::nullopt, std::nullopt};
+  SettableMotionPreference motion_;
+  std::unique_ptr<NotchModel> model_;
+  std::unique_ptr<NotchPanel> panel_;
+  std::unique_ptr<Underneath> underneath_;
+  PressCounter contentPresses_;
+  int mouseDowns_ = 0;
+  int enters_ = 0;
+  int exits_ = 0;
+  std::vector<QList<QUrl>> drops_;
+};
+
+TEST_F(NotchPanelX11Test, APillPanelSitsAtItsFrameAndTakesOnlyItsRegionsClicksWithoutFocus) {
+  model_->setPhase(NotchPhase::armed());
+  present(geometry_.expandedFrame());
+  EXPECT_EQ(windowRect(*panel_), DesignCoordinates::rectText(geometry_.expandedFrame()));
+  screenshot("panel-armed", panel_->geometry().adjusted(-20, 0, 20, 20));
+
+  const QPoint inside = catcherOnScreen().center();
+  moveTo(inside);
+  xdotool({"click", "1"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return mouseDowns_ == 1; }));
+  EXPECT_EQ(contentPresses_.leftPresses, 0);
+  xdotool({"click", "3"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return contentPresses_.rightPresses == 1; }));
+  EXPECT_EQ(mouseDowns_, 1);
+
+  moveTo(outsideTheRegion());
+  xdotool({"click", "1"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return underneath_->presses == 1; }));
+  EXPECT_EQ(mouseDowns_, 1);
+  EXPECT_EQ(focusedWindow(), underneath_->winId());
+}
+
+TEST_F(NotchPanelX11Test, ThePhasesRegionFollowsThePhase) {
+  model_->setPhase(NotchPhase::armed());
+  present(geometry_.expandedFrame());
+  const std::vector<QRectF> armed = panel_->inputRegion();
+  model_->setPhase(NotchPhase::collecting());
+  EXPECT_EQ(panel_->inputRegion(), PanelInputRegion::of(geometry_, NotchPhase::collecting(), panelFrame()));
+  EXPECT_NE(panel_->inputRegion(), armed);
+}
+
+TEST_F(NotchPanelX11Test, WithoutACompositorARestingPillStaysUnmapped) {
+  ASSERT_FALSE(panel_->hasCompositor());
+  present(geometry_.expandedFrame());
+  panel_->applyFrame(geometry_.zone(), CatcherShape{geometry_.catcherFrame(geometry_.zone()),
+                                                    geometry_.catcherCornerRadius(), CatcherShape::Corners::all});
+  panel_->setCatcherOpacity(0.02);
+  panel_->orderFront();
+  ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsUnMapped"); }));
+  EXPECT_FALSE(panel_->isVisible());
+}
+
+TEST_F(NotchPanelX11Test, UnderACompositorANearlyClearCatcherShowsTheWindowBelow) {
+  QProcess compositor;
+  compositor.start("xcompmgr", {});
+  ASSERT_TRUE(test::runEventsUntil([&] { return panel_->hasCompositor(); }, 60000));
+  // Black at the catcher's opacity over the window below, within 2 levels.
+  for (const double opacity : {0.02, 1.0}) {
+    present(geometry_.expandedFrame(), opacity);
+    const QRect catcher = catcherOnScreen();
+    const QPoint centre = catcher.center() - catcher.topLeft();
+    QImage shot;
+    // The compositor paints on its own schedule; its frame settles without a signal.
+    const QColor below(51, 102, 170);
+    const double alpha = std::round(opacity * 255) / 255;
+    const QColor expected(int(std::lround(below.red() * (1 - alpha))), int(std::lround(below.green() * (1 - alpha))),
+                          int(std::lround(below.blue() * (1 - alpha))));
+    const bool settled = test::runEventsUntil([&] {
+      shot = screenshot(QStringLiteral("catcher-%1").arg(opacity), catcher);
+      const QColor seen = shot.pixelColor(centre);
+      return std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2 &&
+             std::abs(seen.blue() - expected.blue()) <= 2;
+    });
+    EXPECT_TRUE(settled) << opacity << " read " << shot.pixelColor(centre).name().toStdString();
+  }
+  compositor.terminate();
+  compositor.waitForFinished();
+}
+
+// A running drag-source: presses on its window and drags to a point of the screen.
+class DragSource {
+ public:
+  explicit DragSource(const QStringList& arguments) {
+    process_.start(dragSourceProgram, arguments);
+    EXPECT_TRUE(test::runEventsUntil([&] { return process_.canReadLine(); }, 60000));
+    const QStringList ready = QString::fromUtf8(process_.readLine()).trimmed().split(' ');
+    EXPECT_EQ(ready.value(0), "ready");
+    start_ = QPoint(ready.value(1).toInt(), ready.value(2).toInt());
+  }
+  ~DragSource() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+  // Drags from the source's window to `target` and waits until `over` holds there.
+  void dragTo(QPoint target, const std::function<bool()>& over) {
+    moveTo(start_);
+    xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) moveTo(start_ + QPoint(5 * step, 5 * step));
+    for (int step = 0; step <= 4; ++step) moveTo(target + QPoint(step, 0));
+    EXPECT_TRUE(test::runEventsUntil(over, 60000));
+  }
+  // Releases the button; the drop action the source saw (0: refused).
+  int drop() {
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(test::runEventsUntil([&] { return process_.canReadLine(); }, 60000));
+    return QString::fromUtf8(process_.readLine()).trimmed().section(' ', 1).toInt();
+  }
+
+ private:
+  QProcess process_;
+  QPoint start_;
+};
+
+// Counts the drag events that reach the panel, accepted or not.
+class DragCounter final : public QObject {
+ public:
+  int enters = 0;
+  int moves = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::DragEnter) ++enters;
+    if (event->type() == QEvent::DragMove) ++moves;
+    return false;
+  }
+};
+
+class NotchPanelDropX11Test : public NotchPanelX11Test {
+ protected:
+  void SetUp() override {
+    NotchPanelX11Test::SetUp();
+    ASSERT_TRUE(folder_.isValid());
+    model_->setPhase(NotchPhase::armed());
+    present(geometry_.expandedFrame());
+    panel_->installEventFilter(&counter_);
+  }
+
+  QString file(const QString& name) const { return folder_.filePath(name); }
+  QPoint target() const { return catcherOnScreen().center(); }
+
+  QTemporaryDir folder_;
+  DragCounter counter_;
+};
+
+TEST_F(NotchPanelDropX11Test, TwoDroppedFilesReachTheZoneInOrder) {
+  screenshot("panel-before-drop", panel_->geometry().adjusted(-20, 0, 20, 20));
+  DragSource files({"files", file("one.pdf"), file("two.png")});
+  files.dragTo(target(), [&] { return enters_ == 1 && counter_.moves >= 1; });
+  EXPECT_EQ(files.drop(), int(Qt::CopyAction));
+  // The source may see the copy accepted before the drop message reaches the panel.
+  ASSERT_TRUE(test::runEventsUntil([&] { return !drops_.empty(); }));
+  ASSERT_EQ(drops_.size(), 1u);
+  EXPECT_EQ(drops_[0], (QList<QUrl>{QUrl::fromLocalFile(file("one.pdf")), QUrl::fromLocalFile(file("two.png"))}));
+  EXPECT_EQ(enters_, 1);
+  EXPECT_EQ(exits_, 0);
+}
+
+TEST_F(NotchPanelDropX11Test, AFileWithAWebAddressIsRefused) {
+  DragSource mixed({"mixed", file("one.pdf")});
+  mixed.dragTo(target(), [&] { return counter_.enters >= 1; });
+  EXPECT_EQ(mixed.drop(), 0);
+  EXPECT_TRUE(drops_.empty());
+  EXPECT_EQ(enters_, 0);
+}
+
+TEST_F(NotchPanelDropX11Test, AZoneThatTurnsTheDragDownRefusesItOnEnter) {
+  int asked = 0;
+  panel_->shouldAccept = [&] { return ++asked, false; };
+  DragSource refused({"files", file("one.pdf")});
+  refused.dragTo(target(), [&] { return counter_.enters >= 1 && asked >= 1; });
+  EXPECT_EQ(refused.drop(), 0);
+  EXPECT_TRUE(drops_.empty());
+  EXPECT_EQ(enters_, 0);
+}
+
+TEST_F(NotchPanelDropX11Test, AZoneThatTurnsTheDragDownLaterRefusesItOnMove) {
+  int asked = 0;
+  panel_->shouldAccept = [&] { return ++asked == 1; };
+  DragSource refused({"files", file("one.pdf")});
+  refused.dragTo(target(), [&] { return counter_.moves >= 1 && asked >= 2; });
+  EXPECT_EQ(refused.drop(), 0);
+  EXPECT_TRUE(drops_.empty());
+  EXPECT_EQ(enters_, 1);
+  EXPECT_TRUE(test::runEventsUntil([&] { return exits_ == 1; }));
+}
+
+}  // namespace
+}  // namespace velquin
