@@ -112,6 +112,7 @@ class NotchPanelX11Test : public ::testing::Test {
     };
     panel_->onEnter = [this] { ++enters_; };
     panel_->onExit = [this] { ++exits_; };
+    panel_->onHover = [this](bool inside) { hovers_.push_back(inside); };
     panel_->content().installEventFilter(&contentPresses_);
     underneath_ = std::make_unique<Underneath>(QRect(0, 0, 800, 400), QColor(51, 102, 170));
     underneath_->show();
@@ -166,6 +167,7 @@ class NotchPanelX11Test : public ::testing::Test {
   int mouseDowns_ = 0;
   int enters_ = 0;
   int exits_ = 0;
+  std::vector<bool> hovers_;
   std::vector<QList<QUrl>> drops_;
 };
 
@@ -177,6 +179,7 @@ TEST_F(NotchPanelX11Test, APillPanelSitsAtItsFrameAndTakesOnlyItsRegionsClicksWi
 
   const QPoint inside = catcherOnScreen().center();
   moveTo(inside);
+  ASSERT_TRUE(test::runEventsUntil([&] { return hovers_ == std::vector<bool>{true}; }));
   xdotool({"click", "1"});
   ASSERT_TRUE(test::runEventsUntil([&] { return mouseDowns_ == 1; }));
   EXPECT_EQ(contentPresses_.leftPresses, 0);
@@ -185,6 +188,7 @@ TEST_F(NotchPanelX11Test, APillPanelSitsAtItsFrameAndTakesOnlyItsRegionsClicksWi
   EXPECT_EQ(mouseDowns_, 1);
 
   moveTo(outsideTheRegion());
+  ASSERT_TRUE(test::runEventsUntil([&] { return hovers_ == std::vector<bool>{true, false}; }));
   xdotool({"click", "1"});
   ASSERT_TRUE(test::runEventsUntil([&] { return underneath_->presses == 1; }));
   EXPECT_EQ(mouseDowns_, 1);
