@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The drag watcher on the suite's X server: drag-source starts real Qt drags,
 // xdotool moves the pointer and presses the button as a user would.
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,53 +10,11 @@
 #include "app/platform/SystemScheduler.h"
 #include "app/platform/linux/DragWatcher.h"
 #include "app/platform/linux/X11DragEventSource.h"
+#include "support/DragSourceProcess.h"
 #include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {
 namespace {
-
-const QString dragSourceProgram = VELQUIN_BUILD_DIR "/tests/tools/drag-source/drag-source";
-
-void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
-
-// A running drag-source and the centre of its window.
-class DragSource {
- public:
-  explicit DragSource(const QStringList& arguments) {
-    process_.start(dragSourceProgram, arguments);
-    EXPECT_TRUE(test::runEventsUntil([&] { return process_.canReadLine(); }, 60000));
-    const QStringList ready = QString::fromUtf8(process_.readLine()).split(' ');
-    EXPECT_EQ(ready.value(0), "ready");
-    x_ = ready.value(1).toInt();
-    y_ = ready.value(2).trimmed().toInt();
-  }
-  ~DragSource() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-
-  // Presses the left button on the window and moves away with it held.
-  void pressAndMove() {
-    xdotool({"mousemove", QString::number(x_), QString::number(y_), "mousedown", "1"});
-    for (int step = 1; step <= 4; ++step) {
-      xdotool({"mousemove", QString::number(x_ + 15 * step), QString::number(y_ + 10 * step)});
-    }
-  }
-  void release() { xdotool({"mouseup", "1"}); }
-  void pressAndRelease() {
-    xdotool({"mousemove", QString::number(x_), QString::number(y_), "click", "1"});
-  }
-  // Waits for the source to say its drag ended.
-  bool dragEnded() {
-    return test::runEventsUntil([&] { return process_.canReadLine(); }, 60000) &&
-           process_.readLine().startsWith("drag ");
-  }
-
- private:
-  QProcess process_;
-  int x_ = 0;
-  int y_ = 0;
-};
 
 class DragWatcherX11Test : public ::testing::Test {
  protected:
@@ -76,7 +33,7 @@ class DragWatcherX11Test : public ::testing::Test {
 
   // A file drag from drag-source, shown from start to end.
   void expectFileDrag() {
-    DragSource files(twoFiles());
+    test::DragSourceProcess files(twoFiles());
     const std::size_t before = changes_.size();
     files.pressAndMove();
     ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == before + 1; }));
@@ -84,7 +41,7 @@ class DragWatcherX11Test : public ::testing::Test {
     files.release();
     ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == before + 2; }));
     EXPECT_FALSE(changes_.back());
-    EXPECT_TRUE(files.dragEnded());
+    EXPECT_TRUE(files.dropAction() >= 0);
   }
 
   QStringList dragLines() const { return log_.texts(lcDrag().categoryName()); }
@@ -105,12 +62,12 @@ TEST_F(DragWatcherX11Test, AFileDragStartsAndEndsOnce) {
 
 TEST_F(DragWatcherX11Test, ATextDragIsNoFileDrag) {
   {
-    DragSource text({"text"});
+    test::DragSourceProcess text({"text"});
     const std::int64_t count = source_->changeCount();
     text.pressAndMove();
     ASSERT_TRUE(test::runEventsUntil([&] { return source_->changeCount() > count; }));
     text.release();
-    EXPECT_TRUE(text.dragEnded());
+    EXPECT_TRUE(text.dropAction() >= 0);
   }
   EXPECT_TRUE(changes_.empty());
   EXPECT_TRUE(dragLines().isEmpty());
@@ -118,7 +75,7 @@ TEST_F(DragWatcherX11Test, ATextDragIsNoFileDrag) {
 
 TEST_F(DragWatcherX11Test, APressAndReleaseWithoutMovingIsNoDrag) {
   {
-    DragSource files(twoFiles());
+    test::DragSourceProcess files(twoFiles());
     files.pressAndRelease();
   }
   // The file drag that follows is the only one reported.

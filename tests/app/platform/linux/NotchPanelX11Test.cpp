@@ -21,28 +21,18 @@
 #include "app/platform/MotionPreference.h"
 #include "app/platform/linux/NotchPanel.h"
 #include "app/views/NotchContentView.h"
+#include "support/DragSourceProcess.h"
 #include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {
 namespace {
 
-const QString dragSourceProgram = VELQUIN_BUILD_DIR "/tests/tools/drag-source/drag-source";
 const QString screenshots = VELQUIN_BUILD_DIR "/tests/app/platform/linux/screenshots";
 
-// Runs a tool to its end while this process keeps answering the X server.
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(test::runEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::moveTo;
+using test::xdotool;
 
-void xdotool(const QStringList& arguments) { run("xdotool", arguments); }
-
-void moveTo(QPoint point) { xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())}); }
-
-QString xwininfo(const QWidget& window) { return run("xwininfo", {"-id", QString::number(window.winId())}); }
+QString xwininfo(const QWidget& window) { return test::runTool("xwininfo", {"-id", QString::number(window.winId())}); }
 
 QString windowRect(const QWidget& window) {
   const QString info = xwininfo(window);
@@ -58,7 +48,7 @@ QString windowRect(const QWidget& window) {
 QImage screenshot(const QString& name, const QRect& rect) {
   QDir().mkpath(screenshots);
   const QString file = screenshots + "/" + name + ".png";
-  run("import", {"-window", "root", "-crop",
+  test::runTool("import", {"-window", "root", "-crop",
                  QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()),
                  "+repage", file});
   return QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -156,7 +146,7 @@ class NotchPanelX11Test : public ::testing::Test {
     return {};
   }
 
-  static qulonglong focusedWindow() { return run("xdotool", {"getwindowfocus"}).trimmed().toULongLong(); }
+  static qulonglong focusedWindow() { return test::runTool("xdotool", {"getwindowfocus"}).trimmed().toULongLong(); }
 
   NotchGeometry geometry_{ScreenRect{0, 0, 1, 1}, 0, std::nullopt, std::nullopt};
   SettableMotionPreference motion_;
@@ -242,41 +232,6 @@ TEST_F(NotchPanelX11Test, UnderACompositorANearlyClearCatcherShowsTheWindowBelow
   compositor.waitForFinished();
 }
 
-// A running drag-source: presses on its window and drags to a point of the screen.
-class DragSource {
- public:
-  explicit DragSource(const QStringList& arguments) {
-    process_.start(dragSourceProgram, arguments);
-    EXPECT_TRUE(test::runEventsUntil([&] { return process_.canReadLine(); }, 60000));
-    const QStringList ready = QString::fromUtf8(process_.readLine()).trimmed().split(' ');
-    EXPECT_EQ(ready.value(0), "ready");
-    start_ = QPoint(ready.value(1).toInt(), ready.value(2).toInt());
-  }
-  ~DragSource() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-
-  // Drags from the source's window to `target` and waits until `over` holds there.
-  void dragTo(QPoint target, const std::function<bool()>& over) {
-    moveTo(start_);
-    xdotool({"mousedown", "1"});
-    for (int step = 1; step <= 4; ++step) moveTo(start_ + QPoint(5 * step, 5 * step));
-    for (int step = 0; step <= 4; ++step) moveTo(target + QPoint(step, 0));
-    EXPECT_TRUE(test::runEventsUntil(over, 60000));
-  }
-  // Releases the button; the drop action the source saw (0: refused).
-  int drop() {
-    xdotool({"mouseup", "1"});
-    EXPECT_TRUE(test::runEventsUntil([&] { return process_.canReadLine(); }, 60000));
-    return QString::fromUtf8(process_.readLine()).trimmed().section(' ', 1).toInt();
-  }
-
- private:
-  QProcess process_;
-  QPoint start_;
-};
-
 // Counts the drag events that reach the panel, accepted or not.
 class DragCounter final : public QObject {
  public:
@@ -310,7 +265,7 @@ class NotchPanelDropX11Test : public NotchPanelX11Test {
 
 TEST_F(NotchPanelDropX11Test, TwoDroppedFilesReachTheZoneInOrder) {
   screenshot("panel-before-drop", panel_->geometry().adjusted(-20, 0, 20, 20));
-  DragSource files({"files", file("one.pdf"), file("two.png")});
+  test::DragSourceProcess files({"files", file("one.pdf"), file("two.png")});
   files.dragTo(target(), [&] { return enters_ == 1 && counter_.moves >= 1; });
   EXPECT_EQ(files.drop(), int(Qt::CopyAction));
   // The source may see the copy accepted before the drop message reaches the panel.
@@ -322,7 +277,7 @@ TEST_F(NotchPanelDropX11Test, TwoDroppedFilesReachTheZoneInOrder) {
 }
 
 TEST_F(NotchPanelDropX11Test, AFileWithAWebAddressIsRefused) {
-  DragSource mixed({"mixed", file("one.pdf")});
+  test::DragSourceProcess mixed({"mixed", file("one.pdf")});
   mixed.dragTo(target(), [&] { return counter_.enters >= 1; });
   EXPECT_EQ(mixed.drop(), 0);
   EXPECT_TRUE(drops_.empty());
@@ -332,7 +287,7 @@ TEST_F(NotchPanelDropX11Test, AFileWithAWebAddressIsRefused) {
 TEST_F(NotchPanelDropX11Test, AZoneThatTurnsTheDragDownRefusesItOnEnter) {
   int asked = 0;
   panel_->shouldAccept = [&] { return ++asked, false; };
-  DragSource refused({"files", file("one.pdf")});
+  test::DragSourceProcess refused({"files", file("one.pdf")});
   refused.dragTo(target(), [&] { return counter_.enters >= 1 && asked >= 1; });
   EXPECT_EQ(refused.drop(), 0);
   EXPECT_TRUE(drops_.empty());
@@ -342,7 +297,7 @@ TEST_F(NotchPanelDropX11Test, AZoneThatTurnsTheDragDownRefusesItOnEnter) {
 TEST_F(NotchPanelDropX11Test, AZoneThatTurnsTheDragDownLaterRefusesItOnMove) {
   int asked = 0;
   panel_->shouldAccept = [&] { return ++asked == 1; };
-  DragSource refused({"files", file("one.pdf")});
+  test::DragSourceProcess refused({"files", file("one.pdf")});
   refused.dragTo(target(), [&] { return counter_.moves >= 1 && asked >= 2; });
   EXPECT_EQ(refused.drop(), 0);
   EXPECT_TRUE(drops_.empty());
