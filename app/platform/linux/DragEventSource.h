@@ -6,7 +6,8 @@
 // owner is one of this program's own windows and the owner's advertised type list
 // (XdndTypeList), or no list when it advertises none. changeCount() counts the
 // owner changes seen so far. leftButtonHeld() asks the server whether the first
-// mouse button is down right now. GUI thread only.
+// mouse button is down right now. ownerTypes() reads the present owner's type list
+// now (no list when there is no owner or it advertises none). GUI thread only.
 #pragma once
 
 #include <QStringList>
@@ -31,6 +32,7 @@ class DragEventSource {
   virtual void stop() = 0;
   virtual std::int64_t changeCount() const = 0;
   virtual bool leftButtonHeld() const = 0;
+  virtual std::optional<QStringList> ownerTypes() const = 0;
 };
 
 }  // namespace velquin

@@ -18,6 +18,7 @@ DragWatcher::DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject*
     : QObject(parent), scheduler_(scheduler), source_(source), baseline_(source.changeCount()) {}
 
 DragWatcher::~DragWatcher() {
+  confirm_.cancel();
   releasePoll_.cancel();
   if (watching_) source_.stop();
 }
@@ -37,7 +38,23 @@ void DragWatcher::stop() {
 void DragWatcher::changed(const DragSelectionChange& change) {
   if (active_ || change.ownWindow) return;
   if (source_.changeCount() == baseline_ || !source_.leftButtonHeld()) return;
-  if (change.types && !offersFiles(*change.types)) return;
+  if (!change.types) {
+    confirmWithoutList();
+    return;
+  }
+  if (offersFiles(*change.types)) begin();
+}
+
+void DragWatcher::confirmWithoutList() {
+  confirm_.cancel();
+  confirm_ = scheduler_.after(typeListGraceSeconds, this, [this, count = source_.changeCount()] {
+    if (active_ || source_.changeCount() != count || !source_.leftButtonHeld()) return;
+    const std::optional<QStringList> types = source_.ownerTypes();
+    if (!types || offersFiles(*types)) begin();
+  });
+}
+
+void DragWatcher::begin() {
   setActive(true);
   releasePoll_.cancel();
   releasePoll_ = scheduler_.every(releasePollSeconds, this, [this] {
@@ -46,6 +63,7 @@ void DragWatcher::changed(const DragSelectionChange& change) {
 }
 
 void DragWatcher::end() {
+  confirm_.cancel();
   releasePoll_.cancel();
   baseline_ = source_.changeCount();
   setActive(false);

@@ -6,8 +6,11 @@
 // count equals the baseline: a drag out of this program's own windows, a change
 // while the left button is up, and a type list without "text/uri-list" or
 // "x-special/gnome-icon-list" are not file drags (the baseline stays); a list
-// with either, or no list at all (a Qt source with few types advertises none), is
-// one. A file drag sets the state to active: "File drag started" is logged in the
+// with either is one. An owner without a list is looked at again 0.12 s later,
+// since a source may write its list just after taking the selection: if the
+// button is still held and no newer owner came, a list with either type or still
+// no list (a Qt source with few types advertises none) is a file drag, any other
+// list is not. A file drag sets the state to active: "File drag started" is logged in the
 // "drag" category and onChange(true) runs; then the left button is polled every
 // 0.12 s on the scheduler, and its release calls end(). end() stops the poll,
 // records the change count as the baseline and, when a drag was active, logs
@@ -28,6 +31,7 @@ namespace velquin {
 class DragWatcher final : public QObject, public DragWatching {
  public:
   static constexpr double releasePollSeconds = 0.12;
+  static constexpr double typeListGraceSeconds = 0.12;
 
   DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject* parent = nullptr);
   ~DragWatcher() override;
@@ -39,6 +43,8 @@ class DragWatcher final : public QObject, public DragWatching {
 
  private:
   void changed(const DragSelectionChange& change);
+  void confirmWithoutList();
+  void begin();
   void setActive(bool active);
 
   Scheduler& scheduler_;
@@ -47,6 +53,7 @@ class DragWatcher final : public QObject, public DragWatching {
   bool active_ = false;
   std::int64_t baseline_ = 0;
   Scheduler::Handle releasePoll_;
+  Scheduler::Handle confirm_;
 };
 
 }  // namespace velquin

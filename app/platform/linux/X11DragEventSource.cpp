@@ -91,4 +91,14 @@ bool X11DragEventSource::leftButtonHeld() const {
   return held;
 }
 
+std::optional<QStringList> X11DragEventSource::ownerTypes() const {
+  if (!isAvailable()) return std::nullopt;
+  xcb_get_selection_owner_reply_t* reply =
+      xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr);
+  if (!reply) return std::nullopt;
+  const xcb_window_t owner = reply->owner;
+  std::free(reply);
+  return owner == XCB_WINDOW_NONE ? std::nullopt : typeList(owner);
+}
+
 }  // namespace velquin

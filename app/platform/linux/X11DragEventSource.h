@@ -32,6 +32,7 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   void stop() override;
   std::int64_t changeCount() const override { return count_; }
   bool leftButtonHeld() const override;
+  std::optional<QStringList> ownerTypes() const override;
 
  private:
   void readEvents();

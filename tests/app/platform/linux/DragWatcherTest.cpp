@@ -26,6 +26,7 @@ class ScriptedDragSource final : public DragEventSource {
   }
   std::int64_t changeCount() const override { return count_; }
   bool leftButtonHeld() const override { return buttonHeld; }
+  std::optional<QStringList> ownerTypes() const override { return laterTypes; }
 
   void change(DragSelectionChange selection) {
     ++count_;
@@ -33,6 +34,7 @@ class ScriptedDragSource final : public DragEventSource {
   }
 
   bool buttonHeld = false;
+  std::optional<QStringList> laterTypes;  // what the owner advertises when asked again
   int starts = 0;
   int stops = 0;
 
@@ -69,11 +71,14 @@ TEST_F(DragWatcherTest, WhatEachSelectionChangeMeansWhileTheButtonIsHeld) {
     DragSelectionChange change;
     bool buttonHeld;
     bool fileDrag;
+    std::optional<QStringList> laterTypes = std::nullopt;
   };
   const std::vector<Case> cases = {
       {"file list", fileList, true, true},
       {"icon list", iconList, true, true},
-      {"no list", noList, true, true},
+      {"no list, still none when asked again", noList, true, true},
+      {"no list, then a file list", noList, true, true, fileList.types},
+      {"no list, then a text list", noList, true, false, textList.types},
       {"text list", textList, true, false},
       {"our own window", ownDrag, true, false},
       {"button up", fileList, false, false},
@@ -84,13 +89,33 @@ TEST_F(DragWatcherTest, WhatEachSelectionChangeMeansWhileTheButtonIsHeld) {
     watcher.onChange = [&](bool active) { changes.push_back(active); };
     watcher.start();
     source_.buttonHeld = c.buttonHeld;
+    source_.laterTypes = c.laterTypes;
     source_.change(c.change);
+    // Without a list, nothing is decided before the owner is asked again.
+    if (!c.change.types) EXPECT_FALSE(watcher.isFileDragActive()) << c.name;
+    scheduler_.advance(DragWatcher::typeListGraceSeconds);
     EXPECT_EQ(watcher.isFileDragActive(), c.fileDrag) << c.name;
     EXPECT_EQ(changes, c.fileDrag ? std::vector<bool>{true} : std::vector<bool>{}) << c.name;
     EXPECT_EQ(scheduler_.pendingCount(), c.fileDrag ? 1u : 0u) << c.name;
     watcher.stop();
     EXPECT_EQ(scheduler_.pendingCount(), 0u) << c.name;
   }
+}
+
+TEST_F(DragWatcherTest, AnOwnerWithoutAListIsNoDragOnceTheButtonIsUpOrANewerOwnerCame) {
+  watcher_.start();
+  source_.buttonHeld = true;
+  source_.change(noList);
+  source_.buttonHeld = false;
+  scheduler_.advance(DragWatcher::typeListGraceSeconds);
+  EXPECT_TRUE(changes_.empty());
+
+  source_.buttonHeld = true;
+  source_.change(noList);
+  source_.change(textList);
+  scheduler_.advance(DragWatcher::typeListGraceSeconds);
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(scheduler_.pendingCount(), 0u);
 }
 
 TEST_F(DragWatcherTest, StartingTwiceSelectsOnce) {
