@@ -15,6 +15,26 @@
 
 namespace velquin::test {
 
+// A session bus configuration listening in `folder`, with everything allowed and,
+// when `serviceFolder` is given, the activatable services described there.
+inline QString busConfiguration(const QString& folder, const QString& serviceFolder = {}) {
+  return QString(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  %2
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+      .arg(folder, serviceFolder.isEmpty() ? QString() : "<servicedir>" + serviceFolder + "</servicedir>");
+}
+
 class PrivateSessionBus {
  public:
   // The program's bus, started on first use.
@@ -31,19 +51,7 @@ class PrivateSessionBus {
     if (!config.open(QIODevice::WriteOnly)) {
       throw std::runtime_error("cannot write the bus configuration");
     }
-    config.write(QString(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(folder_.path()).toUtf8());
+    config.write(busConfiguration(folder_.path()).toUtf8());
     config.close();
     address_ = startDaemon(daemon_, "dbus-daemon",
                            {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
