@@ -164,6 +164,32 @@ QPainterPath glyphPath(Glyph glyph, qreal s) {
       both.addPath(stroked(back, thin));
       return both.simplified();
     }
+    case Glyph::circle: {
+      QPainterPath ring;
+      ring.addEllipse(square.adjusted(thin / 2, thin / 2, -thin / 2, -thin / 2));
+      return stroked(ring, thin);
+    }
+    case Glyph::checkmarkCircleFill: {
+      QPainterPath disc;
+      disc.addEllipse(square);
+      return disc.subtracted(stroked(checkMark(s), bold));
+    }
+    case Glyph::exclamationmarkCircleFill: {
+      QPainterPath disc;
+      disc.addEllipse(square);
+      QPainterPath mark = stroked(polyline({{0.5 * s, 0.28 * s}, {0.5 * s, 0.56 * s}}), bold);
+      mark.addEllipse(QPointF(0.5 * s, 0.71 * s), bold * 0.6, bold * 0.6);
+      return disc.subtracted(mark);
+    }
+    case Glyph::checkmark:
+      return stroked(polyline({{0.18 * s, 0.52 * s}, {0.4 * s, 0.74 * s}, {0.82 * s, 0.26 * s}}), bold);
+    case Glyph::xmark: {
+      QPainterPath cross = polyline({{0.24 * s, 0.24 * s}, {0.76 * s, 0.76 * s}});
+      cross.addPath(polyline({{0.76 * s, 0.24 * s}, {0.24 * s, 0.76 * s}}));
+      return stroked(cross, bold);
+    }
+    case Glyph::minus:
+      return stroked(polyline({{0.22 * s, 0.5 * s}, {0.78 * s, 0.5 * s}}), bold);
   }
   return {};
 }

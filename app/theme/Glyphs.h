@@ -31,6 +31,12 @@ enum class Glyph {
   docText,         // a page with paragraph lines
   tableCells,      // a grid of cells
   stackedSquares,  // two overlapping rounded squares
+  circle,                     // the outline of a circle: a step still to do
+  checkmarkCircleFill,        // a filled circle with a check mark cut out
+  exclamationmarkCircleFill,  // a filled circle with an exclamation mark cut out
+  checkmark,
+  xmark,
+  minus,
 };
 
 QPainterPath glyphPath(Glyph glyph, qreal size);

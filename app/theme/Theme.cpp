@@ -56,6 +56,11 @@ const QColor& orangeColor() {
   return color;
 }
 
+const QColor& greenColor() {
+  static const QColor color = QColor::fromRgbF(52.0f / 255.0f, 199.0f / 255.0f, 89.0f / 255.0f, 1.0f);
+  return color;
+}
+
 QColor secondaryColor(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
 
 QColor white(qreal opacity) {

@@ -35,6 +35,8 @@ const QColor& inkColor();
 QColor white(qreal opacity);
 // sRGB (255, 149, 0): failures shown inline under their control.
 const QColor& orangeColor();
+// sRGB (52, 199, 89): a step that is set up.
+const QColor& greenColor();
 // The palette's placeholder-text colour: footers and secondary lines.
 QColor secondaryColor(const QPalette& palette);
 

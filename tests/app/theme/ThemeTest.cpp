@@ -131,7 +131,9 @@ TEST(Theme, EveryGlyphFitsItsSquare) {
   const Glyph glyphs[] = {Glyph::checkboxAll,  Glyph::checkboxSome, Glyph::checkboxNone, Glyph::chevronDown,
                           Glyph::chevronLeft,  Glyph::chevronRight, Glyph::arrowRight,   Glyph::shieldCheck,
                           Glyph::photo,        Glyph::docRichText,  Glyph::docPlainText, Glyph::docText,
-                          Glyph::tableCells,   Glyph::stackedSquares};
+                          Glyph::tableCells,   Glyph::stackedSquares, Glyph::circle,
+                          Glyph::checkmarkCircleFill, Glyph::exclamationmarkCircleFill,
+                          Glyph::checkmark,    Glyph::xmark,        Glyph::minus};
   for (const Glyph glyph : glyphs) {
     const QPainterPath path = glyphPath(glyph, 20);
     EXPECT_FALSE(path.isEmpty()) << static_cast<int>(glyph);

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/welcome/WelcomeRows.h"
+
+#include "app/welcome/WelcomeTexts.h"
+
+namespace velquin {
+namespace {
+
+RowSpec row(Step step, const QString& title, const QString& detail, const QString& action) {
+  RowSpec spec{step, title, detail, action, Glyph::circle, Tint::secondary, WelcomeTexts::toDo,
+               {},   step != Step::done, step == Step::blocked};
+  if (step == Step::done) {
+    spec.icon = Glyph::checkmarkCircleFill;
+    spec.tint = Tint::green;
+    spec.accessibleName = WelcomeTexts::done;
+  } else if (step == Step::blocked) {
+    spec.icon = Glyph::exclamationmarkCircleFill;
+    spec.tint = Tint::orange;
+    spec.accessibleName = WelcomeTexts::turnedOff;
+  }
+  return spec;
+}
+
+FolderLabel folderLabel(const QString& name, Step step) {
+  switch (step) {
+    case Step::done: return {name, Glyph::checkmark, Tint::green};
+    case Step::blocked: return {name, Glyph::xmark, Tint::orange};
+    case Step::todo: break;
+  }
+  return {name, Glyph::minus, Tint::secondary};
+}
+
+}  // namespace
+
+std::array<RowSpec, welcomeRowCount> rows(const WelcomeModel& model) {
+  using namespace WelcomeTexts;
+  const auto unlessBlocked = [](Step step, const QString& blocked, const QString& otherwise) {
+    return step == Step::blocked ? blocked : otherwise;
+  };
+  RowSpec folders = row(model.foldersStep(), foldersTitle, foldersDetail,
+                        unlessBlocked(model.foldersStep(), openSettings, allow));
+  folders.folders = {folderLabel(desktop, model.folder(Folder::desktop)),
+                     folderLabel(documents, model.folder(Folder::documents)),
+                     folderLabel(downloads, model.folder(Folder::downloads))};
+  return {
+      row(model.notifications(), notificationsTitle, notificationsDetail,
+          unlessBlocked(model.notifications(), openSettings, allow)),
+      row(model.loginItem(), loginTitle, loginDetail, unlessBlocked(model.loginItem(), openLoginItems, turnOn)),
+      folders,
+      row(model.screenshots(), screenshotsTitle, screenshotsDetail, turnOn),
+      row(model.triedSample() ? Step::done : Step::todo, sampleTitle, sampleDetail, showSample),
+  };
+}
+
+}  // namespace velquin

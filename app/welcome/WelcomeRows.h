@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What each of the welcome window's five rows shows, as plain values.
+//
+// rows(model) gives, in order, notifications, launch at login, the three folders,
+// screenshots and the sample: the row's title and detail, its state icon with its
+// tint and accessible name (todo "circle", secondary, "To do"; done
+// "checkmark.circle.fill", green, "Done"; blocked "exclamationmark.circle.fill",
+// orange, "Turned off"), the button's label (shown unless the step is done), the
+// blocked line (shown only when blocked) and, for the folders row only, one label
+// per folder (done "checkmark" green, blocked "xmark" orange, todo "minus"
+// secondary; a folder never asked is todo). The view draws this and nothing else.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+#include "app/theme/Glyphs.h"
+#include "app/welcome/WelcomeModel.h"
+
+namespace velquin {
+
+enum class Tint { secondary, green, orange };
+
+struct FolderLabel {
+  QString name;
+  Glyph icon;
+  Tint tint;
+
+  bool operator==(const FolderLabel&) const = default;
+};
+
+struct RowSpec {
+  Step step;
+  QString title;
+  QString detail;
+  QString action;
+  Glyph icon;
+  Tint tint;
+  QString accessibleName;
+  std::vector<FolderLabel> folders;
+  bool showsButton;
+  bool showsBlockedLine;
+};
+
+inline constexpr std::size_t welcomeRowCount = 5;
+
+std::array<RowSpec, welcomeRowCount> rows(const WelcomeModel& model);
+
+}  // namespace velquin
