@@ -13,6 +13,8 @@ namespace velquin {
 QColor tintColor(Tint tint, const QPalette& palette);
 
 class TintedGlyph final : public QWidget {
+  Q_OBJECT
+
  public:
   TintedGlyph(int side, QWidget* parent = nullptr);
 

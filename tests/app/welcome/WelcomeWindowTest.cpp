@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/welcome/WelcomeWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "app/theme/Theme.h"
+#include "app/welcome/StepRow.h"
+#include "app/welcome/TintedGlyph.h"
+#include "app/welcome/WelcomeView.h"
+#include "support/WelcomeHarness.h"
+
+namespace velquin {
+namespace {
+
+using test::Status;
+
+class WelcomeWindowTest : public ::testing::Test, public test::WelcomeHarness {
+ protected:
+  WelcomeWindowTest() : controller_(services()) {}
+
+  // Shows the window and waits until it is the active one, as a user's click would make it.
+  void showActive() {
+    controller_.show();
+    settle();
+    QWidget& window = controller_.window();
+    QCoreApplication::processEvents();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  bool shown(QWidget& widget) { return widget.isVisibleTo(&controller_.window()); }
+  StepRow& row(std::size_t index) { return controller_.view().row(index); }
+
+  WelcomeWindowController controller_;
+};
+
+TEST_F(WelcomeWindowTest, FirstShowingIsCentredWithFiveToDoRows) {
+  holdStatus_ = true;
+  controller_.show();
+  QWidget& window = controller_.window();
+  EXPECT_EQ(window.windowTitle(), "Welcome to Velquin");
+  EXPECT_EQ(window.width(), 560);
+  EXPECT_EQ(window.height(), controller_.view().heightForWidth(560));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the window cannot be resized";
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((window.frameGeometry().center() - available.center()).manhattanLength(), 40);
+  for (std::size_t index = 0; index < welcomeRowCount; ++index) {
+    EXPECT_EQ(row(index).icon().glyph(), Glyph::circle) << index;
+    EXPECT_EQ(row(index).icon().accessibleName(), "To do");
+    EXPECT_TRUE(shown(row(index).button()));
+    EXPECT_FALSE(shown(row(index).blockedLine()));
+  }
+  EXPECT_TRUE(shown(row(2).folderLabels()));
+  EXPECT_EQ(row(2).folderLabels().findChildren<TintedGlyph*>().size(), 3);
+  for (TintedGlyph* label : row(2).folderLabels().findChildren<TintedGlyph*>()) {
+    EXPECT_EQ(label->glyph(), Glyph::minus);
+  }
+  EXPECT_FALSE(shown(row(0).folderLabels()));
+  EXPECT_FALSE(shown(controller_.view().problem()));
+}
+
+TEST_F(WelcomeWindowTest, RowsFollowThePollAndTheirButtonsRunTheActions) {
+  status_ = Status::authorized;
+  refused_ = {"desktop"};
+  controller_.show();
+  settle();
+  EXPECT_EQ(row(0).icon().glyph(), Glyph::checkmarkCircleFill);
+  EXPECT_FALSE(shown(row(0).button()));
+
+  row(2).button().click();
+  settle();
+  EXPECT_EQ(row(2).icon().glyph(), Glyph::exclamationmarkCircleFill);
+  EXPECT_EQ(row(2).icon().accessibleName(), "Turned off");
+  EXPECT_TRUE(shown(row(2).blockedLine()));
+  EXPECT_EQ(row(2).blockedLine().text(), "Turned off: you can allow it in Settings.");
+  EXPECT_EQ(row(2).button().text(), "Open Settings");
+
+  row(1).button().click();
+  settle();
+  EXPECT_EQ(login_.registered, 1);
+  EXPECT_FALSE(shown(row(1).button()));
+
+  sampleError_ = ENOENT;
+  row(4).button().click();
+  QLabel& problem = controller_.view().problem();
+  EXPECT_TRUE(shown(problem));
+  EXPECT_EQ(problem.text(), "Couldn't prepare the sample: No such file or directory");
+  EXPECT_EQ(problem.palette().color(QPalette::WindowText), orangeColor());
+  EXPECT_EQ(controller_.window().height(), controller_.view().heightForWidth(560))
+      << "the window follows its content's height";
+}
+
+TEST_F(WelcomeWindowTest, ReturnPressesDoneWhichHidesTheWindowAndStopsThePoll) {
+  showActive();
+  QWidget& window = controller_.window();
+  ASSERT_TRUE(window.isVisible());
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(controller_.model().polling().isCancelled());
+  const int reads = statusReads_;
+  clock_.advance(10);
+  settle();
+  EXPECT_EQ(statusReads_, reads);
+
+  showActive();
+  EXPECT_EQ(statusReads_, reads + 1);
+  QTest::keyClick(&window, Qt::Key_Enter);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WelcomeWindowTest, ShowingAVisibleWindowKeepsItsPlaceAndRestartsThePoll) {
+  controller_.show();
+  settle();
+  QWidget& window = controller_.window();
+  window.move(window.pos() + QPoint(37, 23));
+  const QPoint moved = window.pos();
+  const int reads = statusReads_;
+  controller_.show();
+  settle();
+  EXPECT_EQ(window.pos(), moved);
+  EXPECT_EQ(statusReads_, reads + 1);
+}
+
+}  // namespace
+}  // namespace velquin
