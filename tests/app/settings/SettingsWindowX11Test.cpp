@@ -27,33 +27,15 @@
 #include "app/settings/SettingsWindowController.h"
 #include "support/SettingsHarness.h"
 #include "QtTestApplication.h"
+#include "X11Commands.h"
 
 namespace velquin {
 namespace {
 
 using Tab = SettingsWindowController::Tab;
 
-std::string run(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  char buffer[512];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  if (pipe) ::pclose(pipe);
-  return output;
-}
-
-bool xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
-
-// The window's position and size as the X server reports them (xwininfo).
-QRect serverGeometry(WId window) {
-  const std::string info = run("xwininfo -id " + std::to_string(window));
-  const auto field = [&info](const std::string& name) {
-    const std::size_t at = info.find(name);
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + name.size()));
-  };
-  return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
-          field("Height:")};
-}
+using test::serverGeometry;
+using test::xdotool;
 
 void screenshot(const QString& name) {
   const QString folder = QStringLiteral(VELQUIN_BUILD_DIR "/screenshots/settings");
