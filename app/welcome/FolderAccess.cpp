@@ -62,7 +62,8 @@ void FolderAccess::request(Folder folder, std::function<void(bool)> answer) {
                               Qt::QueuedConnection);
     return;
   }
-  store_.setBool(folderAskedKey(folder), true);
+  // A flag already set is not written again: each write goes to disk.
+  if (!wasAsked(folder)) store_.setBool(folderAskedKey(folder), true);
   listInBackground(pool_, lister_, *path, std::move(answer));
 }
 

@@ -6,9 +6,9 @@
 // is the XDG user directory that QStandardPaths gives (which may not exist), or
 // none. request(folder, answer) answers false at once, writing nothing, when the
 // folder has no location; otherwise it first sets "folderAsked.<raw value>" to
-// true in the store, then lists the folder on the worker pool and gives the answer
-// on the GUI thread: true when every entry could be read, false on any failure
-// (missing, unreadable, not a folder). The answer comes from a queued call, never
+// true in the store (unless it is already true), then lists the folder on the
+// worker pool and gives the answer on the GUI thread: true when every entry could
+// be read, false on any failure (missing, unreadable, not a folder). The answer comes from a queued call, never
 // inside request(). The lister and the locator are injectable for tests.
 #pragma once
 
