@@ -96,6 +96,14 @@ void WelcomeModel::setProblem(const std::optional<QString>& problem) {
   assignIfChanged(problem_, problem, [this] { emit problemChanged(); });
 }
 
+void WelcomeModel::whenAnythingChanges(QObject* context, const std::function<void()>& changed) {
+  for (auto signal : {&WelcomeModel::notificationsChanged, &WelcomeModel::loginItemChanged,
+                      &WelcomeModel::foldersChanged, &WelcomeModel::screenshotsChanged,
+                      &WelcomeModel::triedSampleChanged, &WelcomeModel::problemChanged}) {
+    connect(this, signal, context, changed);
+  }
+}
+
 void WelcomeModel::startPolling() {
   polling_.cancel();
   polling_ = poll(QPointer<WelcomeModel>(this), services_.scheduler);

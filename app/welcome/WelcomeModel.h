@@ -81,6 +81,9 @@ class WelcomeModel : public QObject {
   void setFolder(Folder folder, Step step);
   void setFolders(const std::map<Folder, Step>& folders);
 
+  // Runs `changed` in `context` after every signal of the model.
+  void whenAnythingChanges(QObject* context, const std::function<void()>& changed);
+
   void startPolling();
   void cancelPolling() { polling_.cancel(); }
 

@@ -101,11 +101,7 @@ WelcomeView::WelcomeView(WelcomeModel& model, QWidget* parent)
   column->addLayout(footer);
   connect(done_, &QPushButton::clicked, this, &WelcomeView::done);
 
-  for (auto signal : {&WelcomeModel::notificationsChanged, &WelcomeModel::loginItemChanged,
-                      &WelcomeModel::foldersChanged, &WelcomeModel::screenshotsChanged,
-                      &WelcomeModel::triedSampleChanged, &WelcomeModel::problemChanged}) {
-    connect(&model_, signal, this, &WelcomeView::refresh);
-  }
+  model_.whenAnythingChanges(this, [this] { refresh(); });
   refresh();
 }
 

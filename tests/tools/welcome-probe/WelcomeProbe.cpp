@@ -180,13 +180,9 @@ int main(int argc, char** argv) {
       [&] { prepareSample(sample, settings.outputFolder(), revealer); },
   });
   WelcomeModel& model = controller.model();
-  for (auto signal : {&WelcomeModel::notificationsChanged, &WelcomeModel::loginItemChanged,
-                      &WelcomeModel::foldersChanged, &WelcomeModel::screenshotsChanged,
-                      &WelcomeModel::triedSampleChanged, &WelcomeModel::problemChanged}) {
-    QObject::connect(&model, signal, &controller, [&controller] {
-      QTimer::singleShot(0, &controller, [&controller] { printRows(controller); });
-    });
-  }
+  model.whenAnythingChanges(&controller, [&controller] {
+    QTimer::singleShot(0, &controller, [&controller] { printRows(controller); });
+  });
   ShowWatcher watcher(controller);
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
