@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome window's reads. BM_RefreshStatus: one refreshStatus() round of the
-// model (the notification permission asked on a private session bus where a
-// notification server runs, the login item, the settings), reporting the median
+// model (the notification permission asked on a private session bus where
+// notify-double runs, the login item, the settings), reporting the median
 // round as median_ms. BM_FolderAccessRequest and BM_BareReaddir: asking for a
 // folder of 50,000 entries (flag written, listed on a worker, answer back on the
 // GUI thread) and a plain opendir/readdir loop over the same folder.
@@ -24,7 +24,8 @@
 #include "app/platform/linux/NotificationPermissionProbe.h"
 #include "app/welcome/WelcomeModel.h"
 #include "bench/support/GuiBenchmarkMain.h"
-#include "tests/app/support/FakeDBusService.h"
+#include "tests/app/support/PrivateSessionBus.h"
+#include "tests/app/support/TestDaemon.h"
 
 namespace velquin {
 namespace {
@@ -50,7 +51,8 @@ struct Services {
 
 void BM_RefreshStatus(benchmark::State& state) {
   test::PrivateSessionBus::instance();
-  test::FakeDBusService server("org.freedesktop.Notifications", "/org/freedesktop/Notifications");
+  QProcess server;
+  if (test::startDaemon(server, NOTIFY_DOUBLE, {}) != "ready") state.SkipWithError("notify-double did not start");
   Services services;
   WelcomeModel model(WelcomeModel::Services{
       NotificationPermissionProbe(), services.login, services.settings, services.store, services.access,
@@ -63,6 +65,8 @@ void BM_RefreshStatus(benchmark::State& state) {
     runUntil(done);
     rounds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  server.terminate();
+  server.waitForFinished();
   std::sort(rounds.begin(), rounds.end());
   state.counters["median_ms"] = rounds.empty() ? 0.0 : rounds[rounds.size() / 2];
   if (model.notifications() != Step::done) state.SkipWithError("the notification server was not seen");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome window of welcome-probe on the suite's X server, over real services
-// in a fresh home folder and the test's own session bus, clicked with xdotool;
+// in a fresh home folder and the test's own session bus (with notify-double as the
+// notification server where one runs), clicked with xdotool;
 // screenshots of the screen go to <build>/screenshots/welcome/.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@
 
 #include "QtTestApplication.h"
 #include "X11Commands.h"
-#include "tests/app/support/FakeDBusService.h"
+#include "tests/app/support/PrivateSessionBus.h"
+#include "tests/app/support/TestDaemon.h"
 
 namespace velquin {
 namespace {
@@ -167,7 +169,8 @@ class WelcomeWindowX11 : public ::testing::Test {
 };
 
 TEST_F(WelcomeWindowX11, FirstPollFillsTheRowsAndTurnOnRegistersTheLoginItem) {
-  test::FakeDBusService server("org.freedesktop.Notifications", "/org/freedesktop/Notifications");
+  QProcess server;
+  ASSERT_EQ(test::startDaemon(server, NOTIFY_DOUBLE, {}), "ready");
   auto probe = start({"--hold-first-poll", "--sample", VELQUIN_SAMPLE});
   const std::optional<Rows> before = probe->waitForRows(isFirstShowing);
   ASSERT_TRUE(before);

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "tests/app/support/FakeDBusService.h"
+#include "tests/app/support/PrivateSessionBus.h"
 #include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {
@@ -47,8 +47,11 @@ class NotificationPermissionProbeTest : public ::testing::Test {
 };
 
 TEST_F(NotificationPermissionProbeTest, RunningServerIsAuthorized) {
-  test::FakeDBusService server("org.freedesktop.Notifications", "/org/freedesktop/Notifications");
+  QProcess server;
+  ASSERT_EQ(test::startDaemon(server, VELQUIN_BUILD_DIR "/tests/tools/notify-double/notify-double", {}), "ready");
   EXPECT_EQ(probe(QDBusConnection::sessionBus()), Status::authorized);
+  server.terminate();
+  server.waitForFinished();
 }
 
 TEST_F(NotificationPermissionProbeTest, NoServerIsNotDetermined) {
