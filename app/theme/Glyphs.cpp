@@ -190,6 +190,52 @@ QPainterPath glyphPath(Glyph glyph, qreal s) {
     }
     case Glyph::minus:
       return stroked(polyline({{0.22 * s, 0.5 * s}, {0.78 * s, 0.5 * s}}), bold);
+    case Glyph::warningFilled:
+      return warningTriangle(s).subtracted(warningMark(s));
+    case Glyph::plusOnSquares: {
+      const QRectF frontBox(0.1 * s, 0.3 * s, 0.6 * s, 0.6 * s);
+      QPainterPath front = roundedRect(frontBox, 0.12 * s)
+                               .subtracted(stroked(polyline({{0.4 * s, 0.45 * s}, {0.4 * s, 0.75 * s}}), thin))
+                               .subtracted(stroked(polyline({{0.25 * s, 0.6 * s}, {0.55 * s, 0.6 * s}}), thin));
+      QPainterPath back = polyline({{0.3 * s, 0.22 * s}, {0.3 * s, 0.18 * s}, {0.34 * s, 0.1 * s},
+                                    {0.82 * s, 0.1 * s}, {0.9 * s, 0.18 * s}, {0.9 * s, 0.62 * s},
+                                    {0.82 * s, 0.7 * s}, {0.78 * s, 0.7 * s}});
+      front.addPath(stroked(back, thin));
+      return front.simplified();
+    }
+    case Glyph::arrowIntoDoc: {
+      QPainterPath doc = page(s, thin);
+      doc.addPath(stroked(polyline({{0.5 * s, 0.36 * s}, {0.5 * s, 0.74 * s}}), thin));
+      doc.addPath(stroked(polyline({{0.36 * s, 0.6 * s}, {0.5 * s, 0.74 * s}, {0.64 * s, 0.6 * s}}), thin));
+      return doc.simplified();
+    }
+    case Glyph::xmarkCircle: {
+      QPainterPath circle;
+      circle.addEllipse(QPointF(0.5 * s, 0.5 * s), 0.44 * s, 0.44 * s);
+      QPainterPath cross = polyline({{0.35 * s, 0.35 * s}, {0.65 * s, 0.65 * s}});
+      cross.addPath(polyline({{0.65 * s, 0.35 * s}, {0.35 * s, 0.65 * s}}));
+      return circle.subtracted(stroked(cross, bold));
+    }
+    case Glyph::photoOnRect: {
+      QPainterPath front = glyphPath(Glyph::photo, 0.84 * s).translated(0, 0.12 * s);
+      front.addPath(stroked(polyline({{0.2 * s, 0.22 * s}, {0.2 * s, 0.16 * s}, {0.92 * s, 0.16 * s},
+                                      {0.92 * s, 0.66 * s}, {0.86 * s, 0.66 * s}}),
+                            thin));
+      return front.simplified();
+    }
+    case Glyph::cameraViewfinder: {
+      const qreal a = 0.1 * s, b = 0.9 * s, arm = 0.2 * s;
+      QPainterPath brackets = polyline({{a, a + arm}, {a, a}, {a + arm, a}});
+      brackets.addPath(polyline({{b - arm, a}, {b, a}, {b, a + arm}}));
+      brackets.addPath(polyline({{b, b - arm}, {b, b}, {b - arm, b}}));
+      brackets.addPath(polyline({{a + arm, b}, {a, b}, {a, b - arm}}));
+      QPainterPath camera = stroked(brackets, thin);
+      camera.addPath(roundedRect(QRectF(0.28 * s, 0.36 * s, 0.44 * s, 0.32 * s), 0.06 * s));
+      camera.addRect(QRectF(0.42 * s, 0.31 * s, 0.16 * s, 0.06 * s));
+      QPainterPath lens;
+      lens.addEllipse(QPointF(0.5 * s, 0.52 * s), 0.08 * s, 0.08 * s);
+      return camera.simplified().subtracted(lens);
+    }
   }
   return {};
 }

@@ -37,6 +37,12 @@ enum class Glyph {
   checkmark,
   xmark,
   minus,
+  warningFilled,   // a filled triangle with an exclamation mark cut out
+  plusOnSquares,   // two overlapping rounded squares, a plus on the front one
+  arrowIntoDoc,    // a page with an arrow pointing down into it
+  xmarkCircle,     // a filled circle with an x cut out
+  photoOnRect,     // a photo frame over a second frame behind it
+  cameraViewfinder,  // four corner brackets around a camera
 };
 
 QPainterPath glyphPath(Glyph glyph, qreal size);

@@ -27,7 +27,25 @@ void PillButton::setCompact(bool compact) {
   update();
 }
 
-QFont PillButton::labelFont() const { return designFont(style_.compact ? 12 : 13, QFont::DemiBold); }
+QFont PillButton::labelFont() const {
+  if (style_.card == CardPill::quiet) return designFont(13);
+  if (style_.card != CardPill::none) return designFont(13, QFont::DemiBold);
+  return designFont(style_.compact ? 12 : 13, QFont::DemiBold);
+}
+
+namespace {
+
+qreal sidePadding(const PillButtonStyle& style) {
+  switch (style.card) {
+    case CardPill::primary: return 14;
+    case CardPill::secondary: return 12;
+    case CardPill::quiet: return 8;
+    case CardPill::none: break;
+  }
+  return style.compact ? 12 : 18;
+}
+
+}  // namespace
 
 qreal PillButton::drawnOpacity() const {
   if (!isEnabled()) return 0.4;
@@ -36,11 +54,12 @@ qreal PillButton::drawnOpacity() const {
 
 QSize PillButton::sizeHint() const {
   const QFontMetricsF metrics(labelFont());
-  const qreal padding = style_.compact ? 12 : 18;
-  const qreal minimumHeight = style_.compact ? 26 : 30;
+  const qreal padding = sidePadding(style_);
   const QRectF label = metrics.boundingRect(QRectF(0, 0, 10000, 10000), Qt::AlignCenter, text());
   const qreal width = std::max(label.width(), metrics.horizontalAdvance(text())) + 2 * padding;
-  const qreal height = std::max(minimumHeight, label.height());
+  const qreal minimumHeight = style_.compact ? 26 : 30;
+  const qreal height =
+      style_.card != CardPill::none ? label.height() + 10 : std::max(minimumHeight, label.height());
   return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
@@ -49,9 +68,21 @@ void PillButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setOpacity(drawnOpacity());
-  painter.fillPath(roundedRect(QRectF(rect()), 8), style_.prominent ? accentColor() : white(0.14));
+  QColor fill = style_.prominent ? accentColor() : white(0.14);
+  QColor label = style_.prominent ? inkColor() : QColor(Qt::white);
+  qreal radius = 8;
+  if (style_.card != CardPill::none) {
+    radius = height() / 2.0;
+    fill = style_.card == CardPill::primary ? QColor(Qt::white)
+           : style_.card == CardPill::secondary ? white(0.16)
+                                                : QColor(Qt::transparent);
+    label = style_.card == CardPill::primary ? QColor(Qt::black)
+            : style_.card == CardPill::quiet ? white(0.7)
+                                             : QColor(Qt::white);
+  }
+  if (fill.alpha() > 0) painter.fillPath(roundedRect(QRectF(rect()), radius), fill);
   painter.setFont(labelFont());
-  painter.setPen(style_.prominent ? inkColor() : QColor(Qt::white));
+  painter.setPen(label);
   painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }
 

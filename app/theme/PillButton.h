@@ -7,15 +7,23 @@
 // label and a taller label makes the button taller. Corners have radius 8. The
 // whole button is drawn at opacity 0.4 while it is disabled (also through a
 // disabled ancestor) whatever its pressed state, 0.8 while pressed, else 1.
+//
+// The notch's cards use three capsule styles instead, each 5 px above and below
+// the label: primary (13 px semibold black on white, 14 px at the sides),
+// secondary (13 px semibold white on white at 16 %, 12 px) and quiet (13 px
+// regular white at 70 %, no fill, 8 px).
 #pragma once
 
 #include <QAbstractButton>
 
 namespace velquin {
 
+enum class CardPill { none, primary, secondary, quiet };
+
 struct PillButtonStyle {
   bool prominent = false;
   bool compact = false;
+  CardPill card = CardPill::none;
 };
 
 class PillButton : public QAbstractButton {

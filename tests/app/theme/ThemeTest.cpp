@@ -133,7 +133,9 @@ TEST(Theme, EveryGlyphFitsItsSquare) {
                           Glyph::photo,        Glyph::docRichText,  Glyph::docPlainText, Glyph::docText,
                           Glyph::tableCells,   Glyph::stackedSquares, Glyph::circle,
                           Glyph::checkmarkCircleFill, Glyph::exclamationmarkCircleFill,
-                          Glyph::checkmark,    Glyph::xmark,        Glyph::minus};
+                          Glyph::checkmark,    Glyph::xmark,        Glyph::minus,
+                          Glyph::warningFilled, Glyph::plusOnSquares, Glyph::arrowIntoDoc,
+                          Glyph::xmarkCircle,  Glyph::photoOnRect,  Glyph::cameraViewfinder};
   for (const Glyph glyph : glyphs) {
     const QPainterPath path = glyphPath(glyph, 20);
     EXPECT_FALSE(path.isEmpty()) << static_cast<int>(glyph);
