@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/menu/MenuContent.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+
+#include "app/core/LogCategories.h"
+#include "app/core/Logger.h"
+#include "app/tray/Tray.h"
+#include "app/updates/UpdateController.h"
+
+namespace velquin {
+
+QIcon MenuContent::menuBarIcon() { return QIcon(QStringLiteral(":/velquin/MenuBarIcon.svg")); }
+
+MenuContent::MenuContent(const Tray& tray, const UpdateController& updates, MenuCallbacks callbacks,
+                         QObject* parent)
+    : QObject(parent), tray_(tray), updates_(updates), callbacks_(std::move(callbacks)) {
+  const QString name = QStringLiteral("Velquin");
+  menu_.setTitle(name);
+  icon_.setIcon(menuBarIcon());
+  icon_.setToolTip(name);
+  icon_.setContextMenu(&menu_);
+  connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
+  });
+  connect(&menu_, &QMenu::triggered, this,
+          [this](QAction* action) { run(static_cast<MenuAction>(action->data().toInt())); });
+  connect(&tray_, &Tray::listChanged, this, &MenuContent::rebuild);
+  connect(&updates_, &UpdateController::pendingChanged, this, &MenuContent::rebuild);
+  connect(&updates_, &UpdateController::canCheckForUpdatesChanged, this, &MenuContent::rebuild);
+  rebuild();
+}
+
+MenuState MenuContent::state() const {
+  MenuState state;
+  state.trayEmpty = tray_.list().entries().empty();
+  if (const auto& pending = updates_.pending()) {
+    state.pendingVersion = pending->version;
+    state.readyToInstall = pending->readyToInstall;
+  }
+  state.canCheck = updates_.canCheckForUpdates();
+  return state;
+}
+
+void MenuContent::rebuild() {
+  std::vector<MenuRow> rows = menuRows(state());
+  if (rows == rows_) return;
+  rows_ = std::move(rows);
+  // An action may be the one whose trigger led here: the old ones are deleted
+  // once control is back in the event loop.
+  for (QAction* old : menu_.actions()) {
+    menu_.removeAction(old);
+    old->deleteLater();
+  }
+  for (const MenuRow& row : rows_) {
+    if (row.separator) {
+      menu_.addSeparator();
+      continue;
+    }
+    QAction* action = menu_.addAction(row.title);
+    action->setEnabled(row.enabled);
+    action->setData(static_cast<int>(row.action));
+    if (!row.shortcut.isEmpty()) action->setShortcut(QKeySequence(row.shortcut));
+  }
+}
+
+void MenuContent::run(MenuAction action) {
+  if (const auto line = menuLogLine(action)) Logger(lcMenu()).log(line->toStdString());
+  const auto call = [](const std::function<void()>& callback) {
+    if (callback) callback();
+  };
+  switch (action) {
+    case MenuAction::update:
+      call(callbacks_.installOrCheckForUpdates);
+      break;
+    case MenuAction::showLastRedactedFile:
+      call(callbacks_.showLastRedactedFile);
+      break;
+    case MenuAction::settings:
+      call(callbacks_.showSettings);
+      break;
+    case MenuAction::welcome:
+      call(callbacks_.showWelcome);
+      break;
+    case MenuAction::checkForUpdates:
+      call(callbacks_.checkForUpdates);
+      break;
+    case MenuAction::quit:
+      QCoreApplication::quit();
+      break;
+    case MenuAction::none:
+      break;
+  }
+}
+
+}  // namespace velquin

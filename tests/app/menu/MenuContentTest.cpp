@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/menu/MenuContent.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "app/core/Logger.h"
+#include "app/platform/ClipboardWriter.h"
+#include "app/platform/FileRevealer.h"
+#include "app/platform/VirtualScheduler.h"
+#include "app/tray/ThumbnailGenerator.h"
+#include "app/tray/Tray.h"
+#include "app/updates/UpdateController.h"
+#include "tests/app/support/QtTestApplication.h"
+#include "tests/app/support/TrayTestSupport.h"
+#include "tests/app/updates/support/FakeUpdaterBackend.h"
+#include "tests/app/updates/support/TemporarySettings.h"
+
+namespace velquin {
+namespace {
+
+const Date noon = Date(Seconds(1797076800.0));
+
+class MenuContentTest : public ::testing::Test {
+ protected:
+  MenuContentTest() {
+    test::ensureApplication<QApplication>();
+    backend_.canCheck = true;
+  }
+
+  MenuContent& content() {
+    if (!content_) {
+      updates_.start();
+      MenuCallbacks callbacks;
+      const auto count = [this](const char* name) { return [this, name] { ++calls_[name]; }; };
+      callbacks.showLastRedactedFile = count("reveal");
+      callbacks.showSettings = count("settings");
+      callbacks.showWelcome = count("welcome");
+      callbacks.installOrCheckForUpdates = count("install");
+      callbacks.checkForUpdates = count("check");
+      content_ = std::make_unique<MenuContent>(tray_, updates_, std::move(callbacks));
+    }
+    return *content_;
+  }
+
+  // Titles of the menu's actions in order, "-" for a separator, "(off)" after a
+  // disabled one.
+  QStringList shownItems() {
+    QStringList items;
+    for (const QAction* action : content().menu().actions()) {
+      if (action->isSeparator()) items << QStringLiteral("-");
+      else items << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    }
+    return items;
+  }
+
+  QAction* action(const QString& title) {
+    for (QAction* action : content().menu().actions()) {
+      if (action->text() == title) return action;
+    }
+    ADD_FAILURE() << title.toStdString();
+    return nullptr;
+  }
+
+  void addCopy() {
+    const std::filesystem::path file = std::filesystem::path(folder_.path().toStdString()) / "copy.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
+    test::addAndWait(tray_, test::trayEntry(file, file, noon));
+  }
+
+  QTemporaryDir folder_;
+  VirtualScheduler scheduler_{noon};
+  FileThumbnailGenerator generator_;
+  SystemClipboardWriter clipboard_;
+  RecordingFileRevealer revealer_;
+  Tray tray_{TrayServices{scheduler_, generator_, clipboard_, revealer_, "/nowhere"}};
+  test::TemporarySettings settings_;
+  test::FakeUpdaterBackend backend_;
+  UpdateController updates_{backend_, settings_.store()};
+  std::map<std::string, int> calls_;
+  std::unique_ptr<MenuContent> content_;
+};
+
+TEST_F(MenuContentTest, IconIsOurOwnSvgAndNamesTheProgram) {
+  const QIcon icon = MenuContent::menuBarIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage image = icon.pixmap(22, 22).toImage();
+  EXPECT_EQ(image.size(), QSize(22, 22));
+  bool white = false;
+  bool dark = false;
+  for (int y = 0; y < 22; ++y) {
+    for (int x = 0; x < 22; ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() > 200 && pixel.lightness() > 230) white = true;
+      if (pixel.alpha() > 200 && pixel.lightness() < 60) dark = true;
+    }
+  }
+  EXPECT_TRUE(white);
+  EXPECT_TRUE(dark);  // the outline
+  EXPECT_EQ(content().icon().toolTip(), "Velquin");
+  EXPECT_EQ(content().menu().title(), "Velquin");
+  EXPECT_EQ(content().icon().contextMenu(), &content().menu());
+}
+
+TEST_F(MenuContentTest, ItemsFollowTheTrayAndTheUpdaterWhileOpen) {
+  EXPECT_EQ(shownItems(), (QStringList{"Show Last Redacted File (off)", "-", "Settings…", "Welcome…",
+                                       "Check for Updates…", "-", "Quit Velquin"}));
+  EXPECT_EQ(action("Settings…")->shortcut(), QKeySequence("Ctrl+,"));
+  EXPECT_EQ(action("Quit Velquin")->shortcut(), QKeySequence("Ctrl+Q"));
+
+  addCopy();
+  EXPECT_TRUE(action("Show Last Redacted File")->isEnabled());
+  backend_.setCanCheck(false);
+  EXPECT_FALSE(action("Check for Updates…")->isEnabled());
+  backend_.setCanCheck(true);
+  EXPECT_TRUE(action("Check for Updates…")->isEnabled());
+
+  updates_.setPending(QStringLiteral("2.1"), false);
+  EXPECT_EQ(shownItems().mid(0, 3), (QStringList{"Update to 2.1…", "-", "Show Last Redacted File"}));
+  updates_.setPending(QStringLiteral("2.1"), true);
+  EXPECT_EQ(shownItems().first(), "Restart to Update to 2.1");
+}
+
+TEST_F(MenuContentTest, EachActionLogsItsLineAndRunsItsCallback) {
+  addCopy();
+  updates_.setPending(QStringLiteral("2.1"), true);
+  const LogCapture log;
+  for (const QString title : {"Restart to Update to 2.1", "Show Last Redacted File", "Settings…", "Welcome…",
+                              "Check for Updates…"}) {
+    action(title)->trigger();
+  }
+  EXPECT_EQ(log.texts(QStringLiteral("menu")),
+            (QStringList{"Menu: Update", "Menu: Show Last Redacted File", "Menu: Settings", "Menu: Welcome",
+                         "Menu: Check for Updates"}));
+  EXPECT_EQ(calls_, (std::map<std::string, int>{
+                        {"install", 1}, {"reveal", 1}, {"settings", 1}, {"welcome", 1}, {"check", 1}}));
+}
+
+TEST_F(MenuContentTest, QuitEndsTheEventLoopWithoutALogLine) {
+  const LogCapture log;
+  QTimer::singleShot(0, &content(), [this] { action("Quit Velquin")->trigger(); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(log.texts(QStringLiteral("menu")).isEmpty());
+}
+
+}  // namespace
+}  // namespace velquin
