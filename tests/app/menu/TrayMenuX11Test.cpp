@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tray icon and its menu on the suite's X server, embedded in a real system
+// tray host (trayer) and driven with xdotool as a user would.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/core/Logger.h"
+#include "app/menu/MenuContent.h"
+#include "app/platform/ClipboardWriter.h"
+#include "app/platform/FileRevealer.h"
+#include "app/platform/VirtualScheduler.h"
+#include "app/tray/ThumbnailGenerator.h"
+#include "app/tray/Tray.h"
+#include "app/updates/UpdateController.h"
+#include "tests/app/support/QtTestApplication.h"
+#include "tests/app/support/TrayTestSupport.h"
+#include "tests/app/updates/support/FakeUpdaterBackend.h"
+#include "tests/app/updates/support/TemporarySettings.h"
+
+namespace velquin {
+namespace {
+
+const Date noon = Date(Seconds(1797076800.0));
+
+// xdotool run without waiting, so that this process's event loop keeps serving
+// the menu while the pointer moves and clicks.
+void xdotool(const QStringList& arguments) {
+  auto* process = new QProcess;
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  process->start(QStringLiteral("xdotool"), arguments);
+}
+
+void clickAt(QPoint point, int button) {
+  xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
+           QString::number(button)});
+}
+
+class TrayMenuX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::ensureApplication<QApplication>();
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+
+  TrayMenuX11() {
+    host_.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                                           "120", "--heighttype", "pixel", "--height", "22", "--SetDockType",
+                                           "false", "--SetPartialStrut", "false"});
+    EXPECT_TRUE(host_.waitForStarted());
+    EXPECT_TRUE(test::runEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    backend_.canCheck = true;
+    updates_.start();
+    MenuCallbacks callbacks;
+    callbacks.showLastRedactedFile = [this] { ++reveals_; };
+    content_ = std::make_unique<MenuContent>(tray_, updates_, std::move(callbacks));
+    content_->icon().show();
+  }
+
+  ~TrayMenuX11() override {
+    content_.reset();
+    host_.terminate();
+    host_.waitForFinished();
+  }
+
+  QRect iconRect() {
+    QRect rect;
+    test::runEventsUntil([&] {
+      rect = content_->icon().geometry();
+      return rect.width() > 0;
+    });
+    return rect;
+  }
+
+  bool menuOpens(int button) {
+    clickAt(iconRect().center(), button);
+    return test::runEventsUntil([this] { return content_->menu().isVisible(); });
+  }
+
+  void closeMenu() {
+    content_->menu().hide();
+    test::runEventsUntil([this] { return !content_->menu().isVisible(); });
+  }
+
+  QAction* action(const QString& title) {
+    for (QAction* action : content_->menu().actions()) {
+      if (action->text() == title) return action;
+    }
+    return nullptr;
+  }
+
+  QPoint actionCentre(const QString& title) {
+    return content_->menu().mapToGlobal(content_->menu().actionGeometry(action(title)).center());
+  }
+
+  void addCopy() {
+    const std::filesystem::path file = std::filesystem::path(folder_.path().toStdString()) / "copy.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
+    test::addAndWait(tray_, test::trayEntry(file, file, noon));
+  }
+
+  QProcess host_;
+  QTemporaryDir folder_;
+  VirtualScheduler scheduler_{noon};
+  FileThumbnailGenerator generator_;
+  SystemClipboardWriter clipboard_;
+  RecordingFileRevealer revealer_;
+  Tray tray_{TrayServices{scheduler_, generator_, clipboard_, revealer_, "/nowhere"}};
+  test::TemporarySettings settings_;
+  test::FakeUpdaterBackend backend_;
+  UpdateController updates_{backend_, settings_.store()};
+  std::unique_ptr<MenuContent> content_;
+  int reveals_ = 0;
+};
+
+TEST_F(TrayMenuX11, IconEmbedsAndBothClicksOpenTheMenu) {
+  const QRect icon = iconRect();
+  EXPECT_EQ(icon.size(), QSize(22, 22));
+  EXPECT_FALSE(content_->icon().icon().isNull());
+  ASSERT_TRUE(menuOpens(3));
+  QStringList titles;
+  for (const QAction* action : content_->menu().actions()) titles << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(titles, (QStringList{"Show Last Redacted File", "-", "Settings…", "Welcome…", "Check for Updates…", "-",
+                                 "Quit Velquin"}));
+  QDir().mkpath(QStringLiteral(VELQUIN_BUILD_DIR "/screenshots/menu"));
+  const QRect menu = content_->menu().geometry();
+  QImage shot;
+  EXPECT_TRUE(test::runEventsUntil([&] {  // the menu drawn: its light face, not the black root
+    shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return shot.pixelColor(menu.center()).lightness() > 100;
+  }));
+  shot.save(QStringLiteral(VELQUIN_BUILD_DIR "/screenshots/menu/open.png"));
+  closeMenu();
+  EXPECT_TRUE(menuOpens(1));
+  closeMenu();
+}
+
+TEST_F(TrayMenuX11, ItemsFollowTheTrayWhileOpenAndAClickLogsAndRuns) {
+  ASSERT_TRUE(menuOpens(3));
+  EXPECT_FALSE(action("Show Last Redacted File")->isEnabled());
+  addCopy();
+  EXPECT_TRUE(action("Show Last Redacted File")->isEnabled());
+  backend_.setCanCheck(false);
+  EXPECT_FALSE(action("Check for Updates…")->isEnabled());
+  EXPECT_TRUE(content_->menu().isVisible());
+
+  const LogCapture log;
+  clickAt(actionCentre("Show Last Redacted File"), 1);
+  EXPECT_TRUE(test::runEventsUntil([this] { return reveals_ == 1; }));
+  EXPECT_EQ(log.texts(QStringLiteral("menu")), QStringList{"Menu: Show Last Redacted File"});
+}
+
+TEST_F(TrayMenuX11, QuitEndsTheProgramWithoutALogLine) {
+  ASSERT_TRUE(menuOpens(3));
+  const LogCapture log;
+  const QPoint quit = actionCentre("Quit Velquin");
+  QTimer::singleShot(0, [quit] { clickAt(quit, 1); });
+  QTimer safety;
+  safety.callOnTimeout([] { QCoreApplication::exit(2); });
+  safety.start(20000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(log.texts(QStringLiteral("menu")).isEmpty());
+}
+
+}  // namespace
+}  // namespace velquin
