@@ -110,6 +110,40 @@ QImage checkbox(ReviewSelection::State state) {
   return image;
 }
 
+TEST(Theme, CardPillsHaveTheirPaddingsAndFills) {
+  QWidget black;
+  QPalette palette = black.palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  black.setPalette(palette);
+  black.setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(&black);
+  struct Case {
+    CardPill style;
+    QFont::Weight weight;
+    int sides;
+    QColor fill;
+  };
+  const Case cases[] = {{CardPill::primary, QFont::DemiBold, 14, QColor(255, 255, 255)},
+                        {CardPill::secondary, QFont::DemiBold, 12, QColor(41, 41, 41)},
+                        {CardPill::quiet, QFont::Normal, 8, QColor(0, 0, 0)}};
+  std::vector<PillButton*> buttons;
+  for (const Case& c : cases) {
+    buttons.push_back(new PillButton("Take More", {.card = c.style}, &black));
+    layout->addWidget(buttons.back());
+  }
+  black.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&black));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const QFontMetricsF metrics(designFont(13, cases[i].weight));
+    const QSize hint = buttons[i]->sizeHint();
+    EXPECT_NEAR(hint.width(), metrics.horizontalAdvance("Take More") + 2 * cases[i].sides, 1) << i;
+    EXPECT_NEAR(hint.height(), metrics.height() + 10, 1) << i;
+    // Inside the capsule, clear of the label and of the round ends.
+    const QPoint inside(hint.height() / 2 + 1, 2);
+    expectNear(pixelOf(black, buttons[i]->mapTo(&black, inside)), cases[i].fill);
+  }
+}
+
 TEST(Theme, CheckboxStates) {
   const QImage all = checkbox(ReviewSelection::State::all);
   const QImage some = checkbox(ReviewSelection::State::some);
