@@ -286,6 +286,7 @@ void NotchContentView::replaceOverlay() {
   const Overlay kind = overlayFor(model_);
   const bool keeps = kind == overlayKind_ && kind != Overlay::offer && kind != Overlay::review;
   if (!keeps) {
+    const bool reviewLeaves = overlayKind_ == Overlay::review && kind != Overlay::review;
     delete outgoing_;
     outgoing_ = overlay_;
     outgoingKind_ = overlayKind_;
@@ -293,6 +294,12 @@ void NotchContentView::replaceOverlay() {
     overlayKind_ = kind;
     overlay_ = makeOverlay(kind);
     if (overlay_ != nullptr) overlay_->show();
+    if (kind == Overlay::review) {
+      overlay_->setFocus();
+      if (onReviewFocus) onReviewFocus(true);
+    } else if (reviewLeaves && onReviewFocus) {
+      onReviewFocus(false);
+    }
     if (fadesQuickly(kind) || fadesQuickly(outgoingKind_)) {
       fade_.stop();
       fade_.start();

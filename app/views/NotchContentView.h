@@ -24,8 +24,8 @@
 // While the model recoils the body squashes to 1.07 x 0.8 about its top centre
 // (0.13 s ease-in; back on a 0.3 s / 0.5 spring). The live overlay is hidden while
 // the scale differs from 1 and drawn instead from a render of it, scaled with the
-// body. The view never takes the keyboard focus itself; its accessible name joins
-// its overlay's names.
+// body. The view never takes the keyboard focus itself (onReviewFocus lets the
+// panel lend it to the review); its accessible name joins its overlay's names.
 #pragma once
 
 #include <QImage>
@@ -82,6 +82,11 @@ class NotchContentView : public QWidget {
   double shakeOffsetNow() const;
   // The whole body's opacity now: 0 in idle, 1 otherwise, faded with the morph.
   double opacityNow() const;
+
+  // Told true when the review appears and false when it leaves: while it is shown
+  // the panel holds the keyboard focus (the review's Escape and Return need it),
+  // in no other phase. The view itself never asks for the focus.
+  std::function<void(bool reviewShown)> onReviewFocus;
 
   // The running animations, for stepping them frame by frame.
   QVariantAnimation& phaseAnimation() { return morph_; }

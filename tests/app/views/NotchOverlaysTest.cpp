@@ -273,14 +273,19 @@ TEST_F(NotchOverlaysTest, TrayAndReviewSitBelowTheZoneWithTheirInsets) {
   const QRectF body = view.bodyRect();
   EXPECT_EQ(QRectF(view.overlay()->geometry()), body.adjusted(14 + 18, 32 + 10, -(14 + 18), -16));
 
+  std::vector<bool> focus;
+  view.onReviewFocus = [&](bool shown) { focus.push_back(shown); };
   model_->setPhase(NotchPhase::review());
   settle();
   EXPECT_EQ(view.overlay(), nullptr);  // no review model yet
+  EXPECT_TRUE(focus.empty());
   model_->setReview(std::make_shared<ReviewModel>(testing::plainFiles(1), std::nullopt, std::vector<QString>{},
                                                   testing::RenderProbe::create()->function()));
   settle();
   ASSERT_NE(view.overlay(), nullptr);
   EXPECT_EQ(QRectF(view.overlay()->geometry()), view.bodyRect().adjusted(14 + 18, 42, -(14 + 18), -18));
+  model_->setPhase(NotchPhase::idle());
+  EXPECT_EQ(focus, (std::vector<bool>{true, false}));
 }
 
 TEST_F(NotchOverlaysTest, OutgoingOverlayIgnoresTheMouseWhileItFades) {
