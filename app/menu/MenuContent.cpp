@@ -43,9 +43,38 @@ MenuState MenuContent::state() const {
   return state;
 }
 
+namespace {
+
+// Whether two row lists differ only in titles, enabled states and shortcuts, so
+// that the actions can be updated in place (an open menu stays open).
+bool sameShape(const std::vector<MenuRow>& a, const std::vector<MenuRow>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].separator != b[i].separator || a[i].action != b[i].action) return false;
+  }
+  return true;
+}
+
+void apply(QAction& action, const MenuRow& row) {
+  action.setText(row.title);
+  action.setEnabled(row.enabled);
+  action.setData(static_cast<int>(row.action));
+  action.setShortcut(row.shortcut.isEmpty() ? QKeySequence() : QKeySequence(row.shortcut));
+}
+
+}  // namespace
+
 void MenuContent::rebuild() {
   std::vector<MenuRow> rows = menuRows(state());
   if (rows == rows_) return;
+  if (sameShape(rows, rows_)) {
+    const QList<QAction*> actions = menu_.actions();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!rows[i].separator) apply(*actions[static_cast<qsizetype>(i)], rows[i]);
+    }
+    rows_ = std::move(rows);
+    return;
+  }
   rows_ = std::move(rows);
   // An action may be the one whose trigger led here: the old ones are deleted
   // once control is back in the event loop.
@@ -58,10 +87,7 @@ void MenuContent::rebuild() {
       menu_.addSeparator();
       continue;
     }
-    QAction* action = menu_.addAction(row.title);
-    action->setEnabled(row.enabled);
-    action->setData(static_cast<int>(row.action));
-    if (!row.shortcut.isEmpty()) action->setShortcut(QKeySequence(row.shortcut));
+    apply(*menu_.addAction(row.title), row);
   }
 }
 

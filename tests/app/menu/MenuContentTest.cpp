@@ -117,8 +117,10 @@ TEST_F(MenuContentTest, ItemsFollowTheTrayAndTheUpdaterWhileOpen) {
   EXPECT_EQ(action("Settings…")->shortcut(), QKeySequence("Ctrl+,"));
   EXPECT_EQ(action("Quit Velquin")->shortcut(), QKeySequence("Ctrl+Q"));
 
+  QAction* reveal = action("Show Last Redacted File");
   addCopy();
-  EXPECT_TRUE(action("Show Last Redacted File")->isEnabled());
+  EXPECT_EQ(action("Show Last Redacted File"), reveal);  // updated in place: an open menu stays open
+  EXPECT_TRUE(reveal->isEnabled());
   backend_.setCanCheck(false);
   EXPECT_FALSE(action("Check for Updates…")->isEnabled());
   backend_.setCanCheck(true);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,16 +49,25 @@ void clickAt(QPoint point, int button) {
 
 class TrayMenuX11 : public ::testing::Test {
  protected:
+  // One tray host for the suite: a host that quits while the next starts would
+  // leave icons docking into a window that is going away.
   static void SetUpTestSuite() {
     test::ensureApplication<QApplication>();
     QApplication::setQuitOnLastWindowClosed(false);
+    host_ = new QProcess;
+    host_->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                                            "120", "--heighttype", "pixel", "--height", "22", "--SetDockType",
+                                            "false", "--SetPartialStrut", "false"});
+    EXPECT_TRUE(host_->waitForStarted());
+  }
+
+  static void TearDownTestSuite() {
+    host_->terminate();
+    host_->waitForFinished();
+    delete host_;
   }
 
   TrayMenuX11() {
-    host_.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
-                                           "120", "--heighttype", "pixel", "--height", "22", "--SetDockType",
-                                           "false", "--SetPartialStrut", "false"});
-    EXPECT_TRUE(host_.waitForStarted());
     EXPECT_TRUE(test::runEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     backend_.canCheck = true;
     updates_.start();
@@ -69,8 +79,7 @@ class TrayMenuX11 : public ::testing::Test {
 
   ~TrayMenuX11() override {
     content_.reset();
-    host_.terminate();
-    host_.waitForFinished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   QRect iconRect() {
@@ -82,14 +91,21 @@ class TrayMenuX11 : public ::testing::Test {
     return rect;
   }
 
+  // Clicks the icon until the menu is open and mapped on the server (so that a
+  // click lands on it): the host may still be docking the icon at the first one.
   bool menuOpens(int button) {
-    clickAt(iconRect().center(), button);
-    return test::runEventsUntil([this] { return content_->menu().isVisible(); });
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      clickAt(iconRect().center(), button);
+      if (test::runEventsUntil([this] { return content_->menu().isVisible(); }, 3000)) {
+        return QTest::qWaitForWindowExposed(content_->menu().windowHandle());
+      }
+    }
+    return false;
   }
 
   void closeMenu() {
-    content_->menu().hide();
-    test::runEventsUntil([this] { return !content_->menu().isVisible(); });
+    content_->menu().close();
+    EXPECT_TRUE(test::runEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
   }
 
   QAction* action(const QString& title) {
@@ -111,7 +127,7 @@ class TrayMenuX11 : public ::testing::Test {
     test::addAndWait(tray_, test::trayEntry(file, file, noon));
   }
 
-  QProcess host_;
+  static inline QProcess* host_ = nullptr;
   QTemporaryDir folder_;
   VirtualScheduler scheduler_{noon};
   FileThumbnailGenerator generator_;
