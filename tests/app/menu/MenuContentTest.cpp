@@ -2,38 +2,22 @@
 #include "app/menu/MenuContent.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "app/core/Logger.h"
-#include "app/platform/ClipboardWriter.h"
-#include "app/platform/FileRevealer.h"
-#include "app/platform/VirtualScheduler.h"
-#include "app/tray/ThumbnailGenerator.h"
-#include "app/tray/Tray.h"
-#include "app/updates/UpdateController.h"
+#include "tests/app/menu/MenuSources.h"
 #include "tests/app/support/QtTestApplication.h"
-#include "tests/app/support/TrayTestSupport.h"
-#include "tests/app/updates/support/FakeUpdaterBackend.h"
-#include "tests/app/updates/support/TemporarySettings.h"
 
 namespace velquin {
 namespace {
 
-const Date noon = Date(Seconds(1797076800.0));
-
 class MenuContentTest : public ::testing::Test {
  protected:
-  MenuContentTest() {
-    test::ensureApplication<QApplication>();
-    backend_.canCheck = true;
-  }
+  MenuContentTest() { test::ensureApplication<QApplication>(); }
 
   MenuContent& content() {
     if (!content_) {
@@ -45,7 +29,7 @@ class MenuContentTest : public ::testing::Test {
       callbacks.showWelcome = count("welcome");
       callbacks.installOrCheckForUpdates = count("install");
       callbacks.checkForUpdates = count("check");
-      content_ = std::make_unique<MenuContent>(tray_, updates_, std::move(callbacks));
+      content_ = std::make_unique<MenuContent>(world_.tray, updates_, std::move(callbacks));
     }
     return *content_;
   }
@@ -61,31 +45,12 @@ class MenuContentTest : public ::testing::Test {
     return items;
   }
 
-  QAction* action(const QString& title) {
-    for (QAction* action : content().menu().actions()) {
-      if (action->text() == title) return action;
-    }
-    ADD_FAILURE() << title.toStdString();
-    return nullptr;
-  }
+  QAction* action(const QString& title) { return findAction(content().menu(), title); }
+  void addCopy() { world_.addCopy(); }
 
-  void addCopy() {
-    const std::filesystem::path file = std::filesystem::path(folder_.path().toStdString()) / "copy.png";
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
-    test::addAndWait(tray_, test::trayEntry(file, file, noon));
-  }
-
-  QTemporaryDir folder_;
-  VirtualScheduler scheduler_{noon};
-  FileThumbnailGenerator generator_;
-  SystemClipboardWriter clipboard_;
-  RecordingFileRevealer revealer_;
-  Tray tray_{TrayServices{scheduler_, generator_, clipboard_, revealer_, "/nowhere"}};
-  test::TemporarySettings settings_;
-  test::FakeUpdaterBackend backend_;
-  UpdateController updates_{backend_, settings_.store()};
+  MenuSources world_;
+  test::FakeUpdaterBackend& backend_ = world_.backend;
+  UpdateController& updates_ = world_.updates;
   std::map<std::string, int> calls_;
   std::unique_ptr<MenuContent> content_;
 };

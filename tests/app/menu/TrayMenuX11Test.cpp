@@ -3,36 +3,23 @@
 // tray host (trayer) and driven with xdotool as a user would.
 #include <QApplication>
 #include <QDir>
-#include <QImage>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "app/core/Logger.h"
 #include "app/menu/MenuContent.h"
-#include "app/platform/ClipboardWriter.h"
-#include "app/platform/FileRevealer.h"
-#include "app/platform/VirtualScheduler.h"
-#include "app/tray/ThumbnailGenerator.h"
-#include "app/tray/Tray.h"
-#include "app/updates/UpdateController.h"
+#include "tests/app/menu/MenuSources.h"
 #include "tests/app/support/QtTestApplication.h"
-#include "tests/app/support/TrayTestSupport.h"
-#include "tests/app/updates/support/FakeUpdaterBackend.h"
-#include "tests/app/updates/support/TemporarySettings.h"
 
 namespace velquin {
 namespace {
-
-const Date noon = Date(Seconds(1797076800.0));
 
 // xdotool run without waiting, so that this process's event loop keeps serving
 // the menu while the pointer moves and clicks.
@@ -69,11 +56,10 @@ class TrayMenuX11 : public ::testing::Test {
 
   TrayMenuX11() {
     EXPECT_TRUE(test::runEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
-    backend_.canCheck = true;
     updates_.start();
     MenuCallbacks callbacks;
     callbacks.showLastRedactedFile = [this] { ++reveals_; };
-    content_ = std::make_unique<MenuContent>(tray_, updates_, std::move(callbacks));
+    content_ = std::make_unique<MenuContent>(world_.tray, updates_, std::move(callbacks));
     content_->icon().show();
   }
 
@@ -108,35 +94,18 @@ class TrayMenuX11 : public ::testing::Test {
     EXPECT_TRUE(test::runEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
   }
 
-  QAction* action(const QString& title) {
-    for (QAction* action : content_->menu().actions()) {
-      if (action->text() == title) return action;
-    }
-    return nullptr;
-  }
+  QAction* action(const QString& title) { return findAction(content_->menu(), title); }
 
   QPoint actionCentre(const QString& title) {
     return content_->menu().mapToGlobal(content_->menu().actionGeometry(action(title)).center());
   }
 
-  void addCopy() {
-    const std::filesystem::path file = std::filesystem::path(folder_.path().toStdString()) / "copy.png";
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
-    test::addAndWait(tray_, test::trayEntry(file, file, noon));
-  }
+  void addCopy() { world_.addCopy(); }
 
   static inline QProcess* host_ = nullptr;
-  QTemporaryDir folder_;
-  VirtualScheduler scheduler_{noon};
-  FileThumbnailGenerator generator_;
-  SystemClipboardWriter clipboard_;
-  RecordingFileRevealer revealer_;
-  Tray tray_{TrayServices{scheduler_, generator_, clipboard_, revealer_, "/nowhere"}};
-  test::TemporarySettings settings_;
-  test::FakeUpdaterBackend backend_;
-  UpdateController updates_{backend_, settings_.store()};
+  MenuSources world_;
+  test::FakeUpdaterBackend& backend_ = world_.backend;
+  UpdateController& updates_ = world_.updates;
   std::unique_ptr<MenuContent> content_;
   int reveals_ = 0;
 };

@@ -73,12 +73,17 @@ void expectNear(QColor actual, QColor expected) {
   EXPECT_NEAR(actual.blue(), expected.blue(), 1);
 }
 
+// Buttons meant for the dark notch are looked at on a black window.
+void paintBlack(QWidget& window) {
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+}
+
 TEST(Theme, PillButtonColours) {
   QWidget black;
-  QPalette palette = black.palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  black.setPalette(palette);
-  black.setAutoFillBackground(true);
+  paintBlack(black);
   auto* layout = new QVBoxLayout(&black);
   auto* prominent = new PillButton("Redact", {.prominent = true, .compact = false}, &black);
   auto* plain = new PillButton("Cancel", {.prominent = false, .compact = false}, &black);
@@ -112,10 +117,7 @@ QImage checkbox(ReviewSelection::State state) {
 
 TEST(Theme, CardPillsHaveTheirPaddingsAndFills) {
   QWidget black;
-  QPalette palette = black.palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  black.setPalette(palette);
-  black.setAutoFillBackground(true);
+  paintBlack(black);
   auto* layout = new QVBoxLayout(&black);
   struct Case {
     CardPill style;

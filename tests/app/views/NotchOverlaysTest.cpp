@@ -11,18 +11,11 @@
 
 #include "app/core/NotchModel.h"
 #include "app/core/Pile.h"
-#include "app/platform/ClipboardWriter.h"
-#include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
 #include "app/review/ReviewModel.h"
 #include "app/theme/PillButton.h"
 #include "app/theme/Spinner.h"
 #include "app/theme/Theme.h"
-#include "app/tray/DragStarter.h"
-#include "app/tray/EntryView.h"
-#include "app/tray/ThumbnailGenerator.h"
-#include "app/tray/Tray.h"
 #include "app/tray/TrayView.h"
 #include "app/views/CardStack.h"
 #include "app/views/LineText.h"
@@ -33,17 +26,11 @@
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/RenderProbe.h"
 #include "tests/app/support/ReviewFixtures.h"
+#include "tests/app/views/NotchSources.h"
 #include "tests/app/views/TestGeometries.h"
 
 namespace velquin {
 namespace {
-
-const Date noon = Date(Seconds(1797076800.0));
-
-class IdleDragStarter final : public DragStarter {
- public:
-  Qt::DropAction start(QWidget*, const DragRequest&) override { return Qt::IgnoreAction; }
-};
 
 Pile::Item pileItem(const std::string& name, bool screenshot) {
   return {Uuid::random(), std::filesystem::path("/tmp/notch-overlays") / name, screenshot, false};
@@ -63,11 +50,7 @@ class NotchOverlaysTest : public ::testing::Test {
 
   NotchContentView& show(const NotchPhase& phase, const NotchGeometry& geometry = pillGeometry()) {
     model_ = std::make_unique<NotchModel>(geometry);
-    view_ = std::make_unique<NotchContentView>(
-        *model_, motion_,
-        NotchContentSources{pile_, tray_, [this] {
-                              return TrayViewServices{scheduler_, revealer_, motion_, dragStarter_};
-                            }});
+    view_ = std::make_unique<NotchContentView>(*model_, world_.motion, world_.sources());
     model_->setPhase(phase);
     settle();
     const QSizeF content = NotchLook::of(phase.kind(), geometry).contentSize();
@@ -100,14 +83,8 @@ class NotchOverlaysTest : public ::testing::Test {
     return *found;
   }
 
-  Pile pile_;
-  VirtualScheduler scheduler_{noon};
-  FileThumbnailGenerator generator_;
-  SystemClipboardWriter clipboard_;
-  RecordingFileRevealer revealer_;
-  SettableMotionPreference motion_;
-  IdleDragStarter dragStarter_;
-  Tray tray_{TrayServices{scheduler_, generator_, clipboard_, revealer_, "/nowhere"}};
+  TestNotchSources world_;
+  Pile& pile_ = world_.pile;
   std::unique_ptr<NotchModel> model_;
   std::unique_ptr<NotchContentView> view_;
 };

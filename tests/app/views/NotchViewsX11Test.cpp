@@ -19,32 +19,19 @@
 
 #include "app/core/NotchModel.h"
 #include "app/core/Pile.h"
-#include "app/platform/ClipboardWriter.h"
-#include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
 #include "app/platform/linux/KeyboardFocusLoan.h"
 #include "app/review/ReviewModel.h"
 #include "app/theme/PillButton.h"
-#include "app/tray/DragStarter.h"
-#include "app/tray/EntryView.h"
-#include "app/tray/ThumbnailGenerator.h"
-#include "app/tray/Tray.h"
 #include "app/tray/TrayView.h"
 #include "app/views/NotchContentView.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/RenderProbe.h"
 #include "tests/app/support/ReviewFixtures.h"
+#include "tests/app/views/NotchSources.h"
 
 namespace velquin {
 namespace {
-
-const Date noon = Date(Seconds(1797076800.0));
-
-class IdleDragStarter final : public DragStarter {
- public:
-  Qt::DropAction start(QWidget*, const DragRequest&) override { return Qt::IgnoreAction; }
-};
 
 std::string run(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -110,11 +97,7 @@ class NotchViewsX11 : public ::testing::Test {
   // The panel: a frameless translucent window at the top centre that the
   // content view fills, as the notch's panel is.
   NotchContentView& show(const NotchPhase& phase) {
-    view_ = std::make_unique<NotchContentView>(
-        *model_, motion_,
-        NotchContentSources{pile_, tray_, [this] {
-                              return TrayViewServices{scheduler_, revealer_, motion_, dragStarter_};
-                            }});
+    view_ = std::make_unique<NotchContentView>(*model_, world_.motion, world_.sources());
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::BypassWindowManagerHint);
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -150,14 +133,8 @@ class NotchViewsX11 : public ::testing::Test {
 
   QProcess compositor_;
   QWidget background_;
-  Pile pile_;
-  VirtualScheduler scheduler_{noon};
-  FileThumbnailGenerator generator_;
-  SystemClipboardWriter clipboard_;
-  RecordingFileRevealer revealer_;
-  SettableMotionPreference motion_;
-  IdleDragStarter dragStarter_;
-  Tray tray_{TrayServices{scheduler_, generator_, clipboard_, revealer_, "/nowhere"}};
+  TestNotchSources world_;
+  Pile& pile_ = world_.pile;
   std::unique_ptr<NotchModel> model_;
   std::unique_ptr<NotchContentView> view_;
 };
