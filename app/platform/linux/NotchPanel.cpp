@@ -41,13 +41,26 @@ NotchPanel::NotchPanel(NotchModel& model, const MotionPreference& motion)
     : QWidget(nullptr, panelFlags), model_(model), content_(new NotchContentView(model, motion, this)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The panel is never the active window, and Qt shows tooltips only there unless
+  // asked to show them always.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setAcceptDrops(true);
   setFocusPolicy(Qt::NoFocus);
   winId();
   windowHandle()->installEventFilter(this);
   connect(&model_, &NotchModel::phaseChanged, this, [this] { updateShape(); });
+  content_->onReviewFocus = [this](bool reviewShown) {
+    if (reviewShown) takeKeyboardFocus();
+    else returnKeyboardFocus();
+  };
   applyFrame(model_.geometry().zone(), catcher_);
 }
+
+void NotchPanel::takeKeyboardFocus() {
+  if (!closed_ && windowHandle() != nullptr) focusLoan_.take(*windowHandle());
+}
+
+void NotchPanel::returnKeyboardFocus() { focusLoan_.giveBack(); }
 
 NotchPanel::~NotchPanel() = default;
 
@@ -76,6 +89,7 @@ void NotchPanel::orderOut() {
 }
 
 void NotchPanel::close() {
+  returnKeyboardFocus();
   closed_ = true;
   ordered_ = false;
   QWidget::close();

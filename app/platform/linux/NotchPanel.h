@@ -22,6 +22,12 @@
 // answers true; other buttons reach the children. The pointer entering and leaving
 // the window calls onHover. After close() the window is hidden and no callback
 // runs again. GUI thread only.
+//
+// Focus: while the content view shows the review, the panel borrows the keyboard
+// focus (takeKeyboardFocus) so that the review's Escape and Return arrive, and
+// gives it back to the window that had it when the review leaves
+// (returnKeyboardFocus); in no other phase does it take the focus. Tooltips show
+// although the panel is never the active window.
 #pragma once
 
 #include <QRectF>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "app/notch/PanelPort.h"
+#include "app/platform/linux/KeyboardFocusLoan.h"
 
 namespace velquin {
 
@@ -47,6 +54,9 @@ class NotchPanel final : public QWidget, public PanelPort {
   void orderFront() override;
   void orderOut() override;
   void close() override;
+
+  void takeKeyboardFocus();
+  void returnKeyboardFocus();
 
   NotchContentView& content() { return *content_; }
   double catcherOpacity() const { return catcherOpacity_; }
@@ -78,6 +88,7 @@ class NotchPanel final : public QWidget, public PanelPort {
   bool ordered_ = false;
   bool closed_ = false;
   std::vector<QRectF> inputRegion_;
+  KeyboardFocusLoan focusLoan_;
 };
 
 }  // namespace velquin
