@@ -9,8 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "tests/support/E2ETestSupport.h"
@@ -35,23 +33,16 @@ struct HarnessRun {
 // `wrapper` (for example prlimit with its options) in front when given.
 inline HarnessRun runHarness(const QStringList& arguments, const QString& tmpdir = {},
                              const QStringList& wrapper = {}) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (!tmpdir.isEmpty()) environment.insert("TMPDIR", tmpdir);
-  environment.insert("OMP_THREAD_LIMIT", "1");
-  process.setProcessEnvironment(environment);
-  if (wrapper.isEmpty()) {
-    process.start(harnessProgram(), arguments);
-  } else {
-    process.start(wrapper.front(), wrapper.mid(1) + QStringList{harnessProgram()} + arguments);
-  }
+  ChildOptions options;
+  options.environment = {"OMP_THREAD_LIMIT=1"};
+  if (!tmpdir.isEmpty()) options.environment << "TMPDIR=" + tmpdir;
+  options.timeoutMs = 600000;
+  const QStringList command = wrapper + QStringList{harnessProgram()} + arguments;
+  const ChildResult child = runChildProcess(command.front(), command.mid(1), options);
   HarnessRun run;
-  if (!process.waitForStarted(30000)) return run;
-  process.closeWriteChannel();
-  process.waitForFinished(600000);
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.exitCode = child.exitCode;
+  run.out = child.out;
+  run.err = child.err;
   run.json = QJsonDocument::fromJson(run.out.trimmed()).object();
   return run;
 }

@@ -13,8 +13,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,6 +22,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 // Lets GoogleTest print Qt strings and string lists readably.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -44,23 +44,11 @@ struct CommandResult {
 // worker threads slow them down by orders of magnitude.
 inline CommandResult runCommand(const QString& program, const QStringList& arguments,
                                 const QByteArray& input = {}) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("OMP_THREAD_LIMIT", "1");
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  CommandResult result;
-  if (!process.waitForStarted(30000)) {
-    result.err = "cannot start " + program.toUtf8();
-    return result;
-  }
-  if (!input.isEmpty()) process.write(input);
-  process.closeWriteChannel();
-  process.waitForFinished(300000);
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return result;
+  ChildOptions options;
+  options.input = input;
+  options.environment = {"OMP_THREAD_LIMIT=1"};
+  const ChildResult run = runChildProcess(program, arguments, options);
+  return CommandResult{run.exitCode, run.out, run.err};
 }
 
 inline QByteArray readWholeFile(const QString& path) {

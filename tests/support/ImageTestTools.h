@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "tests/support/ChildProcess.h"
 
 namespace velquin::testing {
 
@@ -57,15 +57,11 @@ struct ToolResult {
 
 // Runs `program` with `arguments`; exit code -1 when it could not start.
 inline ToolResult runTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, arguments);
-  ToolResult result;
-  if (!process.waitForStarted(10000)) return result;
-  process.waitForFinished(120000);
-  result.output = process.readAll();
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return result;
+  ChildOptions options;
+  options.mergeErrors = true;
+  options.timeoutMs = 120000;
+  const ChildResult run = runChildProcess(program, arguments, options);
+  return ToolResult{run.exitCode, run.out};
 }
 
 // Runs a tool that must succeed and returns its output.
