@@ -53,10 +53,20 @@ Taps tapsFor(int sourceLength, int targetLength) {
   return taps;
 }
 
+QImage withLightBackground(QImage grey) {
+  if (grey.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  if (isDarkTheme(histogram(grey))) grey.invertPixels();
+  return grey;
+}
+
 }  // namespace
 
 QImage prepare(const QImage& image) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
+  // A grey image is opaque and already holds the grey levels that drawing it on
+  // white would give; it is shared, not redrawn on a colour page four times its
+  // size (inverting it detaches the copy).
+  if (image.format() == QImage::Format_Grayscale8) return withLightBackground(image);
   QImage paper(image.size(), QImage::Format_RGB32);
   if (paper.isNull()) throw OcrError("Text recognition failed: the image is too large");
   paper.fill(Qt::white);
@@ -64,10 +74,7 @@ QImage prepare(const QImage& image) {
     QPainter painter(&paper);
     painter.drawImage(0, 0, image);
   }
-  QImage grey = paper.convertToFormat(QImage::Format_Grayscale8);
-  if (grey.isNull()) throw OcrError("Text recognition failed: the image is too large");
-  if (isDarkTheme(histogram(grey))) grey.invertPixels();
-  return grey;
+  return withLightBackground(paper.convertToFormat(QImage::Format_Grayscale8));
 }
 
 Histogram histogram(const QImage& grey) {

@@ -82,6 +82,17 @@ TEST(EngineImage, PreparedImagesAreGreyWithDarkTextOnLight) {
   EXPECT_TRUE(EngineImage::prepare(QImage()).isNull());
 }
 
+TEST(EngineImage, AGreyImageIsPreparedAsItsColourCopyIs) {
+  for (const int background : {250, 30}) {
+    QImage grey(256, 8, QImage::Format_Grayscale8);
+    grey.fill(background);
+    for (int level = 0; level < 256; ++level) grey.scanLine(level % 8)[level] = uchar(level);
+    const QImage prepared = EngineImage::prepare(grey);
+    EXPECT_EQ(prepared, EngineImage::prepare(grey.convertToFormat(QImage::Format_RGB32))) << background;
+    EXPECT_EQ(grey.constScanLine(0)[1], background) << "the original stays as it was";
+  }
+}
+
 TEST(EngineImage, ResamplingKeepsFlatAreasAndSharpensNothingOutOfRange) {
   QImage grey(20, 10, QImage::Format_Grayscale8);
   grey.fill(255);
