@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "library/documents/AnalysisError.h"
 #include "library/pdf/PageGeometry.h"
@@ -19,6 +20,17 @@ namespace {
 
 std::u16string_view utf16(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+}
+
+// The page's grey values, rendered at the automatic scale. Rendering is the
+// moment a scanned page needs most memory (the colour page, its alpha plane and
+// the grey copy: 52 MB for A4 at 300 dpi) and a small part of its time beside
+// recognition, so pages read at once render one after another: however the
+// workers' pages fall, at most one of them holds a colour page.
+QImage greyPage(const Poppler::Page& page) {
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
+  return PageRenderer::render(page).convertToFormat(QImage::Format_Grayscale8);
 }
 
 }  // namespace
@@ -62,7 +74,7 @@ AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::Detec
   // A rendered page is opaque, on white paper, and recognition reads only its grey
   // values; keeping just those while the engine runs holds a quarter of the
   // rendered page's memory, which counts when several pages are read at once.
-  const QImage image = PageRenderer::render(page).convertToFormat(QImage::Format_Grayscale8);
+  const QImage image = greyPage(page);
   if (image.isNull()) throw AnalysisError::unreadable();
   const double scale = static_cast<double>(image.width()) / size.width();
   TextRecognizer::Recognition recognition =
