@@ -1,82 +1,141 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Velquin's entry point. Prints the build report; with a display it starts the
-// updater and opens the settings window. Closing the window does not end the
-// program, as for any program that lives in the tray. One instance runs per user:
-// a later launch hands its command to it ("--quit" ends it, any other shows the
-// settings window) and exits 0; "--quit" with nothing running exits 0 at once.
+// Velquin's entry point.
+//
+// Before the application object: a bad command line prints the usage and exits 2;
+// without OMP_THREAD_LIMIT the program starts itself again with it set to 1 (the
+// OpenMP runtime reads it when it loads, and text recognition relies on one thread
+// per recognition); the build report is printed, and without a display the
+// program ends there with 0. Under a Wayland session it runs through XWayland.
+//
+// One instance runs per user, checked first: a later launch hands its command to
+// the running one ("activate" when it has none) and exits 0; "--quit" with
+// nothing running exits 0; "--after-update" (the updater's relaunch) waits up to
+// 10 s for the old process to let go, else it hands over "activate". The first
+// instance runs the launch sequence, then its own command, and lives in the tray:
+// closing a window does not end it; the tray menu, "--quit", SIGTERM or SIGINT do.
+#include <unistd.h>
+
 #include <QApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/BuildReport.h"
-#include "GlobalShortcuts/GlobalShortcuts.h"
-#include "GlobalShortcuts/X11Shortcuts.h"
-#include "app/core/AppSettings.h"
 #include "app/core/LogCategories.h"
 #include "app/core/PrivateFolders.h"
-#include "app/core/SettingsStore.h"
-#include "app/platform/LoginItemService.h"
-#include "app/settings/SettingsWindowController.h"
-#include "app/updates/UpdateController.h"
+#include "app/platform/DesktopServices.h"
 #include "app/platform/linux/SingleInstance.h"
+#include "app/settings/SettingsWindowController.h"
+#include "app/startup/AppDelegate.h"
+#include "app/startup/DesktopLaunchSteps.h"
+#include "app/startup/ForwardedCommands.h"
+#include "app/startup/LaunchOptions.h"
+#include "app/startup/QuitSignals.h"
+#include "app/updates/UpdateController.h"
 
 namespace {
 
-bool hasDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) return true;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+void startAgainWithThreadLimit(char** argv) {
+  setenv("OMP_THREAD_LIMIT", "1", 1);
+  execv("/proc/self/exe", argv);
+  std::perror("velquin: cannot start again with OMP_THREAD_LIMIT=1");
+}
+
+// nullptr when this process may go on as the running instance; otherwise the
+// process's exit status, pointed to.
+std::unique_ptr<velquin::SingleInstance> claimInstance(velquin::LaunchCommand command,
+                                                       int& exitStatus) {
+  using velquin::SingleInstance;
+  std::unique_ptr<SingleInstance> instance;
+  try {
+    instance = std::make_unique<SingleInstance>(velquin::PrivateFolders::base());
+  } catch (const velquin::PrivateFolderError& error) {
+    std::fprintf(stderr, "%s; running without the single-instance check\n", error.what());
+    return nullptr;
+  }
+  const QString forwarded = velquin::forwardedCommand(command);
+  SingleInstance::Outcome outcome = SingleInstance::Outcome::busy;
+  if (command == velquin::LaunchCommand::afterUpdate) {
+    outcome = instance->acquire(forwarded, true);
+    if (outcome == SingleInstance::Outcome::busy) outcome = instance->acquire(forwarded);
+  } else {
+    outcome = instance->acquire(forwarded);
+  }
+  switch (outcome) {
+    case SingleInstance::Outcome::primary:
+      // Nothing was running to be told to quit.
+      if (command == velquin::LaunchCommand::quit) exitStatus = 0;
+      break;
+    case SingleInstance::Outcome::forwarded:
+      exitStatus = 0;
+      break;
+    case SingleInstance::Outcome::busy:
+      std::fputs("Velquin is already running but does not answer\n", stderr);
+      exitStatus = 1;
+      break;
+  }
+  return instance;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   velquin::installLogMessagePattern();
+  const std::optional<velquin::LaunchCommand> command =
+      velquin::parseCommand(std::vector<std::string>(argv + 1, argv + argc));
+  if (!command) {
+    std::fputs(velquin::usageText(), stderr);
+    return 2;
+  }
+  velquin::Environment environment = velquin::launchEnvironment();
+  if (velquin::needsThreadLimit(environment)) startAgainWithThreadLimit(argv);
   const std::string report = velquin::buildReport();
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
-  if (!hasDisplay()) return 0;
+  if (!velquin::hasDisplay(environment)) return 0;
+  if (const std::optional<std::string> platform = velquin::platformChoice(environment)) {
+    setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+  }
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Velquin");
+  QApplication::setApplicationName(QStringLiteral("Velquin"));
+  QApplication::setDesktopFileName(QStringLiteral("velquin"));
   QApplication::setQuitOnLastWindowClosed(false);
-  std::unique_ptr<velquin::SingleInstance> instance;
-  try {
-    instance = std::make_unique<velquin::SingleInstance>(velquin::PrivateFolders::base());
-  } catch (const velquin::PrivateFolderError& error) {
-    std::fprintf(stderr, "%s; running without the single-instance check\n", error.what());
-  }
-  if (instance) {
-    const QString command = velquin::SingleInstance::commandFromArguments(QApplication::arguments());
-    switch (instance->acquire(command)) {
-      case velquin::SingleInstance::Outcome::primary:
-        // Nothing was running to be told to quit.
-        if (command == QLatin1String("quit")) return 0;
-        break;
-      case velquin::SingleInstance::Outcome::forwarded:
-        return 0;
-      case velquin::SingleInstance::Outcome::busy:
-        std::fputs("Velquin is already running but does not answer\n", stderr);
-        return 1;
-    }
-  }
-  GlobalShortcuts::setDefaultsStore(velquin::SettingsStore::shared());
-  const GlobalShortcuts::X11Shortcuts hotKeys;
-  velquin::AppSettings::shared().setLoginItem(&velquin::LoginItemService::shared());
-  velquin::UpdateController::shared().start();
-  velquin::SettingsWindowController::shared().show();
+
+  int exitStatus = -1;
+  const std::unique_ptr<velquin::SingleInstance> instance = claimInstance(*command, exitStatus);
+  if (exitStatus >= 0) return exitStatus;
+
+  const velquin::QuitSignals quitSignals;
+  velquin::DesktopLaunchSteps steps(nullptr, {});
+  velquin::AppDelegate delegate(steps, velquin::desktopServices().scheduler);
+  // Connected before the updater starts, so the zones are torn down before an
+  // update installs on quit.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                   &velquin::AppDelegate::applicationWillTerminate);
+
+  const velquin::MenuActions actions{
+      [] { velquin::SettingsWindowController::shared().show(); },
+      [&steps] {
+        if (velquin::WelcomeWindow* welcome = steps.makeWelcomeWindow()) welcome->show();
+      },
+      [] { return velquin::UpdateController::shared().canCheckForUpdates(); },
+      [] { velquin::UpdateController::shared().checkForUpdates(); },
+      [] { QApplication::quit(); },
+  };
   if (instance) {
     QObject::connect(instance.get(), &velquin::SingleInstance::commandReceived, &app,
-                     [](const QString& command) {
-                       if (command == QLatin1String("quit")) {
-                         QApplication::quit();
-                         return;
-                       }
-                       velquin::SettingsWindowController::shared().show();
+                     [&actions](const QString& forwarded) {
+                       velquin::runForwardedCommand(forwarded, actions);
                      });
+  }
+
+  delegate.applicationDidFinishLaunching();
+  if (*command != velquin::LaunchCommand::none && *command != velquin::LaunchCommand::afterUpdate) {
+    velquin::runForwardedCommand(velquin::forwardedCommand(*command), actions);
   }
   return QApplication::exec();
 }

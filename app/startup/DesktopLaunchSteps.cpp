@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/startup/DesktopLaunchSteps.h"
+
+#include <QThreadPool>
+
+#include "GlobalShortcuts/GlobalShortcuts.h"
+#include "GlobalShortcuts/X11Shortcuts.h"
+#include "app/core/AppSettings.h"
+#include "app/core/ClipboardScreenshot.h"
+#include "app/core/Pile.h"
+#include "app/core/ScreenshotWatcher.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/ShortcutNames.h"
+#include "app/notch/NotchController.h"
+#include "app/notch/PipelineClosures.h"
+#include "app/platform/DesktopServices.h"
+#include "app/platform/LoginItemService.h"
+#include "app/platform/linux/DBusNotifier.h"
+#include "app/platform/linux/InotifyScreenshotSource.h"
+#include "app/platform/linux/X11ClipboardPort.h"
+#include "app/tray/Tray.h"
+#include "app/updates/UpdateController.h"
+#include "library/ocr/TextRecognizer.h"
+#include "library/tray/AppFolder.h"
+
+namespace velquin {
+
+class DesktopLaunchSteps::TrayRetention final : public RetentionTarget {
+ public:
+  void setRetention(double seconds) override { Tray::shared().setRetention(seconds); }
+};
+
+DesktopLaunchSteps::DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDesktop,
+                                       WelcomeFactory makeWelcome)
+    : notchDesktop_(std::move(notchDesktop)),
+      makeWelcome_(std::move(makeWelcome)),
+      trayRetention_(std::make_unique<TrayRetention>()) {}
+
+DesktopLaunchSteps::~DesktopLaunchSteps() {
+  AppSettings::shared().setScreenshotWatching(nullptr);
+  AppSettings::shared().setRetentionTarget(nullptr);
+  if (ScreenshotWatcher::shared() == screenshotWatcher_.get()) ScreenshotWatcher::setShared(nullptr);
+}
+
+SettingsStore& DesktopLaunchSteps::defaults() { return SettingsStore::shared(); }
+
+AppSettings& DesktopLaunchSteps::settings() {
+  AppSettings& settings = AppSettings::shared();
+  settings.setRetentionTarget(trayRetention_.get());
+  settings.setScreenshotWatching(&screenshotWatcher());
+  settings.setLoginItem(&LoginItemService::shared());
+  return settings;
+}
+
+void DesktopLaunchSteps::listenForNotificationClicks() {
+  if (notifier_) return;
+  notifier_ = std::make_unique<DBusNotifier>(desktopServices().revealer, [] {
+    UpdateController::shared().installOrCheckForUpdates();
+  });
+  UpdateController::shared().setNotifier(notifier_.get());
+}
+
+void DesktopLaunchSteps::startUpdates() { UpdateController::shared().start(); }
+
+void DesktopLaunchSteps::setTrayRetention(double seconds) { Tray::shared().setRetention(seconds); }
+
+void DesktopLaunchSteps::removeExpiredCopies(double olderThan, Date now) {
+  velquin::removeExpiredCopies(olderThan, now);
+}
+
+void DesktopLaunchSteps::removeClipboardLeftovers() { ClipboardScreenshot::removeLeftovers(); }
+
+void DesktopLaunchSteps::setUpLoginItemOnce() {
+  AppSettings::shared().setUpLoginItemOnce(SettingsStore::shared());
+}
+
+std::unique_ptr<NotchController> DesktopLaunchSteps::makeNotchController() {
+  if (!notchDesktop_) return nullptr;
+  Pile& pile = Pile::shared();
+  pile.setThumbnailSource([](const std::filesystem::path& file, QObject* context,
+                             std::function<void(QImage)> done) {
+    Tray::shared().thumbnail(file, context, std::move(done));
+  });
+  const DesktopServices& desktop = desktopServices();
+  auto notch = std::make_unique<NotchController>(NotchServices{
+      notchDesktop_->screens(),
+      notchDesktop_->dragWatching(),
+      notchDesktop_->panelFactory(),
+      ZoneServices{desktop.scheduler, notchDesktop_->pointer(), notchDesktop_->beep(),
+                   desktop.motion, clipboard(), pile, Tray::shared()},
+  });
+  closures_ = std::make_unique<PipelineClosures>(PipelineServices{
+      AppSettings::shared(), SettingsStore::shared(), Tray::shared(), *notifier_,
+      *QThreadPool::globalInstance()});
+  closures_->install(*notch);
+  return notch;
+}
+
+void DesktopLaunchSteps::registerOpenTrayShortcut(std::function<void()> action) {
+  GlobalShortcuts::setDefaultsStore(SettingsStore::shared());
+  if (!hotKeys_) hotKeys_ = std::make_unique<GlobalShortcuts::X11Shortcuts>();
+  GlobalShortcuts::onKeyDown(ShortcutNames::openTray(), std::move(action));
+}
+
+void DesktopLaunchSteps::setScreenshotHandler(
+    std::function<void(const ScreenshotOffer&)> handler) {
+  screenshotWatcher().onScreenshot = std::move(handler);
+}
+
+void DesktopLaunchSteps::startScreenshotWatcher() { screenshotWatcher().start(); }
+
+void DesktopLaunchSteps::stopScreenshotWatcher() { screenshotWatcher().stop(); }
+
+WelcomeWindow* DesktopLaunchSteps::makeWelcomeWindow() {
+  return makeWelcome_ ? makeWelcome_() : nullptr;
+}
+
+void DesktopLaunchSteps::warmUpTextRecognition() { TextRecognizer::warmUp(); }
+
+X11ClipboardPort& DesktopLaunchSteps::clipboard() {
+  screenshotWatcher();
+  return *clipboard_;
+}
+
+ScreenshotWatcher& DesktopLaunchSteps::screenshotWatcher() {
+  if (!screenshotWatcher_) {
+    const DesktopServices& desktop = desktopServices();
+    clipboard_ = std::make_unique<X11ClipboardPort>(desktop.clipboard);
+    screenshotFiles_ = std::make_unique<InotifyScreenshotSource>(desktop.scheduler);
+    screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
+        desktop.scheduler, *clipboard_, *screenshotFiles_, *QThreadPool::globalInstance());
+    ScreenshotWatcher::setShared(screenshotWatcher_.get());
+  }
+  return *screenshotWatcher_;
+}
+
+}  // namespace velquin

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The launch steps over the program's real services: the one settings store, the
+// notifier on the session bus, the feed updater, the tray, the login item, the
+// notch zones over the desktop's windows, X11 hot keys, the screenshot watcher
+// over inotify and the X11 clipboard, the welcome window and the text recogniser.
+//
+// Made once, after the application object, and kept for the whole run. It wires
+// the services to each other: the pile's thumbnails come from the tray; the
+// settings' side effects reach the tray's retention, the screenshot watcher and
+// the login item; the updater's banners go through the notifier, whose update
+// banner's click calls installOrCheckForUpdates(). Without a NotchDesktop no
+// notch controller is made; without a welcome factory no welcome window.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/startup/LaunchSteps.h"
+#include "app/startup/NotchDesktop.h"
+
+namespace GlobalShortcuts {
+class X11Shortcuts;
+}
+
+namespace velquin {
+
+class DBusNotifier;
+class InotifyScreenshotSource;
+class PipelineClosures;
+class ScreenshotWatcher;
+class X11ClipboardPort;
+
+class DesktopLaunchSteps final : public LaunchSteps {
+ public:
+  using WelcomeFactory = std::function<WelcomeWindow*()>;
+
+  DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDesktop, WelcomeFactory makeWelcome);
+  ~DesktopLaunchSteps() override;
+
+  SettingsStore& defaults() override;
+  AppSettings& settings() override;
+  void listenForNotificationClicks() override;
+  void startUpdates() override;
+  void setTrayRetention(double seconds) override;
+  void removeExpiredCopies(double olderThan, Date now) override;
+  void removeClipboardLeftovers() override;
+  void setUpLoginItemOnce() override;
+  std::unique_ptr<NotchController> makeNotchController() override;
+  void registerOpenTrayShortcut(std::function<void()> action) override;
+  void setScreenshotHandler(std::function<void(const ScreenshotOffer&)> handler) override;
+  void startScreenshotWatcher() override;
+  void stopScreenshotWatcher() override;
+  WelcomeWindow* makeWelcomeWindow() override;
+  void warmUpTextRecognition() override;
+
+ private:
+  class TrayRetention;
+
+  ScreenshotWatcher& screenshotWatcher();
+  // The clipboard port the watcher and the zones share.
+  X11ClipboardPort& clipboard();
+
+  std::unique_ptr<NotchDesktop> notchDesktop_;
+  WelcomeFactory makeWelcome_;
+  std::unique_ptr<TrayRetention> trayRetention_;
+  std::unique_ptr<DBusNotifier> notifier_;
+  std::unique_ptr<PipelineClosures> closures_;
+  std::unique_ptr<GlobalShortcuts::X11Shortcuts> hotKeys_;
+  std::unique_ptr<X11ClipboardPort> clipboard_;
+  std::unique_ptr<InotifyScreenshotSource> screenshotFiles_;
+  std::unique_ptr<ScreenshotWatcher> screenshotWatcher_;
+};
+
+}  // namespace velquin
