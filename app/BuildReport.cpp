@@ -14,7 +14,7 @@ std::string buildReport() {
             "window yet)";
   report += ", desktop adapters (X11 file drags, X11 clipboard, screenshot folders, notification banners,"
             " single instance)";
-  report += ", desktop shell (settings window, software updates)\n";
+  report += ", desktop shell (start-up, settings window, software updates)\n";
   return report;
 }
 

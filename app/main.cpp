@@ -13,6 +13,7 @@
 // 10 s for the old process to let go, else it hands over "activate". The first
 // instance runs the launch sequence, then its own command, and lives in the tray:
 // closing a window does not end it; the tray menu, "--quit", SIGTERM or SIGINT do.
+// VELQUIN_E2E_PROBE=1 adds the end-to-end suite's probe on the session bus.
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/startup/AppDelegate.h"
 #include "app/startup/DesktopLaunchSteps.h"
+#include "app/startup/E2EProbe.h"
 #include "app/startup/ForwardedCommands.h"
 #include "app/startup/LaunchOptions.h"
 #include "app/startup/QuitSignals.h"
@@ -44,8 +46,8 @@ void startAgainWithThreadLimit(char** argv) {
   std::perror("velquin: cannot start again with OMP_THREAD_LIMIT=1");
 }
 
-// nullptr when this process may go on as the running instance; otherwise the
-// process's exit status, pointed to.
+// Claims the running instance's role; sets exitStatus (0 or more) when this
+// process must end at once with it.
 std::unique_ptr<velquin::SingleInstance> claimInstance(velquin::LaunchCommand command,
                                                        int& exitStatus) {
   using velquin::SingleInstance;
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
   }
 
   delegate.applicationDidFinishLaunching();
+  const std::unique_ptr<velquin::E2EProbe> probe = velquin::E2EProbe::fromEnvironment();
   if (*command != velquin::LaunchCommand::none && *command != velquin::LaunchCommand::afterUpdate) {
     velquin::runForwardedCommand(velquin::forwardedCommand(*command), actions);
   }
