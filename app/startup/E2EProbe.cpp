@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QLabel>
 #include <QMenu>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 namespace velquin {
@@ -69,12 +68,9 @@ QString E2EProbe::Text(const QString& name) {
 
 bool E2EProbe::locate(const QString& name, Found& found) const {
   if (name == QLatin1String("trayIcon")) {
-    for (QSystemTrayIcon* icon : QCoreApplication::instance()->findChildren<QSystemTrayIcon*>()) {
-      if (!icon->isVisible()) continue;
-      found = {icon->geometry(), icon->toolTip()};
-      return found.rect.isValid();
-    }
-    return false;
+    if (!trayIcon_ || !trayIcon_->isVisible()) return false;
+    found = {trayIcon_->geometry(), trayIcon_->toolTip()};
+    return found.rect.isValid();
   }
   const QList<QWidget*> widgets = visibleWidgets();
   if (name.startsWith(QLatin1String("menu:"))) {

@@ -14,7 +14,9 @@
 
 #include <QDBusContext>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QSystemTrayIcon>
 #include <QString>
 
 #include <memory>
@@ -34,6 +36,9 @@ class E2EProbe final : public QObject, protected QDBusContext {
   // Registers on the session bus; false when the bus or the name is not available.
   bool registerOnSessionBus();
 
+  // The icon "trayIcon" names; none until set.
+  void setTrayIcon(QSystemTrayIcon* icon) { trayIcon_ = icon; }
+
  public slots:
   QRect Rect(const QString& name);
   QString Text(const QString& name);
@@ -45,6 +50,8 @@ class E2EProbe final : public QObject, protected QDBusContext {
   };
   bool locate(const QString& name, Found& found) const;
   void notFound(const QString& name);
+
+  QPointer<QSystemTrayIcon> trayIcon_;
 };
 
 }  // namespace velquin
