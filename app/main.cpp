@@ -56,6 +56,8 @@ std::unique_ptr<velquin::SingleInstance> claimInstance(velquin::LaunchCommand co
     instance = std::make_unique<SingleInstance>(velquin::PrivateFolders::base());
   } catch (const velquin::PrivateFolderError& error) {
     std::fprintf(stderr, "%s; running without the single-instance check\n", error.what());
+    // Nothing can be told to quit, and "--quit" never starts the program.
+    if (command == velquin::LaunchCommand::quit) exitStatus = 0;
     return nullptr;
   }
   const QString forwarded = velquin::forwardedCommand(command);
