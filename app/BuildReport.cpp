@@ -10,10 +10,9 @@ std::string buildReport() {
   report += "Built: document engine library, ";
   report += GlobalShortcuts::moduleName();
   report += ", shell core (settings, notch model, pile, clipboard screenshots, texts)";
-  report += ", notch zones (phases, batches, copies into the tray and display routing; no "
-            "window yet)";
-  report += ", desktop adapters (X11 file drags, X11 clipboard, screenshot folders, notification banners,"
-            " single instance)";
+  report += ", notch zones (phases, batches, copies into the tray and display routing)";
+  report += ", desktop adapters (X11 file drags, notch panel windows, X11 clipboard, screenshot"
+            " folders, notification banners, single instance)";
   report += ", desktop shell (start-up, settings window, software updates)\n";
   return report;
 }

@@ -114,8 +114,10 @@ int main(int argc, char** argv) {
   if (exitStatus >= 0) return exitStatus;
 
   const velquin::QuitSignals quitSignals;
-  velquin::DesktopLaunchSteps steps(nullptr, {});
-  velquin::AppDelegate delegate(steps, velquin::desktopServices().scheduler);
+  const velquin::DesktopServices& desktop = velquin::desktopServices();
+  velquin::DesktopLaunchSteps steps(
+      std::make_unique<velquin::NotchDesktop>(desktop.scheduler, desktop.motion), {});
+  velquin::AppDelegate delegate(steps, desktop.scheduler);
   // Connected before the updater starts, so the zones are torn down before an
   // update installs on quit.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

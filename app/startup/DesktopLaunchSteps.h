@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "app/startup/LaunchSteps.h"
-#include "app/startup/NotchDesktop.h"
+#include "app/platform/linux/NotchDesktop.h"
 
 namespace GlobalShortcuts {
 class X11Shortcuts;
