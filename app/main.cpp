@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   const velquin::QuitSignals quitSignals;
   const velquin::DesktopServices& desktop = velquin::desktopServices();
   velquin::DesktopLaunchSteps steps(
-      std::make_unique<velquin::NotchDesktop>(desktop.scheduler, desktop.motion), {});
+      std::make_unique<velquin::NotchDesktop>(desktop.scheduler, desktop.motion));
   velquin::AppDelegate delegate(steps, desktop.scheduler);
   // Connected before the updater starts, so the zones are torn down before an
   // update installs on quit.

@@ -20,6 +20,7 @@
 #include "app/platform/linux/X11ClipboardPort.h"
 #include "app/tray/Tray.h"
 #include "app/updates/UpdateController.h"
+#include "app/welcome/WelcomeWindowController.h"
 #include "library/ocr/TextRecognizer.h"
 #include "library/tray/AppFolder.h"
 
@@ -30,11 +31,17 @@ class DesktopLaunchSteps::TrayRetention final : public RetentionTarget {
   void setRetention(double seconds) override { Tray::shared().setRetention(seconds); }
 };
 
-DesktopLaunchSteps::DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDesktop,
-                                       WelcomeFactory makeWelcome)
-    : notchDesktop_(std::move(notchDesktop)),
-      makeWelcome_(std::move(makeWelcome)),
-      trayRetention_(std::make_unique<TrayRetention>()) {}
+class DesktopLaunchSteps::Welcome final : public WelcomeWindow {
+ public:
+  Welcome() : controller_(WelcomeWindowController::shared()) {}
+  void show() override { controller_.show(); }
+
+ private:
+  WelcomeWindowController& controller_;
+};
+
+DesktopLaunchSteps::DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDesktop)
+    : notchDesktop_(std::move(notchDesktop)), trayRetention_(std::make_unique<TrayRetention>()) {}
 
 DesktopLaunchSteps::~DesktopLaunchSteps() {
   AppSettings::shared().setScreenshotWatching(nullptr);
@@ -112,7 +119,8 @@ void DesktopLaunchSteps::startScreenshotWatcher() { screenshotWatcher().start();
 void DesktopLaunchSteps::stopScreenshotWatcher() { screenshotWatcher().stop(); }
 
 WelcomeWindow* DesktopLaunchSteps::makeWelcomeWindow() {
-  return makeWelcome_ ? makeWelcome_() : nullptr;
+  if (!welcome_) welcome_ = std::make_unique<Welcome>();
+  return welcome_.get();
 }
 
 void DesktopLaunchSteps::warmUpTextRecognition() { TextRecognizer::warmUp(); }

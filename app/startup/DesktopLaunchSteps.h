@@ -9,7 +9,8 @@
 // settings' side effects reach the tray's retention, the screenshot watcher and
 // the login item; the updater's banners go through the notifier, whose update
 // banner's click calls installOrCheckForUpdates(). Without a NotchDesktop no
-// notch controller is made; without a welcome factory no welcome window.
+// notch controller is made. The welcome window is the program's one
+// WelcomeWindowController.
 #pragma once
 
 #include <functional>
@@ -32,9 +33,7 @@ class X11ClipboardPort;
 
 class DesktopLaunchSteps final : public LaunchSteps {
  public:
-  using WelcomeFactory = std::function<WelcomeWindow*()>;
-
-  DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDesktop, WelcomeFactory makeWelcome);
+  explicit DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDesktop);
   ~DesktopLaunchSteps() override;
 
   SettingsStore& defaults() override;
@@ -55,14 +54,15 @@ class DesktopLaunchSteps final : public LaunchSteps {
 
  private:
   class TrayRetention;
+  class Welcome;
 
   ScreenshotWatcher& screenshotWatcher();
   // The clipboard port the watcher and the zones share.
   X11ClipboardPort& clipboard();
 
   std::unique_ptr<NotchDesktop> notchDesktop_;
-  WelcomeFactory makeWelcome_;
   std::unique_ptr<TrayRetention> trayRetention_;
+  std::unique_ptr<Welcome> welcome_;
   std::unique_ptr<DBusNotifier> notifier_;
   std::unique_ptr<PipelineClosures> closures_;
   std::unique_ptr<GlobalShortcuts::X11Shortcuts> hotKeys_;
