@@ -11,8 +11,9 @@
 // the running one ("activate" when it has none) and exits 0; "--quit" with
 // nothing running exits 0; "--after-update" (the updater's relaunch) waits up to
 // 10 s for the old process to let go, else it hands over "activate". The first
-// instance runs the launch sequence, then its own command, and lives in the tray:
-// closing a window does not end it; the tray menu, "--quit", SIGTERM or SIGINT do.
+// instance shows its tray icon, runs the launch sequence, then its own command,
+// and lives in the tray: closing a window does not end it; the tray menu,
+// "--quit", SIGTERM or SIGINT do.
 // VELQUIN_E2E_PROBE=1 adds the end-to-end suite's probe on the session bus.
 #include <unistd.h>
 
@@ -24,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "GlobalShortcuts/GlobalShortcuts.h"
 #include "app/BuildReport.h"
 #include "app/core/LogCategories.h"
 #include "app/core/PrivateFolders.h"
+#include "app/menu/MenuContent.h"
 #include "app/platform/DesktopServices.h"
 #include "app/platform/linux/SingleInstance.h"
 #include "app/settings/SettingsWindowController.h"
@@ -36,6 +39,7 @@
 #include "app/startup/ForwardedCommands.h"
 #include "app/startup/LaunchOptions.h"
 #include "app/startup/QuitSignals.h"
+#include "app/tray/Tray.h"
 #include "app/updates/UpdateController.h"
 
 namespace {
@@ -117,6 +121,25 @@ int main(int argc, char** argv) {
   const velquin::DesktopServices& desktop = velquin::desktopServices();
   velquin::DesktopLaunchSteps steps(
       std::make_unique<velquin::NotchDesktop>(desktop.scheduler, desktop.motion));
+  const auto showSettings = [] { velquin::SettingsWindowController::shared().show(); };
+  const auto showWelcome = [&steps] {
+    if (velquin::WelcomeWindow* welcome = steps.makeWelcomeWindow()) welcome->show();
+  };
+  const auto checkForUpdates = [] { velquin::UpdateController::shared().checkForUpdates(); };
+
+  // The tray icon comes first, also in a test host.
+  velquin::MenuContent trayIcon(
+      velquin::Tray::shared(), velquin::UpdateController::shared(),
+      velquin::MenuCallbacks{
+          [] { velquin::Tray::shared().revealLatest(); },
+          showSettings,
+          showWelcome,
+          [] { velquin::UpdateController::shared().installOrCheckForUpdates(); },
+          checkForUpdates,
+      });
+  GlobalShortcuts::setMainMenus({&trayIcon.menu()});
+  trayIcon.icon().show();
+
   velquin::AppDelegate delegate(steps, desktop.scheduler);
   // Connected before the updater starts, so the zones are torn down before an
   // update installs on quit.
@@ -124,12 +147,10 @@ int main(int argc, char** argv) {
                    &velquin::AppDelegate::applicationWillTerminate);
 
   const velquin::MenuActions actions{
-      [] { velquin::SettingsWindowController::shared().show(); },
-      [&steps] {
-        if (velquin::WelcomeWindow* welcome = steps.makeWelcomeWindow()) welcome->show();
-      },
+      showSettings,
+      showWelcome,
       [] { return velquin::UpdateController::shared().canCheckForUpdates(); },
-      [] { velquin::UpdateController::shared().checkForUpdates(); },
+      checkForUpdates,
       [] { QApplication::quit(); },
   };
   if (instance) {
@@ -141,6 +162,7 @@ int main(int argc, char** argv) {
 
   delegate.applicationDidFinishLaunching();
   const std::unique_ptr<velquin::E2EProbe> probe = velquin::E2EProbe::fromEnvironment();
+  if (probe) probe->setTrayIcon(&trayIcon.icon());
   if (*command != velquin::LaunchCommand::none && *command != velquin::LaunchCommand::afterUpdate) {
     velquin::runForwardedCommand(velquin::forwardedCommand(*command), actions);
   }
