@@ -13,6 +13,10 @@ EngineMapping EngineMapping::resampled(QSize size, QSize engineSize) {
                                       static_cast<double>(engineSize.height()) / size.height())};
 }
 
+EngineMapping EngineMapping::cropped(const QRect& region) const {
+  return {original, toEngine * QTransform::fromTranslate(-region.left(), -region.top())};
+}
+
 NormalizedRect EngineMapping::toOriginal(int left, int top, int right, int bottom) const {
   const QRectF mapped = toEngine.inverted().mapRect(QRectF(left, top, right - left, bottom - top));
   const double width = original.width();

@@ -9,8 +9,12 @@
 // box never cuts through a pixel its character was drawn on) and clipped to the
 // image (a box on the blank part of a turned canvas gives an empty or clipped
 // rectangle, never one outside the image).
+// cropped() is the mapping of the part `region` (engine pixels) cut out of the
+// engine's picture: its boxes, relative to the part, map to the same original
+// places as the whole picture's.
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QTransform>
 
@@ -24,6 +28,8 @@ struct EngineMapping {
 
   // The whole of an image of `size` resampled to `engineSize`.
   static EngineMapping resampled(QSize size, QSize engineSize);
+
+  EngineMapping cropped(const QRect& region) const;
 
   NormalizedRect toOriginal(int left, int top, int right, int bottom) const;
 };

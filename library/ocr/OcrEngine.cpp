@@ -6,6 +6,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <string>
 
 namespace velquin {
@@ -20,6 +21,42 @@ const QStringList& preferredLanguages() {
 QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
   const std::unique_ptr<char[]> text(iterator.GetUTF8Text(level));
   return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+// The lines of the engine's last recognition, boxes mapped through `mapping`.
+std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const EngineMapping& mapping) {
+  std::vector<OcrEngine::EngineLine> lines;
+  const std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
+  if (!iterator || iterator->Empty(tesseract::RIL_SYMBOL)) return lines;
+  const auto boxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<NormalizedRect> {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) return std::nullopt;
+    return mapping.toOriginal(left, top, right, bottom);
+  };
+  iterator->Begin();
+  do {
+    if (iterator->Empty(tesseract::RIL_SYMBOL)) continue;
+    const bool wordStart = iterator->IsAtBeginningOf(tesseract::RIL_WORD);
+    if (lines.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      OcrEngine::EngineLine& line = lines.emplace_back();
+      line.piece.box = boxAt(tesseract::RIL_TEXTLINE).value_or(NormalizedRect{});
+      int left = 0, top = 0, right = 0, bottom = 0;
+      if (iterator->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+        line.engineBox = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+      }
+    } else if (wordStart) {
+      lines.back().piece.text += u' ';
+    }
+    OcrEngine::EngineLine& line = lines.back();
+    if (wordStart) line.leastConfidence = std::min(line.leastConfidence, iterator->Confidence(tesseract::RIL_WORD));
+    OCRPiece& piece = line.piece;
+    const QString symbol = utf8Text(*iterator, tesseract::RIL_SYMBOL);
+    if (symbol.isEmpty()) continue;
+    const std::int64_t begin = piece.text.size();
+    piece.text += symbol;
+    if (const auto box = boxAt(tesseract::RIL_SYMBOL)) piece.symbols.push_back({{begin, piece.text.size()}, *box});
+  } while (iterator->Next(tesseract::RIL_SYMBOL));
+  return lines;
 }
 
 }  // namespace
@@ -64,38 +101,46 @@ std::vector<OCRPiece> OcrEngine::recognize(const QImage& grey, const EngineMappi
   const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
   if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
 
+  std::vector<EngineLine> lines = read(pixels, mapping, sourceResolution);
+  for (EngineLine& line : lines) {
+    if (line.leastConfidence < kDoubtfulConfidence) rereadLine(line, pixels, mapping, sourceResolution);
+    if (!line.piece.text.trimmed().isEmpty()) pieces.push_back(std::move(line.piece));
+  }
+  return pieces;
+}
+
+std::vector<OcrEngine::EngineLine> OcrEngine::read(const QImage& pixels, const EngineMapping& mapping,
+                                                   int sourceResolution) {
   api_->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
   api_->SetSourceResolution(sourceResolution);
   if (api_->Recognize(nullptr) != 0) {
     api_->Clear();
     throw OcrError("Text recognition failed");
   }
-  const std::unique_ptr<tesseract::ResultIterator> iterator(api_->GetIterator());
-  const auto boxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<NormalizedRect> {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) return std::nullopt;
-    return mapping.toOriginal(left, top, right, bottom);
-  };
-  if (iterator && !iterator->Empty(tesseract::RIL_SYMBOL)) {
-    iterator->Begin();
-    do {
-      if (iterator->Empty(tesseract::RIL_SYMBOL)) continue;
-      if (pieces.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-        pieces.push_back(OCRPiece{{}, boxAt(tesseract::RIL_TEXTLINE).value_or(NormalizedRect{}), {}});
-      } else if (iterator->IsAtBeginningOf(tesseract::RIL_WORD)) {
-        pieces.back().text += u' ';
-      }
-      OCRPiece& piece = pieces.back();
-      const QString symbol = utf8Text(*iterator, tesseract::RIL_SYMBOL);
-      if (symbol.isEmpty()) continue;
-      const std::int64_t begin = piece.text.size();
-      piece.text += symbol;
-      if (const auto box = boxAt(tesseract::RIL_SYMBOL)) piece.symbols.push_back({{begin, piece.text.size()}, *box});
-    } while (iterator->Next(tesseract::RIL_SYMBOL));
-  }
+  std::vector<EngineLine> lines = readLines(*api_, mapping);
   api_->Clear();
-  std::erase_if(pieces, [](const OCRPiece& piece) { return piece.text.trimmed().isEmpty(); });
-  return pieces;
+  return lines;
+}
+
+void OcrEngine::rereadLine(EngineLine& line, const QImage& pixels, const EngineMapping& mapping,
+                           int sourceResolution) {
+  if (line.engineBox.isEmpty()) return;
+  const int margin = std::max(2, line.engineBox.height() / 4);
+  const QRect crop = line.engineBox.adjusted(-margin, -margin, margin, margin).intersected(pixels.rect());
+  const QImage part = pixels.copy(crop);
+  if (part.isNull()) return;
+  api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  std::vector<EngineLine> second;
+  try {
+    second = read(part, mapping.cropped(crop), sourceResolution);
+  } catch (const OcrError&) {
+    // The first reading stands when the second cannot be made.
+  }
+  api_->SetPageSegMode(tesseract::PSM_AUTO);
+  if (second.size() == 1 && second.front().leastConfidence > line.leastConfidence + kRereadMargin) {
+    line.piece = std::move(second.front().piece);
+    line.leastConfidence = second.front().leastConfidence;
+  }
 }
 
 }  // namespace velquin

@@ -14,11 +14,19 @@
 // any other format is turned to grey first) and returns one OCRPiece per
 // recognised text line, in the engine's order, without lines of white space
 // only; every box is mapped through `mapping` to fractions of the original image.
+// A line holding a word whose confidence the engine puts below
+// kDoubtfulConfidence is read a second time on its own (its box with a margin of
+// a quarter of its height, as a single text line, which spares it the page
+// layout's guesses); the second reading replaces the first only when it is one
+// line whose least certain word the engine trusts by more than kRereadMargin
+// points over the first reading's (a bare lead is noise in the engine's scores).
+// Characters are never changed outside the engine.
 // A failed run throws OcrError. An engine is not thread-safe: one caller at a time
 // (see OcrEnginePool).
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -37,6 +45,17 @@ namespace velquin {
 
 class OcrEngine {
  public:
+  static constexpr float kDoubtfulConfidence = 90;
+  static constexpr float kRereadMargin = 5;
+
+  // One line as the engine read it: the piece, its box in the engine's pixels,
+  // and the engine's confidence (0...100) in its least certain word.
+  struct EngineLine {
+    OCRPiece piece;
+    QRect engineBox;
+    float leastConfidence = 100;
+  };
+
   explicit OcrEngine(std::optional<QString> dataFolder = std::nullopt);
   ~OcrEngine();
   OcrEngine(const OcrEngine&) = delete;
@@ -55,6 +74,9 @@ class OcrEngine {
   static QStringList availableLanguages(const QString& dataFolder);
 
  private:
+  std::vector<EngineLine> read(const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
+  void rereadLine(EngineLine& line, const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
+
   std::unique_ptr<tesseract::TessBaseAPI> api_;
   QString languages_;
 };

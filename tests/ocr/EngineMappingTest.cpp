@@ -29,6 +29,10 @@ TEST(EngineMapping, BoxesMapBackToWholeOriginalPixels) {
       {"a box past the image is clipped", EngineMapping::resampled(original, {400, 200}), QRect(380, 190, 40, 40),
        QRectF(190, 95, 10, 5)},
       {"a box wholly outside is empty", {original, quarterTurn}, QRect(-30, 0, 20, 10), QRectF(0, 100, 10, 0)},
+      {"a part cut out of a picture enlarged twice", EngineMapping::resampled(original, {400, 200}).cropped({100, 50, 200, 100}),
+       QRect(0, 0, 60, 20), QRectF(50, 25, 30, 10)},
+      {"a part of a turned canvas", EngineMapping{original, quarterTurn}.cropped({60, 0, 40, 50}), QRect(10, 10, 20, 30),
+       QRectF(10, 10, 30, 20)},
   };
   for (const MapCase& testCase : cases) {
     const QRect box = testCase.engineBox;

@@ -43,6 +43,16 @@ QImage drawRow(const ScreenLine& line) {
   return image;
 }
 
+// Where drawRow() puts the value, in pixels.
+QRect valueRect(const ScreenLine& line) {
+  QFont font(line.font);
+  font.setPixelSize(line.pixelSize);
+  const QFontMetrics metrics(font);
+  const int valueLeft = 12 + metrics.horizontalAdvance(line.label) + line.pixelSize;
+  const int baseline = line.pixelSize + metrics.ascent() / 2;
+  return QRect(valueLeft, baseline - metrics.ascent(), metrics.horizontalAdvance(line.value), metrics.height());
+}
+
 QString withoutSpaces(QString text) { return text.remove(u' '); }
 
 TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
@@ -80,6 +90,39 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
                withoutSpaces(value) == withoutSpaces(testCase.line.value) && !located.boxes.empty();
     }
     EXPECT_TRUE(found) << testCase.name << ": read " << recognition.text.toStdString();
+  }
+}
+
+// The engine doubts these lines in the page reading (least word confidence
+// below OcrEngine::kDoubtfulConfidence) and reads them again on their own; the
+// boxes of the value must still lie on the value as drawn, whichever reading
+// wins.
+TEST(OcrMisreading, BoxesOfDoubtfulLinesReadAgainStayOnTheirValue) {
+  const ScreenLine lines[] = {
+      {"Nimbus Sans", 12, false, "Codice fiscale:", "JYQTRO20T23E444Q"},
+      {"DejaVu Sans", 11, false, "Conto:", "IT42S4888515904584744529078"},
+      {"C059", 12, false, "Conto:", "IT78I7037424479789102448594"},
+  };
+  const DetectionEngine engine;
+  const auto detect = [&](std::u16string_view text) { return engine.detect(text); };
+  for (const ScreenLine& line : lines) {
+    const QImage image = drawRow(line);
+    const QRect drawn = valueRect(line);
+    const TextRecognizer::Recognition recognition = TextRecognizer::recognize(image, detect);
+    bool found = false;
+    for (const LocatedDetection& located : recognition.located) {
+      if (withoutSpaces(QString::fromStdU16String(located.detection.value)) != line.value) continue;
+      found = true;
+      ASSERT_FALSE(located.boxes.empty()) << line.value.toStdString();
+      QRectF united;
+      for (const NormalizedRect& box : located.boxes) {
+        united |= QRectF(box.x * image.width(), box.y * image.height(), box.width * image.width(),
+                         box.height * image.height());
+      }
+      EXPECT_TRUE(QRectF(drawn).adjusted(-2, -2, 2, 2).contains(united)) << line.value.toStdString();
+      EXPECT_GE(united.width(), 0.95 * drawn.width()) << line.value.toStdString();
+    }
+    EXPECT_TRUE(found) << line.value.toStdString() << ": read " << recognition.text.toStdString();
   }
 }
 
