@@ -45,7 +45,7 @@ namespace velquin {
 
 class OcrEngine {
  public:
-  static constexpr float kDoubtfulConfidence = 90;
+  static constexpr float kDoubtfulConfidence = 70;
   static constexpr float kRereadMargin = 5;
 
   // One line as the engine read it: the piece, its box in the engine's pixels,
