@@ -29,6 +29,8 @@ TrayView::TrayView(Tray& tray, std::optional<Uuid> spitID, bool showsDragSource,
   refresh();
 }
 
+EntryView* TrayView::entryView() const { return entryView_; }
+
 std::optional<QPointF> TrayView::mouth() const {
   if (size_.isNull()) return std::nullopt;
   return QPointF(size_.width() * 0.5, -10);

@@ -47,7 +47,7 @@ class TrayView final : public QWidget {
 
   void setSpitID(std::optional<Uuid> spitID);
   // The shown entry's view; nothing for an empty tray.
-  EntryView* entryView() const { return entryView_; }
+  EntryView* entryView() const;
   std::optional<QPointF> mouth() const;
 
  protected:

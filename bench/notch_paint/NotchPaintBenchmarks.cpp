@@ -9,64 +9,34 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
-
 #include "app/core/NotchModel.h"
 #include "app/core/Pile.h"
-#include "app/platform/ClipboardWriter.h"
-#include "app/platform/FileRevealer.h"
-#include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
-#include "app/tray/DragStarter.h"
-#include "app/tray/EntryView.h"
-#include "app/tray/ThumbnailGenerator.h"
-#include "app/tray/Tray.h"
-#include "app/tray/TrayView.h"
 #include "app/views/NotchContentView.h"
+#include "bench/support/BenchTray.h"
 #include "bench/support/WidgetBenchmarkMain.h"
 
 namespace velquin {
 namespace {
 
-struct Bench {
+using bench::BenchTray;
+
+struct Bench : BenchTray {
   Bench() : model(NotchGeometry(ScreenRect{0, 0, 800, 600}, 0, std::nullopt, std::nullopt)) {
-    view = std::make_unique<NotchContentView>(
-        model, motion,
-        NotchContentSources{pile, tray, [this] {
-                              return TrayViewServices{scheduler, revealer, motion, qtDragStarter()};
-                            }});
+    view = std::make_unique<NotchContentView>(model, motion,
+                                              NotchContentSources{pile, tray, [this] { return viewServices(); }});
     view->resize(736, 584);
     view->show();
     QCoreApplication::processEvents();
   }
 
   void addCopy() {
-    const std::filesystem::path path = std::filesystem::path(folder.path().toStdString()) / "copy.png";
-    QImage picture(360, 300, QImage::Format_RGB32);
-    picture.fill(QColor(60, 120, 200));
-    picture.save(QString::fromStdString(path.string()));
-    TrayEntry entry;
-    entry.id = Uuid::random();
-    entry.original = entry.redacted = path;
-    entry.summary = "3 items redacted";
-    entry.date = scheduler.wallNow();
-    bool done = false;
-    tray.add(entry, [&] { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, 30000)) throw std::runtime_error("the copy was not added");
+    const std::filesystem::path path = image("copy.png");
+    BenchTray::addCopy(path, path);
   }
 
-  QTemporaryDir folder;
-  VirtualScheduler scheduler{currentDate()};
-  FileThumbnailGenerator generator;
-  RecordingClipboardWriter clipboard;
-  RecordingFileRevealer revealer;
-  SettableMotionPreference motion;
-  Tray tray{TrayServices{scheduler, generator, clipboard, revealer, "/nowhere"}};
   Pile pile;
   NotchModel model;
   std::unique_ptr<NotchContentView> view;

@@ -8,66 +8,36 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "app/platform/ClipboardWriter.h"
-#include "app/platform/FileRevealer.h"
-#include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
 #include "app/tray/EntryView.h"
 #include "app/tray/FileCard.h"
 #include "app/tray/FlightOverlay.h"
-#include "app/tray/ThumbnailGenerator.h"
 #include "app/tray/TrayView.h"
+#include "bench/support/BenchTray.h"
 #include "bench/support/WidgetBenchmarkMain.h"
 
 namespace velquin {
 namespace {
 
+using bench::BenchTray;
+
 // A tray of `count` entries over real PNG files, and the services a view needs.
-struct Bench {
+struct Bench : BenchTray {
   explicit Bench(int count) {
     for (int i = 0; i < count; ++i) {
-      TrayEntry entry;
-      entry.id = Uuid::random();
-      entry.original = image("original " + std::to_string(i) + ".png");
-      entry.redacted = image("redacted " + std::to_string(i) + ".png");
-      entry.summary = "3 items redacted";
-      entry.details = {"saved in Velquin's folder"};
-      entry.date = scheduler.wallNow();
-      bool done = false;
-      tray.add(entry, [&] { done = true; });
-      QTest::qWaitFor([&] { return done; }, 30000);
+      addCopy(image("original " + std::to_string(i) + ".png"), image("redacted " + std::to_string(i) + ".png"));
     }
   }
 
-  std::filesystem::path image(const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(folder.path().toStdString()) / name;
-    QImage picture(360, 300, QImage::Format_RGB32);
-    picture.fill(QColor(60, 120, 200));
-    picture.save(QString::fromStdString(path.string()));
-    return path;
-  }
-
   std::unique_ptr<TrayView> view(std::optional<Uuid> spit = std::nullopt) {
-    auto made = std::make_unique<TrayView>(tray, spit, true, [](bool) {},
-                                           TrayViewServices{scheduler, revealer, motion, qtDragStarter()});
+    auto made = std::make_unique<TrayView>(tray, spit, true, [](bool) {}, viewServices());
     made->resize(424, 188);
     return made;
   }
-
-  QTemporaryDir folder;
-  VirtualScheduler scheduler{currentDate()};
-  FileThumbnailGenerator generator;
-  RecordingClipboardWriter clipboard;
-  RecordingFileRevealer revealer;
-  SettableMotionPreference motion;
-  Tray tray{TrayServices{scheduler, generator, clipboard, revealer, "/nowhere"}};
 };
 
 void paint(QWidget& widget, QImage& target) {
