@@ -22,6 +22,14 @@ QString shownText(const QWidget& widget) {
   return widget.property("text").toString();
 }
 
+// True when a button showing `shown` shows `wanted`, whole or shortened at the
+// end with an ellipsis (a row too narrow for its titles).
+bool showsTitle(const QString& shown, const QString& wanted) {
+  if (shown == wanted) return true;
+  if (shown.size() < 2 || !shown.endsWith(QChar(0x2026))) return false;
+  return wanted.startsWith(shown.chopped(1)) && wanted.size() >= shown.size();
+}
+
 QList<QWidget*> visibleWidgets() {
   QList<QWidget*> widgets;
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -91,7 +99,7 @@ bool E2EProbe::locate(const QString& name, Found& found) const {
   const QString text = name.mid(7);
   for (QWidget* widget : widgets) {
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
-    const bool matches = byText ? (button && button->text() == text) : widget->objectName() == name;
+    const bool matches = byText ? (button && showsTitle(button->text(), text)) : widget->objectName() == name;
     if (!matches) continue;
     found = {rootRect(*widget), shownText(*widget)};
     return true;

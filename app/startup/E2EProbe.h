@@ -6,7 +6,8 @@
 //
 // Rect(name) answers the rectangle in root-window coordinates and Text(name) the
 // shown text of: a visible widget whose objectName is `name`; "button:<text>", a
-// visible button showing that text; "menu:<title>", the action of that title in
+// visible button showing that text (or its start and an ellipsis, when its row
+// shortened it); "menu:<title>", the action of that title in
 // an open menu; "trayIcon", the tray icon. Anything not found (or not visible)
 // answers the D-Bus error "velquin.E2EProbe.NotFound". GUI thread only; needs a
 // QApplication.

@@ -28,10 +28,12 @@ TEST(E2EProbeTest, AnswersRectanglesAndTextsOverTheSessionBusOnlyForVisibleWidge
   auto* subtitle = new QLabel(QStringLiteral("Screenshot from 2024-05-01 12-34-56.png"));
   subtitle->setObjectName(QStringLiteral("offerSubtitle"));
   auto* copyAll = new QPushButton(QStringLiteral("Copy All"));
+  auto* shortened = new QPushButton(QStringLiteral("Show in Fo\u2026"));
   auto* hidden = new QPushButton(QStringLiteral("Hidden"));
   hidden->setObjectName(QStringLiteral("hiddenButton"));
   layout->addWidget(subtitle);
   layout->addWidget(copyAll);
+  layout->addWidget(shortened);
   layout->addWidget(hidden);
   window.show();
   hidden->hide();
@@ -55,8 +57,14 @@ TEST(E2EProbeTest, AnswersRectanglesAndTextsOverTheSessionBusOnlyForVisibleWidge
   EXPECT_EQ(qdbus_cast<QRect>(rect.arguments().value(0)), expected);
   EXPECT_GE(expected.x(), 100);
 
-  for (const char* missing : {"hiddenButton", "button:Hidden", "menu:Quit Velquin", "trayIcon",
-                              "nothing"}) {
+  // A title shortened by its row is found by the whole title, not by another.
+  const QDBusMessage elided = call("Rect", QStringLiteral("button:Show in Folder"));
+  ASSERT_EQ(elided.type(), QDBusMessage::ReplyMessage) << elided.errorMessage().toStdString();
+  EXPECT_EQ(qdbus_cast<QRect>(elided.arguments().value(0)),
+            QRect(shortened->mapToGlobal(QPoint(0, 0)), shortened->size()));
+
+  for (const char* missing : {"hiddenButton", "button:Hidden", "button:Show in Fo", "button:Show in Files",
+                              "menu:Quit Velquin", "trayIcon", "nothing"}) {
     const QDBusMessage error = call("Rect", QString::fromLatin1(missing));
     EXPECT_EQ(error.type(), QDBusMessage::ErrorMessage) << missing;
     EXPECT_EQ(error.errorName(), QStringLiteral("velquin.E2EProbe.NotFound")) << missing;
