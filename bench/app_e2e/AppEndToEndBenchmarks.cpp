@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -277,9 +278,11 @@ void BM_DragHeldStill(benchmark::State& state) {
 }
 BENCHMARK(BM_DragHeldStill)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The root rectangle's centre of what the program's probe calls `name` (60 s).
+// The root rectangle's centre of what the program's probe calls `name` once two
+// answers 200 ms apart agree: the views spring into place (60 s).
 QPoint probeCentre(const QString& name) {
   const QDeadlineTimer deadline(60000);
+  std::optional<QPoint> previous;
   while (!deadline.hasExpired()) {
     QProcess gdbus;
     gdbus.start(QStringLiteral("gdbus"),
@@ -291,10 +294,14 @@ QPoint probeCentre(const QString& name) {
     const QRegularExpressionMatch numbers =
         QRegularExpression(QStringLiteral("(-?\\d+), (-?\\d+), (\\d+), (\\d+)")).match(reply);
     if (gdbus.exitCode() == 0 && numbers.hasMatch()) {
-      return {numbers.captured(1).toInt() + numbers.captured(3).toInt() / 2,
-              numbers.captured(2).toInt() + numbers.captured(4).toInt() / 2};
+      const QPoint centre(numbers.captured(1).toInt() + numbers.captured(3).toInt() / 2,
+                          numbers.captured(2).toInt() + numbers.captured(4).toInt() / 2);
+      if (previous == centre) return centre;
+      previous = centre;
+    } else {
+      previous.reset();
     }
-    QThread::msleep(100);  // polling interval while the widget is not shown yet
+    QThread::msleep(200);  // polling interval while the widget is not shown or still moving
   }
   throw std::runtime_error("the probe never found " + name.toStdString());
 }
