@@ -43,7 +43,8 @@ set(VELQUIN_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb)
 # support/ are compiled into every program of the folder. Tests see the fixtures
 # folder as VELQUIN_FIXTURES and the build tree as VELQUIN_BUILD_DIR. A program
 # whose file ends in X11Test.cpp runs on the suite's X server (DISPLAY set,
-# QT_QPA_PLATFORM=xcb), one such test at a time.
+# QT_QPA_PLATFORM=xcb), one such test at a time, each from the same server state
+# (tests/support/X11StartState.h).
 function(velquin_test_programs)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
@@ -63,6 +64,8 @@ function(velquin_test_programs)
     set(emulator "${CMAKE_COMMAND};-E;env;${VELQUIN_TEST_ENVIRONMENT}")
     set(properties "")
     if(stem MATCHES "X11Test$")
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/X11StartState.cpp)
+      target_link_libraries(${target} PRIVATE PkgConfig::xcb_xtest PkgConfig::xcb_desktop)
       # The X libraries' own faults (tests/sanitizer/x11.supp) are not the tested
       # programs'; the suppressions reach the programs these tests start too.
       list(APPEND emulator

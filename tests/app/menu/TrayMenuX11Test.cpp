@@ -22,17 +22,21 @@
 namespace velquin {
 namespace {
 
-// xdotool run without waiting, so that this process's event loop keeps serving
-// the menu while the pointer moves and clicks.
-void xdotool(const QStringList& arguments) {
-  auto* process = new QProcess;
-  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-  process->start(QStringLiteral("xdotool"), arguments);
+// Runs xdotool while this process's event loop keeps serving the menu, and waits
+// for it to end: its input has then reached the server. A round trip to the server
+// afterwards brings the events that input caused into this process's queue.
+bool xdotool(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  const bool ended = test::runEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
+  QGuiApplication::sync();
+  QCoreApplication::processEvents();
+  return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-void clickAt(QPoint point, int button) {
-  xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
-           QString::number(button)});
+bool clickAt(QPoint point, int button) {
+  return xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click",
+                  QString::number(button)});
 }
 
 class TrayMenuX11 : public ::testing::Test {
@@ -62,6 +66,7 @@ class TrayMenuX11 : public ::testing::Test {
     callbacks.showLastRedactedFile = [this] { ++reveals_; };
     content_ = std::make_unique<MenuContent>(world_.tray, updates_, std::move(callbacks));
     QObject::connect(&content_->menu(), &QMenu::aboutToShow, [this] { ++openings_; });
+    QObject::connect(&content_->icon(), &QSystemTrayIcon::activated, [this] { ++activations_; });
     content_->icon().show();
   }
 
@@ -81,27 +86,28 @@ class TrayMenuX11 : public ::testing::Test {
 
   // Clicks the icon until the menu opens (the host may still be docking the icon
   // at the first click); true once it did, and then, while it is still open, it
-  // is mapped on the server so that a click lands on it. Opening is counted by
-  // aboutToShow: on a busy server the menu may also close again by itself.
+  // is mapped on the server so that a click lands on it. A click is repeated only
+  // when the icon verifiably did not receive it: a second click on the icon while
+  // the menu is on its way would close it again.
   bool menuOpens(int button) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      const int before = openings_;
-      clickAt(iconRect().center(), button);
-      if (test::runEventsUntil([&] { return openings_ > before; }, 3000)) {
-        if (content_->menu().isVisible()) QTest::qWaitForWindowExposed(content_->menu().windowHandle());
-        return true;
-      }
+      const int clicked = activations_;
+      const int opened = openings_;
+      if (!clickAt(iconRect().center(), button)) continue;
+      if (!test::runEventsUntil([&] { return activations_ > clicked; }, 5000)) continue;
+      if (!test::runEventsUntil([&] { return openings_ > opened; })) return false;
+      if (content_->menu().isVisible()) QTest::qWaitForWindowExposed(content_->menu().windowHandle());
+      return true;
     }
     return false;
   }
 
   // Clicks an item of the open menu, opening it again first if it has closed,
-  // until `done` holds.
+  // until `done` holds. A click that reached the server is waited for in full.
   bool clickItem(const QString& title, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
       if (!content_->menu().isVisible() && !menuOpens(3)) continue;
-      clickAt(actionCentre(title), 1);
-      test::runEventsUntil(done, 3000);
+      if (clickAt(actionCentre(title), 1)) test::runEventsUntil(done);
     }
     return done();
   }
@@ -126,6 +132,7 @@ class TrayMenuX11 : public ::testing::Test {
   std::unique_ptr<MenuContent> content_;
   int reveals_ = 0;
   int openings_ = 0;
+  int activations_ = 0;
 };
 
 TEST_F(TrayMenuX11, IconEmbedsAndBothClicksOpenTheMenu) {
@@ -170,7 +177,7 @@ TEST_F(TrayMenuX11, QuitEndsTheProgramWithoutALogLine) {
   QTimer::singleShot(0, [quit] { clickAt(quit, 1); });
   QTimer safety;
   safety.callOnTimeout([] { QCoreApplication::exit(2); });
-  safety.start(20000);
+  safety.start(60000);
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(log.texts(QStringLiteral("menu")).isEmpty());
 }
