@@ -109,7 +109,12 @@ class Probe {
     while (process_.canReadLine()) {
       const QString line = QString::fromUtf8(process_.readLine()).trimmed();
       lines_ << line;
-      if (line.startsWith("SHOWN ")) window_ = line.mid(6).toULong();
+      if (line.startsWith("SHOWN ")) {
+        // Rows reported before the window came on screen were laid out before its
+        // placement: their button positions are not where a click finds them.
+        window_ = line.mid(6).toULong();
+        latest_.reset();
+      }
       if (line.startsWith("ROW ")) building_.rows[line.section(' ', 1, 1).toInt()] = line;
       if (line.startsWith("PROBLEM ")) building_.problem = line.mid(8);
       if (line.startsWith("SIZE ")) {
