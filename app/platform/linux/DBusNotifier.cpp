@@ -109,12 +109,16 @@ void DBusNotifier::send(const Pending& banner) {
            {QStringLiteral("Velquin"), QVariant::fromValue<uint>(0), QStringLiteral("velquin"), banner.title,
             body, QStringList{QStringLiteral("default"), QStringLiteral("Show")}, hints,
             QVariant::fromValue<int>(-1)});
+  ++outstandingReplies_;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, banner](QDBusPendingCallWatcher* self) {
     self->deleteLater();
     QDBusPendingReply<uint> reply = *self;
-    if (reply.isError()) return;
-    const uint id = reply.value();
+    const bool known = !reply.isError();
+    const uint id = known ? reply.value() : 0;
+    const bool clickedEarly = known && earlyClicks_.erase(id) > 0;
+    if (--outstandingReplies_ == 0) earlyClicks_.clear();
+    if (!known) return;
     if (banner.updateGeneration) {
       if (*banner.updateGeneration != updateGeneration_) {
         closeNotification(id);
@@ -123,6 +127,7 @@ void DBusNotifier::send(const Pending& banner) {
       updateId_ = id;
     }
     shown_[id] = banner.userInfo;
+    if (clickedEarly) carryOut(banner.userInfo);
   });
 }
 
@@ -133,8 +138,15 @@ void DBusNotifier::closeNotification(uint id) {
 
 void DBusNotifier::onActionInvoked(uint id, const QString&) {
   const auto found = shown_.find(id);
-  if (found == shown_.end()) return;
-  const Banners::ClickAction action = Banners::clickAction(found->second);
+  if (found != shown_.end()) {
+    carryOut(found->second);
+  } else if (outstandingReplies_ > 0) {
+    earlyClicks_.insert(id);
+  }
+}
+
+void DBusNotifier::carryOut(const QVariantMap& userInfo) {
+  const Banners::ClickAction action = Banners::clickAction(userInfo);
   if (action.installUpdate) {
     if (installOrCheckForUpdates_) installOrCheckForUpdates_();
     return;

@@ -11,7 +11,10 @@
 // A click (ActionInvoked with any key) on one of this run's banners is decided by
 // Banners::clickAction: the update calls the update callback; paths are revealed,
 // only those that still exist, in order, and nothing when none does. Ids this run
-// did not post are ignored; NotificationClosed forgets an id. One update banner
+// did not post are ignored; NotificationClosed forgets an id. A click that is
+// delivered before the Notify reply naming its id (the bus gives no order between
+// a reply and a signal) is kept while replies are outstanding and carried out when
+// that reply arrives. One update banner
 // at most is shown: a new one, or clearUpdateNotice, closes the previous one, also
 // when its id arrives later. authorizationStatus asks the permission probe set
 // with setAuthorizationProbe, and answers notDetermined without one.
@@ -26,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/core/Notifier.h"
@@ -68,6 +72,7 @@ class DBusNotifier final : public QObject, public Notifier {
   void send(const Pending& banner);
   void closeNotification(uint id);
   void closeUpdateBanner();
+  void carryOut(const QVariantMap& userInfo);
 
   FileRevealer& revealer_;
   std::function<void()> installOrCheckForUpdates_;
@@ -76,6 +81,8 @@ class DBusNotifier final : public QObject, public Notifier {
   std::optional<bool> bodyMarkup_;  // unknown until the capabilities arrive
   std::vector<Pending> waiting_;
   std::map<uint, QVariantMap> shown_;
+  int outstandingReplies_ = 0;
+  std::set<uint> earlyClicks_;  // clicked ids whose Notify reply is outstanding
   std::uint64_t updateGeneration_ = 0;  // the newest update banner posted
   std::optional<uint> updateId_;
 };
