@@ -114,8 +114,7 @@ std::string restoreX11StartState() {
 
   releaseKeys(connection.get());
   releaseButtonsAndParkPointer(connection.get(), screen);
-  xcb_set_input_focus(connection.get(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                      XCB_CURRENT_TIME);
+  xcb_set_input_focus(connection.get(), XCB_INPUT_FOCUS_POINTER_ROOT, screen->root, XCB_CURRENT_TIME);
   // A round trip: the server has carried out every request above when it answers.
   const auto focus =
       owned(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
