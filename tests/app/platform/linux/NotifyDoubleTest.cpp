@@ -123,7 +123,9 @@ TEST_F(NotifyDoubleTest, AClickShowsTheRemainingCopiesInTheFileManagerInOrder) {
   const QJsonArray shown = server.calls("ShowItems")[0]["arguments"].toArray()[0].toArray();
   EXPECT_EQ(shown, (QJsonArray{QUrl::fromLocalFile(folder_.filePath("a_r.png")).toString(QUrl::FullyEncoded),
                                QUrl::fromLocalFile(folder_.filePath("c_r.png")).toString(QUrl::FullyEncoded)}));
-  EXPECT_EQ(updates_, 1);
+  // Each click is carried out once its banner's id is known, which for the update
+  // banner may be after the copies were shown.
+  EXPECT_TRUE(test::runEventsUntil([&] { return updates_ == 1; })) << updates_;
   EXPECT_EQ(server.calls("ShowItems").size(), 1u);
 }
 
