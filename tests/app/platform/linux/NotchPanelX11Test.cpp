@@ -146,7 +146,15 @@ class NotchPanelX11Test : public ::testing::Test {
     return {};
   }
 
-  static qulonglong focusedWindow() { return test::runTool("xdotool", {"getwindowfocus"}).trimmed().toULongLong(); }
+  // The window with the keyboard focus; 0 while none has it (the focus reverted to
+  // the pointer's window), which xdotool reports as a failure.
+  static qulonglong focusedWindow() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {"getwindowfocus"});
+    EXPECT_TRUE(test::runEventsUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 60000));
+    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0) return 0;
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed().toULongLong();
+  }
 
   NotchGeometry geometry_{ScreenRect{0, 0, 1, 1}, 0, std::nullopt, std::nullopt};
   SettableMotionPreference motion_;
