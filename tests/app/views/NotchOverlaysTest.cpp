@@ -172,7 +172,8 @@ TEST_F(NotchOverlaysTest, PileCardFansTheLastThreeAndAnswersThroughTheModel) {
   std::vector<Pile::Item> items;
   const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
   pile_.setThumbnailSource([&](const std::filesystem::path& file, QObject*, std::function<void(QImage)> done) {
-    done(solid(colours[file.filename().string()[0] - '0']));
+    const std::size_t index = file.filename().string()[0] - '0';
+    if (index < std::size(colours)) done(solid(colours[index]));  // the others never get one
   });
   for (int i = 0; i < 5; ++i) pile_.add(pileItem(std::to_string(i) + ".png", true));
   pile_.add(pileItem("5.pdf", false));  // no thumbnail: its card stays faint
