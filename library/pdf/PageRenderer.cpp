@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/pdf/PageRenderer.h"
 
-#include <QLoggingCategory>
 #include <cmath>
 #include <limits>
 
@@ -9,25 +8,11 @@
 #include "library/images/ImageLimits.h"
 #include "library/images/ImageLoader.h"
 #include "library/pdf/PageGeometry.h"
+#include "library/pdf/PdfLibraryStartup.h"
 
 namespace velquin::PageRenderer {
 
 namespace {
-
-Q_LOGGING_CATEGORY(pdfLog, "pdf", QtWarningMsg)
-
-// Poppler's messages can quote document content; only the fact is logged.
-void reportLibraryMessage(const QString&, const QVariant&) {
-  qCDebug(pdfLog) << "the PDF library reported a problem with a document";
-}
-
-void routeLibraryMessages() {
-  static const bool routed = [] {
-    Poppler::setDebugErrorFunction(&reportLibraryMessage, QVariant());
-    return true;
-  }();
-  (void)routed;
-}
 
 // Renders page `pageIndex` of an unlocked PDF at the scale `scaleFor` gives for its
 // displayed size; nothing when any step fails.
@@ -46,7 +31,7 @@ std::optional<QImage> renderPage(const QString& path, int pageIndex, ScaleFor sc
 }  // namespace
 
 std::unique_ptr<Poppler::Document> openDocument(const QString& path) {
-  routeLibraryMessages();
+  startPdfLibrary();
   auto document = Poppler::Document::load(path);
   if (!document) return nullptr;
   document->setRenderHint(Poppler::Document::Antialiasing, true);

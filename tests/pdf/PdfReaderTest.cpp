@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 
 #include "library/documents/AnalysisError.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/pdf/PdfReader.h"
+#include "library/pdf/PdfTextLayer.h"
 #include "tests/support/ImageTestTools.h"
 #include "tests/pdf/PdfTestFiles.h"
 
@@ -286,6 +288,27 @@ TEST_F(PdfReader, RenderingAndThumbnails) {
   const auto flatDocument = PageRenderer::openDocument(flat);
   EXPECT_TRUE(PageRenderer::render(*flatDocument->page(0)).isNull());
   EXPECT_EQ(failureOf([&] { velquin::PdfReader::analyzePDF(flat, fixedStringFinder("x")); }), AnalysisError::Case::unreadable);
+}
+
+// The PDF library sets up part of its process-wide state the first time a page is
+// displayed; pages read on many threads at once, as the first pages of the
+// process, must neither crash nor lose text.
+TEST_F(PdfReader, FirstPagesOfTheProcessReadOnManyThreadsAtOnce) {
+  const QString path = write("first.pdf", makePdf({{textContent({"Hello Velquin World"})}}));
+  constexpr int kThreads = 16;
+  std::latch allOpened(kThreads);
+  std::vector<QString> texts(kThreads);
+  std::vector<std::thread> readers;
+  for (int index = 0; index < kThreads; ++index) {
+    readers.emplace_back([&, index] {
+      const auto document = PageRenderer::openDocument(path);
+      const auto page = document->page(0);
+      allOpened.arrive_and_wait();
+      texts[static_cast<std::size_t>(index)] = PdfTextLayer(*page).text();
+    });
+  }
+  for (auto& reader : readers) reader.join();
+  for (const QString& text : texts) EXPECT_EQ(text, "Hello Velquin World");
 }
 
 TEST_F(PdfReader, EachCallOpensItsOwnDocument) {

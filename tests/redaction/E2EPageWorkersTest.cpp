@@ -118,9 +118,9 @@ TEST_F(E2EPageWorkers, OneWorkerAndEightGiveTheSameDocumentsProgressCopiesAndErr
     const Outcome one = run(file, "1");
     const Outcome eight = run(file, "8");
 
+    EXPECT_EQ(one.analysis.exitCode, eight.analysis.exitCode) << eight.analysis.describe().toStdString();
     EXPECT_EQ(one.analysis.out, eight.analysis.out);
-    EXPECT_EQ(one.analysis.exitCode, eight.analysis.exitCode);
-    EXPECT_EQ(one.redaction.exitCode, eight.redaction.exitCode);
+    EXPECT_EQ(one.redaction.exitCode, eight.redaction.exitCode) << eight.redaction.describe().toStdString();
     QJsonObject oneResult = one.redaction.json, eightResult = eight.redaction.json;
     oneResult.remove("outputURL");
     eightResult.remove("outputURL");
