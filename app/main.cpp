@@ -39,6 +39,7 @@
 #include "app/startup/ForwardedCommands.h"
 #include "app/startup/LaunchOptions.h"
 #include "app/startup/QuitSignals.h"
+#include "app/theme/ProgramIcon.h"
 #include "app/tray/Tray.h"
 #include "app/updates/UpdateController.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velquin"));
   QApplication::setDesktopFileName(QStringLiteral("velquin"));
+  QApplication::setWindowIcon(velquin::programIcon());
   QApplication::setQuitOnLastWindowClosed(false);
 
   int exitStatus = -1;

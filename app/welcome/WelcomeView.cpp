@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/welcome/WelcomeView.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings/SettingsSection.h"
+#include "app/theme/ProgramIcon.h"
 #include "app/theme/Theme.h"
 #include "app/welcome/StepRow.h"
 #include "app/welcome/WelcomeFonts.h"
@@ -60,7 +60,7 @@ WelcomeView::WelcomeView(WelcomeModel& model, QWidget* parent)
   header->setSpacing(16);
   auto* icon = new QLabel;
   icon->setFixedSize(iconSide, iconSide);
-  icon->setPixmap(QApplication::windowIcon().pixmap(iconSide, iconSide));
+  icon->setPixmap(programIcon().pixmap(iconSide, iconSide));
   icon->setScaledContents(true);
   header->addWidget(icon, 0, Qt::AlignVCenter);
   auto* titles = new QVBoxLayout;

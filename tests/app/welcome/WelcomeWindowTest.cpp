@@ -66,6 +66,21 @@ TEST_F(WelcomeWindowTest, FirstShowingIsCentredWithFiveToDoRows) {
   EXPECT_FALSE(shown(controller_.view().problem()));
 }
 
+TEST_F(WelcomeWindowTest, HeaderShowsTheProgramIcon) {
+  holdStatus_ = true;
+  controller_.show();
+  std::vector<QImage> icons;
+  for (const QLabel* label : controller_.window().findChildren<QLabel*>()) {
+    if (label->size() == QSize(64, 64) && !label->pixmap().isNull()) icons.push_back(label->pixmap().toImage());
+  }
+  ASSERT_EQ(icons.size(), 1u);
+  int opaque = 0;
+  for (int y = 0; y < icons.front().height(); ++y) {
+    for (int x = 0; x < icons.front().width(); ++x) opaque += qAlpha(icons.front().pixel(x, y)) == 255 ? 1 : 0;
+  }
+  EXPECT_GT(opaque, icons.front().width() * icons.front().height() / 3) << "the icon's page fills much of its square";
+}
+
 TEST_F(WelcomeWindowTest, RowsFollowThePollAndTheirButtonsRunTheActions) {
   status_ = Status::authorized;
   refused_ = {"desktop"};
