@@ -9,7 +9,6 @@
 // probe fails. --hold keeps the named state on screen until its window is closed.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QScreen>
@@ -20,6 +19,7 @@
 #include <memory>
 
 #include "ReviewStates.h"
+#include "WindowHarness.h"
 #include "app/review/FileStrip.h"
 #include "app/review/FindingBox.h"
 #include "app/review/FindingRows.h"
@@ -99,15 +99,6 @@ Shot grab(Showing& showing, const QString& file) {
   shot.image = shot.image.convertToFormat(QImage::Format_RGB32);
   shot.image.save(file);
   return shot;
-}
-
-bool report(const QString& name, const Checks& checks) {
-  if (checks.failures().isEmpty()) {
-    std::printf("ok   %s\n", qPrintable(name));
-    return true;
-  }
-  for (const QString& failure : checks.failures()) std::printf("FAIL %s: %s\n", qPrintable(name), qPrintable(failure));
-  return false;
 }
 
 bool xdotool(const QStringList& arguments) {
@@ -205,34 +196,13 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
   velquin::setMonospaceFamily(QStringLiteral("DejaVu Sans Mono"));
   QCommandLineParser parser;
-  parser.addOption({"out", "Folder for the screenshots.", "dir", "screens/review"});
-  parser.addOption({"state", "Show only this state.", "name"});
-  parser.addOption({"hold", "Keep the state on screen until its window is closed."});
-  parser.addHelpOption();
-  parser.process(application);
-  const QString out = parser.value("out");
-  QDir().mkpath(out);
-
-  if (parser.isSet("state")) {
-    const ReviewState* state = findState(parser.value("state"));
-    if (state == nullptr) {
-      std::fprintf(stderr, "unknown state %s\n", qPrintable(parser.value("state")));
-      return 2;
-    }
-    if (parser.isSet("hold")) {
-      auto showing = show(*state);
-      return QApplication::exec();
-    }
-    return runState(*state, out) ? 0 : 1;
-  }
-  int passed = 0;
-  int failed = 0;
-  auto count = [&](bool ok) { ++(ok ? passed : failed); };
-  for (const ReviewState& state : reviewStates()) count(runState(state, out));
+  const WindowHarnessCommand command = readCommand(parser, application, "screens/review");
+  if (!command.state.isEmpty()) return runNamedState(reviewStates(), command, show, runState);
+  Tally tally;
+  for (const ReviewState& state : reviewStates()) tally.count(runState(state, command.out));
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    count(clickBox(out));
-    count(clickTile(out));
+    tally.count(clickBox(command.out));
+    tally.count(clickTile(command.out));
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return tally.finish();
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ScreenProbe.h"
+#include "WindowHarness.h"
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
@@ -93,7 +94,7 @@ struct Showing {
     entry.date = scheduler.wallNow() - Seconds(120);
     bool done = false;
     tray->add(entry, [&] { done = true; });
-    QTest::qWaitFor([&] { return done; }, kTimeoutMs);
+    if (!QTest::qWaitFor([&] { return done; }, kTimeoutMs)) std::fprintf(stderr, "the tray never stored an entry\n");
     return entry;
   }
 
@@ -311,15 +312,6 @@ std::vector<TrayState> trayStates() {
   return states;
 }
 
-bool report(const QString& name, const Checks& checks) {
-  if (checks.failures().isEmpty()) {
-    std::printf("ok   %s\n", qPrintable(name));
-    return true;
-  }
-  for (const QString& failure : checks.failures()) std::printf("FAIL %s: %s\n", qPrintable(name), qPrintable(failure));
-  return false;
-}
-
 bool waitShown(Showing& showing) {
   return QTest::qWaitForWindowExposed(showing.window.get(), kTimeoutMs);
 }
@@ -492,7 +484,9 @@ bool runDrag(const QString& targetProgram) {
 
   fs::remove(showing->tray->list().entries()[0].redacted);
   showing->tray->refreshMissing();
-  QTest::qWaitFor([&] { return showing->entry().redactedCard().dragSource() == nullptr; }, kTimeoutMs);
+  checks.expect(
+      QTest::qWaitFor([&] { return showing->entry().redactedCard().dragSource() == nullptr; }, kTimeoutMs),
+      "missing: the card offers no drag");
   dragLog().clear();
   checks.expect(drive(dragSteps(from, target.centre)), "missing: xdotool steps");
   QTest::qWait(300);
@@ -512,38 +506,16 @@ int main(int argc, char** argv) {
   QIcon::setThemeSearchPaths({});
   QIcon::setFallbackSearchPaths({});
   QCommandLineParser parser;
-  parser.addOption({"out", "Folder for the screenshots.", "dir", "screens/tray"});
-  parser.addOption({"state", "Show only this state.", "name"});
-  parser.addOption({"hold", "Keep the state on screen until its window is closed."});
   parser.addOption({"drag-target", "Drop-target program to drag the copy onto.", "program"});
-  parser.addHelpOption();
-  parser.process(application);
-  const QString out = parser.value("out");
-  QDir().mkpath(out);
+  const WindowHarnessCommand command = readCommand(parser, application, "screens/tray");
   const std::vector<TrayState> states = trayStates();
-
-  if (parser.isSet("state")) {
-    const QString name = parser.value("state");
-    for (const TrayState& state : states) {
-      if (state.name != name) continue;
-      if (parser.isSet("hold")) {
-        auto showing = show(state);
-        return QApplication::exec();
-      }
-      return runState(state, out) ? 0 : 1;
-    }
-    std::fprintf(stderr, "unknown state %s\n", qPrintable(name));
-    return 2;
-  }
-  int passed = 0;
-  int failed = 0;
-  auto count = [&](bool ok) { ++(ok ? passed : failed); };
-  for (const TrayState& state : states) count(runState(state, out));
-  count(runFlight(out));
+  if (!command.state.isEmpty()) return runNamedState(states, command, show, runState);
+  Tally tally;
+  for (const TrayState& state : states) tally.count(runState(state, command.out));
+  tally.count(runFlight(command.out));
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    count(runCopied(out));
-    if (parser.isSet("drag-target")) count(runDrag(parser.value("drag-target")));
+    tally.count(runCopied(command.out));
+    if (parser.isSet("drag-target")) tally.count(runDrag(parser.value("drag-target")));
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return tally.finish();
 }
