@@ -3,18 +3,15 @@
 
 #include <poppler-qt6.h>
 
-#include <QBuffer>
-#include <QColorSpace>
 #include <QFile>
-#include <QImageWriter>
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "library/analysis/PageWorkers.h"
 #include "library/documents/AnalysisError.h"
+#include "library/images/JpegEncoder.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
@@ -61,24 +58,7 @@ double renderScale(double width, double height) {
   return std::min(maxPixelSide / std::max(width, height), renderResolution / 72.0);
 }
 
-QByteArray flattenAsJPEG(const QImage& image) {
-  QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-  if (!pixels.textKeys().isEmpty() || pixels.colorSpace().isValid()) {
-    QImage fresh(pixels.size(), QImage::Format_RGB32);
-    if (fresh.isNull()) return {};
-    for (int y = 0; y < pixels.height(); ++y) {
-      std::memcpy(fresh.scanLine(y), pixels.constScanLine(y), std::size_t(pixels.bytesPerLine()));
-    }
-    pixels = std::move(fresh);
-  }
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  if (!buffer.open(QIODevice::WriteOnly)) return {};
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(flattenedJpegQuality);
-  if (!writer.write(pixels)) return {};
-  return jpeg;
-}
+QByteArray flattenAsJPEG(const QImage& image) { return JpegEncoder::encode(image, flattenedJpegQuality); }
 
 void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                const std::filesystem::path& target) {
