@@ -26,8 +26,9 @@
 //     page is used, no further page starts, and every worker has finished before
 //     the call returns or throws. Any exception type is carried across threads.
 // With one worker or one page, everything happens on the calling thread in the
-// same order: makeReader(0), then beforePage(i), reader(i) and use(i, result).
-// When no thread can be started the call runs that way too.
+// same order: makeReader(0), then beforePage(i), reader(i) and use(i, result),
+// followed by the same hand-back of freed memory. When no thread can be started
+// the call runs that way too.
 #pragma once
 
 #include <malloc.h>
@@ -162,6 +163,7 @@ void inCallingThread(int pageCount, MakeReader& makeReader, BeforePage& beforePa
   for (int page = 0; page < pageCount; ++page) {
     beforePage(page);
     use(page, reader(page));
+    malloc_trim(0);
   }
 }
 
