@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/analysis/PageWorkers.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace velquin::PageWorkers {
 
@@ -29,6 +31,16 @@ int availableProcessors() {
 }
 
 }  // namespace
+
+namespace detail {
+
+void returnFreedMemory() {
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
+  malloc_trim(0);
+}
+
+}  // namespace detail
 
 int count() {
   if (const std::optional<int> configured = configuredCount()) return *configured;

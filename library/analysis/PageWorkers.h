@@ -31,8 +31,6 @@
 // the call runs that way too.
 #pragma once
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -53,6 +51,11 @@ inline constexpr int kMaxConfiguredWorkers = 64;
 int count();
 
 namespace detail {
+
+// Hands the memory freed so far back to the system (malloc_trim), one call at a
+// time: under a sanitizer the C library's allocator is otherwise unused and its
+// first trim sets it up, which is not safe on two threads at once.
+void returnFreedMemory();
 
 // The results of the pages between the next one to use and the last one started,
 // with the state the workers and the calling thread share.
@@ -163,7 +166,7 @@ void inCallingThread(int pageCount, MakeReader& makeReader, BeforePage& beforePa
   for (int page = 0; page < pageCount; ++page) {
     beforePage(page);
     use(page, reader(page));
-    malloc_trim(0);
+    returnFreedMemory();
   }
 }
 
@@ -189,7 +192,7 @@ void forEachInOrder(int pageCount, int workers, MakeReader makeReader, BeforePag
         try {
           if (!reader) reader.emplace(makeReader(worker));
           results.deliver(*page, (*reader)(*page));
-          malloc_trim(0);
+          detail::returnFreedMemory();
         } catch (...) {
           results.fail(*page, std::current_exception());
         }

@@ -189,6 +189,31 @@ class WorkerSetting {
   ~WorkerSetting() { ::unsetenv("VELQUIN_PAGE_WORKERS"); }
 };
 
+// Every worker finishes its first page at the same moment and then hands freed
+// memory back; under a sanitizer that is the allocator's first trim on eight
+// threads at once, which must not corrupt it.
+TEST(PageWorkers, WorkersFinishingTogetherHandBackMemorySafely) {
+  constexpr int kWorkers = 8;
+  std::mutex mutex;
+  std::condition_variable allReading;
+  int reading = 0;
+  std::vector<int> used;
+  PageWorkers::forEachInOrder(
+      2 * kWorkers, kWorkers,
+      [&](int) {
+        return [&](int page) {
+          std::unique_lock lock(mutex);
+          if (++reading == kWorkers) allReading.notify_all();
+          allReading.wait(lock, [&] { return reading >= kWorkers; });
+          return page;
+        };
+      },
+      [](int) {}, [&](int, int page) { used.push_back(page); });
+  std::vector<int> expected(2 * kWorkers);
+  for (int page = 0; page < 2 * kWorkers; ++page) expected[static_cast<std::size_t>(page)] = page;
+  EXPECT_EQ(used, expected);
+}
+
 TEST(PageWorkers, CountFollowsTheProcessorsUpToTheCapUnlessTheSettingSaysOtherwise) {
   cpu_set_t set;
   CPU_ZERO(&set);
