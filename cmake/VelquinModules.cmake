@@ -34,9 +34,11 @@ set(VELQUIN_TEST_ENVIRONMENT
   "TSAN_OPTIONS=ignore_noninstrumented_modules=1")
 
 # The suite's one X server (tests/tools/xvfb): a CTest fixture with its state in the
-# build tree.
+# build tree. Every test on it takes VELQUIN_XVFB_TEST_PROPERTIES: the fixture, its
+# lock, and the label x11 (`ctest -L x11` runs them all, the server included).
 set(VELQUIN_XVFB_FIXTURE ${PROJECT_SOURCE_DIR}/tests/tools/xvfb/xvfb-fixture)
 set(VELQUIN_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb)
+set(VELQUIN_XVFB_TEST_PROPERTIES FIXTURES_REQUIRED velquin_xvfb RESOURCE_LOCK velquin_xvfb LABELS x11)
 
 # velquin_test_programs(LINKS...): one GoogleTest program per *Test.cpp in the current
 # folder, named <folder>_<file>, linked with LINKS and gtest_main. Sources under
@@ -71,7 +73,7 @@ function(velquin_test_programs)
       list(APPEND emulator
         "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/x11.supp"
                            ${VELQUIN_XVFB_FIXTURE} run ${VELQUIN_XVFB_STATE})
-      set(properties PROPERTIES FIXTURES_REQUIRED velquin_xvfb RESOURCE_LOCK velquin_xvfb)
+      set(properties PROPERTIES ${VELQUIN_XVFB_TEST_PROPERTIES})
     endif()
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 ${properties})
