@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The drag watcher on the suite's X server: drag-source starts real Qt drags,
-// xdotool moves the pointer and presses the button as a user would.
+// The drag watcher on the suite's X server: drag-source and windows of this
+// process start real Qt drags, xdotool moves the pointer and presses the button as
+// a user would.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDrag>
+#include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +29,7 @@ namespace {
 class DragWatcherX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ensureGuiApplication();
+    test::ensureApplication<QApplication>();
     ASSERT_TRUE(folder_.isValid());
     scheduler_ = std::make_unique<SystemScheduler>();
     source_ = std::make_unique<X11DragEventSource>();
@@ -42,6 +52,43 @@ class DragWatcherX11Test : public ::testing::Test {
     ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == before + 2; }));
     EXPECT_FALSE(changes_.back());
     EXPECT_TRUE(files.dropAction() >= 0);
+  }
+
+  // A drag of two files out of a window of this process, as the tray starts one,
+  // carrying `data`. The button is let go, from a tool running beside the drag's
+  // own loop, only once the watcher has seen the drag's owner and the watcher's
+  // grace for an owner without a type list is over, so a watcher that took the
+  // drag for a file drag would have said so (or, failing, after a generous wait).
+  void dragOutOfOwnWindow(QMimeData* data) {
+    QWidget window;
+    window.setWindowFlag(Qt::X11BypassWindowManagerHint);
+    window.setGeometry(400, 100, 200, 200);
+    window.show();
+    ASSERT_TRUE(test::runEventsUntil([&] { return window.windowHandle()->isExposed(); }));
+    const QPoint centre = window.geometry().center();
+    test::moveTo(centre);
+    test::xdotool({"mousedown", "1"});
+
+    const std::int64_t count = source_->changeCount();
+    const QPoint away = centre + QPoint(0, 300);
+    QProcess release;
+    const QDeadlineTimer giveUp(60000);
+    QTimer seen;
+    QObject::connect(&seen, &QTimer::timeout, &window, [&] {
+      if (source_->changeCount() == count && !giveUp.hasExpired()) return;
+      seen.stop();
+      scheduler_->after(2 * DragWatcher::typeListGraceSeconds, &window, [&] {
+        release.start("xdotool", {"mousemove", QString::number(away.x()), QString::number(away.y()),
+                                  "mouseup", "1"});
+      });
+    });
+    seen.start(10);
+    auto* drag = new QDrag(&window);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+    EXPECT_GT(source_->changeCount(), count);
+    ASSERT_TRUE(test::runEventsUntil([&] { return release.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(release.exitCode(), 0);
   }
 
   QStringList dragLines() const { return log_.texts(lcDrag().categoryName()); }
@@ -79,6 +126,28 @@ TEST_F(DragWatcherX11Test, APressAndReleaseWithoutMovingIsNoDrag) {
     files.pressAndRelease();
   }
   // The file drag that follows is the only one reported.
+  expectFileDrag();
+  EXPECT_EQ(changes_, (std::vector<bool>{true, false}));
+}
+
+// XFixes reports our own drags too: a drag out of the tray never arms the pills,
+// whether Qt advertises the drag's types (more than three) or not; a drag from
+// another program after them is reported.
+TEST_F(DragWatcherX11Test, OurOwnFileDragIsNoFileDrag) {
+  const QList<QUrl> urls{QUrl::fromLocalFile(folder_.filePath("one.pdf")),
+                         QUrl::fromLocalFile(folder_.filePath("two.png"))};
+  auto* filesOnly = new QMimeData;
+  filesOnly->setUrls(urls);
+  dragOutOfOwnWindow(filesOnly);
+  auto* advertised = new QMimeData;
+  advertised->setUrls(urls);
+  advertised->setText("one.pdf two.png");
+  advertised->setHtml("<b>one.pdf two.png</b>");
+  advertised->setData("application/x-velquin-copy", "1");
+  dragOutOfOwnWindow(advertised);
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_TRUE(dragLines().isEmpty());
+
   expectFileDrag();
   EXPECT_EQ(changes_, (std::vector<bool>{true, false}));
 }
