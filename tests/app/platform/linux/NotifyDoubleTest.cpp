@@ -10,9 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
-#include "app/core/Banners.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/linux/DBusNotifier.h"
 #include "tests/app/support/PrivateSessionBus.h"
@@ -88,23 +89,34 @@ class NotifyDoubleTest : public ::testing::Test {
   int updates_ = 0;
 };
 
-TEST_F(NotifyDoubleTest, RecordsTheBannerAndItsEscapedBodyAsJson) {
+// A one-copy, a three-copy and an update banner from a server that reads markup:
+// only bodies are markup to it, so titles go as they are.
+TEST_F(NotifyDoubleTest, RecordsTheExactArgumentsOfEachBannerAsJson) {
   NotifyDouble server("actions,body,body-markup");
   DBusNotifier notifier(revealer_, {});
-  const std::vector<TrayEntry> one{entry("a&b<c>")};
-  notifier.postRedacted(one, "Batch");
-  ASSERT_TRUE(server.waitFor("Notify", 1));
-  const QJsonArray arguments = server.calls("Notify")[0]["arguments"].toArray();
-  const Banners::Banner banner = *Banners::redacted(one, "Batch");
-  const QJsonArray expected{"Velquin",
-                            0,
-                            "velquin",
-                            banner.title,
-                            "Saved next to the original as a&amp;b&lt;c&gt;_r.png",
-                            QJsonArray{"default", "Show"},
-                            QJsonObject{{"desktop-entry", "velquin"}, {"urgency", 1}},
-                            -1};
-  EXPECT_EQ(arguments, expected);
+  notifier.postRedacted({entry("a&b<c>")}, "Batch");
+  notifier.postRedacted({entry("a"), entry("b"), entry("c")}, "Q&A <files>");
+  notifier.postUpdateAvailable("2.1.0", true);
+  ASSERT_TRUE(server.waitFor("Notify", 3));
+
+  const std::vector<std::pair<QString, QString>> banners{
+      {"a&b<c>.png: 2 findings redacted", "Saved next to the original as a&amp;b&lt;c&gt;_r.png"},
+      {"Q&A <files> redacted", "The copies are in the tray. Click to show them in the file manager."},
+      {"Velquin 2.1.0 is available", "Click to restart Velquin and update."}};
+  const std::vector<QJsonObject> calls = server.calls("Notify");
+  ASSERT_EQ(calls.size(), banners.size());
+  for (std::size_t i = 0; i < banners.size(); ++i) {
+    const auto& [title, body] = banners[i];
+    const QJsonArray expected{"Velquin",
+                              0,
+                              "velquin",
+                              title,
+                              body,
+                              QJsonArray{"default", "Show"},
+                              QJsonObject{{"desktop-entry", "velquin"}, {"urgency", 1}},
+                              -1};
+    EXPECT_EQ(calls[i]["arguments"].toArray(), expected) << title.toStdString();
+  }
   EXPECT_EQ(server.calls("GetCapabilities").size(), 1u);
 }
 
