@@ -18,7 +18,8 @@ const QString notificationsPath = "/org/freedesktop/Notifications";
 
 // A notification server on the private bus: it offers the given capabilities,
 // numbers banners from 1, and clicks or closes them on request. Its signals reach
-// the notifier after every reply it sent before them, so a click follows the id.
+// the notifier after every reply it sent before them, so a click follows the id,
+// unless the replies are held: a click sent while they are comes before the id.
 class NotificationServer {
  public:
   explicit NotificationServer(QStringList capabilities)
@@ -36,6 +37,8 @@ class NotificationServer {
     return matching;
   }
   uint lastId() const { return lastId_; }
+  void holdReplies(bool hold) { service_.holdReplies(hold); }
+  std::size_t heldCount() const { return service_.heldCount(); }
   void click(uint id) {
     service_.emitSignal(notifications, "ActionInvoked", {QVariant::fromValue(id), QString("default")});
   }
@@ -144,6 +147,24 @@ TEST_F(DBusNotifierTest, AClickRevealsTheCopiesThatStillExistInOrder) {
   ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
   EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
                                    {three[0].redacted, three[2].redacted}}));
+  EXPECT_EQ(updates_, 0);
+}
+
+TEST_F(DBusNotifierTest, AClickBeforeTheBannersIdIsCarriedOutWhenTheIdArrives) {
+  NotificationServer server({"actions"});
+  DBusNotifier notifier(revealer_, [&] { ++updates_; });
+  ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("GetCapabilities").size() == 1; }));
+  server.holdReplies(true);
+  const std::vector<TrayEntry> two{entry("a"), entry("b")};
+  notifier.postRedacted(two, "Two files");
+  ASSERT_TRUE(test::runEventsUntil([&] { return server.heldCount() == 1; }));
+  ASSERT_EQ(server.calls("Notify").size(), 1u);
+
+  server.click(1);
+  server.holdReplies(false);
+  ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
+  EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
+                                   {two[0].redacted, two[1].redacted}}));
   EXPECT_EQ(updates_, 0);
 }
 
