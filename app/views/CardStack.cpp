@@ -7,14 +7,12 @@
 
 #include "app/core/Pile.h"
 #include "app/theme/Theme.h"
-#include "app/views/SpringCurve.h"
 
 namespace velquin {
 namespace {
 
 constexpr QSizeF cardSize(50, 38);
 constexpr int shownCount = 3;
-const SpringCurve spring(0.35, 0.7);
 
 std::vector<Uuid> shownIDs(const Pile& pile) {
   const auto& items = pile.items();
@@ -39,7 +37,7 @@ CardStack::CardStack(const Pile& pile, QWidget* parent) : QWidget(parent), pile_
   setFixedSize(64, 56);
   motion_.setStartValue(0.0);
   motion_.setEndValue(1.0);
-  motion_.setDuration(spring.durationMs());
+  motion_.setDuration(spring().durationMs());
   connect(&motion_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   connect(&motion_, &QVariantAnimation::finished, this, [this] {
     std::erase_if(cards_, [](const Card& card) { return card.leaving; });
@@ -56,7 +54,7 @@ CardStack::CardStack(const Pile& pile, QWidget* parent) : QWidget(parent), pile_
 
 double CardStack::progress() const {
   if (motion_.state() != QAbstractAnimation::Running) return 1;
-  return spring.atProgress(static_cast<double>(motion_.currentTime()) / motion_.duration());
+  return spring().atProgress(static_cast<double>(motion_.currentTime()) / motion_.duration());
 }
 
 void CardStack::follow() {

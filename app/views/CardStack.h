@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "app/views/SpringCurve.h"
 #include "library/tray/Uuid.h"
 
 namespace velquin {
@@ -42,6 +43,8 @@ class CardStack : public QWidget {
     double opacity = 1;
   };
   static Placement placement(const Card& card, double progress, QPointF boxCentre);
+  // The spring the pile card's changes move on.
+  static SpringCurve spring() { return {0.35, 0.7}; }
 
   const std::vector<Card>& cards() const { return cards_; }
   QVariantAnimation& animation() { return motion_; }

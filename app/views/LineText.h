@@ -20,7 +20,8 @@ class LineText : public QWidget {
   LineText(QFont font, QColor color, Qt::TextElideMode elideMode, QWidget* parent = nullptr);
 
   const QString& text() const { return text_; }
-  void setText(const QString& text);
+  virtual void setText(const QString& text);
+  const QColor& color() const { return color_; }
   // The text as drawn at the current width.
   QString shownText() const;
 

@@ -11,12 +11,10 @@
 #include "app/theme/Glyphs.h"
 #include "app/theme/Theme.h"
 #include "app/views/Ears.h"
-#include "app/views/SpringCurve.h"
 
 namespace velquin {
 namespace {
 
-const SpringCurve rollSpring(0.3, 0.6);
 
 QFont badgeFont() { return designFont(11, QFont::Bold); }
 
@@ -41,32 +39,23 @@ void paintDigits(QPainter& painter, const QString& number, QPointF centre, const
 }  // namespace
 
 PileEarsView::PileEarsView(const Pile& pile, qreal zoneHeight, QWidget* parent)
-    : QWidget(parent), pile_(pile), zoneHeight_(zoneHeight) {
+    : QWidget(parent), pile_(pile), zoneHeight_(zoneHeight), roll_(SpringCurve(0.3, 0.6), *this) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  shownCount_ = previousCount_ = static_cast<std::int64_t>(pile_.items().size());
+  roll_.setNumber(QString::number(pile_.items().size()));
   setAccessibleName(ShellTexts::pileEarsAccessibilityLabel(pile_.title()));
-  roll_.setStartValue(0.0);
-  roll_.setEndValue(1.0);
-  roll_.setDuration(rollSpring.durationMs());
-  connect(&roll_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   connect(&pile_, &Pile::itemsChanged, this, &PileEarsView::follow);
   connect(&pile_, &Pile::thumbnailsChanged, this, qOverload<>(&QWidget::update));
 }
 
 void PileEarsView::follow() {
   setAccessibleName(ShellTexts::pileEarsAccessibilityLabel(pile_.title()));
-  const auto count = static_cast<std::int64_t>(pile_.items().size());
-  if (count == shownCount_) return;
-  previousCount_ = shownCount_;
-  shownCount_ = count;
-  roll_.stop();
-  roll_.start();
+  roll_.setNumber(QString::number(pile_.items().size()));
   update();
 }
 
 QRectF PileEarsView::badgeRect() const {
   const QFontMetricsF metrics(badgeFont());
-  const qreal digits = std::max(QString::number(shownCount_).size(), QString::number(previousCount_).size());
+  const qreal digits = std::max(roll_.number().size(), roll_.leaving().size());
   const QSizeF size(std::max<qreal>(18, digits * digitCell(metrics) + 10), std::max<qreal>(18, metrics.height()));
   const QPointF centre = rightEar(QRectF(rect()), zoneHeight_).center();
   return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
@@ -94,17 +83,9 @@ void PileEarsView::paintEvent(QPaintEvent*) {
   painter.setFont(badgeFont());
   painter.setPen(inkColor());
   const QFontMetricsF metrics(badgeFont());
-  const double progress = roll_.state() == QAbstractAnimation::Running
-                              ? rollSpring.atProgress(static_cast<double>(roll_.currentTime()) / roll_.duration())
-                              : 1.0;
-  const qreal travel = badge.height();
-  if (progress < 1) {
-    painter.setOpacity(std::clamp(1 - progress, 0.0, 1.0));
-    paintDigits(painter, QString::number(previousCount_), badge.center() - QPointF(0, travel * progress), metrics);
-  }
-  painter.setOpacity(std::clamp(progress, 0.0, 1.0));
-  paintDigits(painter, QString::number(shownCount_), badge.center() + QPointF(0, travel * (1 - progress)),
-              metrics);
+  roll_.paint(painter, badge.height(), [&](const QString& number, qreal offset) {
+    paintDigits(painter, number, badge.center() + QPointF(0, offset), metrics);
+  });
 }
 
 }  // namespace velquin

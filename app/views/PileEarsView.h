@@ -6,15 +6,15 @@
 // The badge is the item count, 11 px bold in ink on an accent capsule at least
 // 18 x 18 with 5 px at the sides; every digit is centred in a cell as wide as the
 // font's widest digit, so the width does not jitter. When the count changes the
-// new number rolls in from below as the old one leaves upwards, on a spring
-// (0.3 s, 0.6). It takes no clicks; its accessible name is the pile's title with
+// new number rolls in from below as the old one leaves upwards (NumberRoll), on
+// a spring (0.3 s, 0.6). It takes no clicks; its accessible name is the pile's title with
 // " waiting to be redacted. Click to open.".
 #pragma once
 
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <cstdint>
+#include "app/views/NumberRoll.h"
 
 namespace velquin {
 
@@ -25,7 +25,7 @@ class PileEarsView : public QWidget {
   PileEarsView(const Pile& pile, qreal zoneHeight, QWidget* parent = nullptr);
 
   QRectF badgeRect() const;
-  QVariantAnimation& rollAnimation() { return roll_; }
+  QVariantAnimation& rollAnimation() { return roll_.animation(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,9 +35,7 @@ class PileEarsView : public QWidget {
 
   const Pile& pile_;
   qreal zoneHeight_;
-  std::int64_t shownCount_ = 0;
-  std::int64_t previousCount_ = 0;
-  QVariantAnimation roll_;
+  NumberRoll roll_;
 };
 
 }  // namespace velquin

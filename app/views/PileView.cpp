@@ -10,6 +10,7 @@
 #include "app/theme/Theme.h"
 #include "app/views/CardButtons.h"
 #include "app/views/CardStack.h"
+#include "app/views/CountLine.h"
 #include "app/views/LineText.h"
 
 namespace velquin {
@@ -25,7 +26,7 @@ PileView::PileView(const Pile& pile, std::function<void(bool redact)> choose, QW
   column->setSpacing(8);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = new LineText(designFont(15, QFont::DemiBold), Qt::white, Qt::ElideRight);
+  title_ = new CountLine(designFont(15, QFont::DemiBold), Qt::white, CardStack::spring());
   hint_ = new LineText(designFont(12), white(0.6), Qt::ElideRight);
   texts->addWidget(title_);
   texts->addWidget(hint_);

@@ -18,10 +18,12 @@
 #include "app/theme/Theme.h"
 #include "app/tray/TrayView.h"
 #include "app/views/CardStack.h"
+#include "app/views/CountLine.h"
 #include "app/views/LineText.h"
 #include "app/views/NotchContentView.h"
 #include "app/views/PileEarsView.h"
 #include "app/views/PileView.h"
+#include "app/views/SpringCurve.h"
 #include "app/views/StatusRow.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/RenderProbe.h"
@@ -43,6 +45,34 @@ QImage solid(QColor color) {
 }
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
+
+QImage renderAlone(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+// The height in `box` about which the ink lies, each row weighted by its ink.
+double inkCentre(const QImage& image, const QRect& box, const std::function<double(QColor)>& ink) {
+  double total = 0;
+  double moment = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const double weight = ink(image.pixelColor(x, y));
+      total += weight;
+      moment += weight * y;
+    }
+  }
+  return total > 0 ? moment / total : -1;
+}
+
+// The first millisecond at which `spring` reaches `value`.
+int firstMsReaching(const SpringCurve& spring, double value) {
+  int ms = 0;
+  while (spring.at(ms / 1000.0) < value) ++ms;
+  return ms;
+}
 
 class NotchOverlaysTest : public ::testing::Test {
  protected:
@@ -243,6 +273,67 @@ TEST_F(NotchOverlaysTest, CollectingShowsTheBadgeAndPeekNamesItself) {
   ASSERT_NE(peek, nullptr);
   EXPECT_EQ(peek->text(QAccessible::Name), "Redacted copy ready. Click to open the tray.");
   EXPECT_EQ(view.outgoingOverlay(), nullptr);
+}
+
+TEST_F(NotchOverlaysTest, ACountChangeRollsTheNewNumberInFromBelowAsTheOldLeavesUpwards) {
+  struct Case {
+    const char* name;
+    NotchPhase phase;
+    SpringCurve spring;
+    std::function<QVariantAnimation&(QWidget& overlay)> roll;
+    // Where the count's first digit is drawn, in the overlay's coordinates.
+    std::function<QRect(QWidget& overlay)> digitBox;
+    std::function<double(QColor)> ink;
+  };
+  const std::vector<Case> cases = {
+      {"badge", NotchPhase::collecting(), SpringCurve(0.3, 0.6),
+       [](QWidget& overlay) -> QVariantAnimation& { return dynamic_cast<PileEarsView&>(overlay).rollAnimation(); },
+       [](QWidget& overlay) {
+         const QRect badge = dynamic_cast<PileEarsView&>(overlay).badgeRect().toAlignedRect();
+         return QRect(badge.center().x() - 3, badge.top() + 1, 7, badge.height() - 2);  // inside the capsule
+       },
+       [](QColor pixel) { return 255.0 - pixel.red(); }},  // dark ink on the orange
+      {"pile title", NotchPhase::pile(), SpringCurve(0.35, 0.7),
+       [](QWidget& overlay) -> QVariantAnimation& { return dynamic_cast<PileView&>(overlay).title().rollAnimation(); },
+       [](QWidget& overlay) {
+         const CountLine& title = dynamic_cast<PileView&>(overlay).title();
+         const QRect line = title.geometry();
+         return QRect(line.left(), line.top(), QFontMetrics(title.font()).horizontalAdvance('4'), line.height());
+       },
+       [](QColor pixel) { return static_cast<double>(pixel.alpha()); }},  // white on nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pile_.takeAll();
+    for (int i = 0; i < 3; ++i) pile_.add(pileItem(std::to_string(i) + ".png", false));
+    NotchContentView& view = show(c.phase);
+    QWidget& overlay = *view.overlay();
+    const QRect digit = c.digitBox(overlay);
+    const QRect words(digit.right() + 1, digit.top(), 60, digit.height());
+    const QImage three = renderAlone(overlay);
+    const double rest = inkCentre(three, digit, c.ink);
+
+    pile_.add(pileItem("3.png", false));
+    QVariantAnimation& roll = c.roll(overlay);
+    ASSERT_EQ(roll.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(roll.duration(), c.spring.durationMs());
+    roll.setCurrentTime(0);
+    EXPECT_NEAR(inkCentre(renderAlone(overlay), digit, c.ink), rest, 0.5);  // the old number, still in place
+    roll.setCurrentTime(firstMsReaching(c.spring, 0.25));
+    EXPECT_LT(inkCentre(renderAlone(overlay), digit, c.ink), rest - 1);  // mostly the old number, risen
+    roll.setCurrentTime(firstMsReaching(c.spring, 0.75));
+    const QImage late = renderAlone(overlay);
+    EXPECT_GT(inkCentre(late, digit, c.ink), rest + 1);  // mostly the new number, still below
+    roll.setCurrentTime(roll.duration());
+    EXPECT_NE(roll.state(), QAbstractAnimation::Running);
+    const QImage four = renderAlone(overlay);
+    EXPECT_NEAR(inkCentre(four, digit, c.ink), rest, 1);  // the new number at rest
+    EXPECT_NE(four.copy(digit), three.copy(digit));
+    if (c.phase.kind() == NotchPhase::Kind::pile) {
+      EXPECT_EQ(dynamic_cast<PileView&>(overlay).title().text(), "4 files");
+      EXPECT_EQ(late.copy(words), four.copy(words));  // the words after the number stay put
+    }
+  }
 }
 
 TEST_F(NotchOverlaysTest, TrayAndReviewSitBelowTheZoneWithTheirInsets) {

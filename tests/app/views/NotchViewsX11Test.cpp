@@ -20,30 +20,14 @@
 #include "app/core/NotchModel.h"
 #include "app/core/Pile.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/linux/KeyboardFocusLoan.h"
-#include "app/review/ReviewModel.h"
 #include "app/theme/PillButton.h"
 #include "app/tray/TrayView.h"
 #include "app/views/NotchContentView.h"
 #include "tests/app/support/QtTestApplication.h"
-#include "tests/app/support/RenderProbe.h"
-#include "tests/app/support/ReviewFixtures.h"
 #include "tests/app/views/NotchSources.h"
 
 namespace velquin {
 namespace {
-
-std::string run(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  char buffer[256];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  if (pipe != nullptr) ::pclose(pipe);
-  return output;
-}
-
-// The window that has the keyboard focus, as xdotool reports it.
-unsigned long focusedWindow() { return std::stoul("0" + run("xdotool getwindowfocus")); }
 
 // The share of pixels whose colour differs from the golden image's by more than
 // 24 in any channel; 1 when the sizes differ or the golden image is missing.
@@ -181,49 +165,6 @@ TEST_F(NotchViewsX11, PileCardMatchesItsGoldenImage) {
   const QImage shot = composited(QStringLiteral("pile.png"));
   ASSERT_FALSE(shot.isNull()) << "the compositor never showed the panel";
   EXPECT_LE(differingShare(shot, QStringLiteral("pile.png")), 0.01);
-}
-
-TEST_F(NotchViewsX11, ReviewBorrowsTheKeyboardFocusAndGivesItBack) {
-  QWidget other;
-  other.setWindowTitle(QStringLiteral("other"));
-  other.setGeometry(100, 400, 200, 100);
-  other.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-  const unsigned long otherWindow = other.winId();
-  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(otherWindow)).c_str()), 0);
-  ASSERT_EQ(focusedWindow(), otherWindow);
-
-  NotchContentView& view = show(NotchPhase::offer(ScreenshotOffer::clipboard(2)));
-  int dismissed = 0;
-  model_->onOfferChoice = [&](NotchModel::OfferChoice) { ++dismissed; };
-  auto* notNow = view.findChild<QWidget*>(QStringLiteral("offerNotNow"));
-  ASSERT_NE(notNow, nullptr);
-  const QPoint button = notNow->mapToGlobal(notNow->rect().center());
-  ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(button.x()) + " " + std::to_string(button.y()) +
-                         " click 1")
-                            .c_str()),
-            0);
-  EXPECT_TRUE(test::runEventsUntil([&] { return dismissed == 1; }));
-  EXPECT_EQ(focusedWindow(), otherWindow);  // a click on the card leaves the focus alone
-
-  KeyboardFocusLoan loan;
-  view.onReviewFocus = [&](bool shown) {
-    if (shown) loan.take(*view.windowHandle());
-    else loan.giveBack();
-  };
-  auto review = std::make_shared<ReviewModel>(testing::plainFiles(1), std::nullopt, std::vector<QString>{},
-                                              testing::RenderProbe::create()->function());
-  int cancels = 0;
-  review->onCancel = [&] { ++cancels; };
-  model_->setReview(review);
-  model_->setPhase(NotchPhase::review());
-  EXPECT_TRUE(test::runEventsUntil([&] { return focusedWindow() == view.winId(); }));
-  EXPECT_TRUE(test::runEventsUntil([&] { return view.isActiveWindow(); }));
-  ASSERT_EQ(std::system("xdotool key Escape"), 0);
-  EXPECT_TRUE(test::runEventsUntil([&] { return cancels == 1; }));
-
-  model_->setPhase(NotchPhase::idle());
-  EXPECT_TRUE(test::runEventsUntil([&] { return focusedWindow() == otherWindow; }));
 }
 
 }  // namespace

@@ -20,9 +20,12 @@
 #include "app/notch/PanelInputRegion.h"
 #include "app/platform/MotionPreference.h"
 #include "app/platform/linux/NotchPanel.h"
+#include "app/review/ReviewModel.h"
 #include "app/views/NotchContentView.h"
 #include "support/DragSourceProcess.h"
 #include "tests/app/support/QtTestApplication.h"
+#include "tests/app/support/RenderProbe.h"
+#include "tests/app/support/ReviewFixtures.h"
 
 namespace velquin {
 namespace {
@@ -311,6 +314,67 @@ TEST_F(NotchPanelDropX11Test, AZoneThatTurnsTheDragDownLaterRefusesItOnMove) {
   EXPECT_TRUE(drops_.empty());
   EXPECT_EQ(enters_, 1);
   EXPECT_TRUE(test::runEventsUntil([&] { return exits_ == 1; }));
+}
+
+// The panel over the focused window with the screenshot offer on it, and a review
+// whose cancel key counts.
+class NotchPanelReviewX11Test : public NotchPanelX11Test {
+ protected:
+  void SetUp() override {
+    NotchPanelX11Test::SetUp();
+    // As the zone answers in the offer and review phases: presses go on to the cards.
+    panel_->onMouseDown = [] { return false; };
+    review_->onCancel = [this] { ++cancels_; };
+    showPhase(NotchPhase::offer(ScreenshotOffer::clipboard(2)), geometry_.expandedFrame());
+  }
+
+  // Shows `phase` at `frame` with the content's morph and fade at their ends.
+  void showPhase(const NotchPhase& phase, const ScreenRect& frame) {
+    model_->setPhase(phase);
+    present(frame);
+    for (QVariantAnimation* animation : {&panel_->content().phaseAnimation(), &panel_->content().fadeAnimation()}) {
+      if (animation->state() == QAbstractAnimation::Running) animation->setCurrentTime(animation->duration());
+    }
+  }
+
+  void showReview() {
+    model_->setReview(review_);
+    showPhase(NotchPhase::review(), geometry_.reviewFrame());
+    ASSERT_EQ(panel_->content().overlayKind(), NotchContentView::Overlay::review);
+  }
+
+  std::shared_ptr<ReviewModel> review_ = std::make_shared<ReviewModel>(
+      testing::plainFiles(1), std::nullopt, std::vector<QString>{}, testing::RenderProbe::create()->function());
+  int cancels_ = 0;
+};
+
+TEST_F(NotchPanelReviewX11Test, TheReviewBorrowsTheKeyboardFocusForItsKeysAndGivesItBack) {
+  std::vector<NotchModel::OfferChoice> choices;
+  model_->onOfferChoice = [&](NotchModel::OfferChoice choice) { choices.push_back(choice); };
+  auto* notNow = panel_->findChild<QWidget*>(QStringLiteral("offerNotNow"));
+  ASSERT_NE(notNow, nullptr);
+  moveTo(notNow->mapToGlobal(notNow->rect().center()));
+  xdotool({"click", "1"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return !choices.empty(); }));
+  EXPECT_EQ(choices, std::vector{NotchModel::OfferChoice::dismiss});
+  EXPECT_EQ(focusedWindow(), underneath_->winId());  // a click on the card leaves the focus alone
+
+  showReview();
+  ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == panel_->winId(); }));
+  ASSERT_TRUE(test::runEventsUntil([&] { return panel_->isActiveWindow(); }));
+  xdotool({"key", "Escape"});
+  EXPECT_TRUE(test::runEventsUntil([&] { return cancels_ == 1; }));
+
+  model_->setPhase(NotchPhase::idle());
+  EXPECT_TRUE(test::runEventsUntil([&] { return focusedWindow() == underneath_->winId(); }));
+}
+
+TEST_F(NotchPanelReviewX11Test, ClosingThePanelDuringTheReviewGivesTheFocusBack) {
+  showReview();
+  ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == panel_->winId(); }));
+  panel_->close();
+  EXPECT_TRUE(test::runEventsUntil([&] { return focusedWindow() == underneath_->winId(); }));
+  EXPECT_EQ(cancels_, 0);
 }
 
 }  // namespace
