@@ -17,6 +17,7 @@
 #include "app/platform/LoginItemService.h"
 #include "app/platform/linux/DBusNotifier.h"
 #include "app/platform/linux/InotifyScreenshotSource.h"
+#include "app/platform/linux/NotificationPermissionProbe.h"
 #include "app/platform/linux/X11ClipboardPort.h"
 #include "app/tray/Tray.h"
 #include "app/updates/UpdateController.h"
@@ -64,6 +65,7 @@ void DesktopLaunchSteps::listenForNotificationClicks() {
   notifier_ = std::make_unique<DBusNotifier>(desktopServices().revealer, [] {
     UpdateController::shared().installOrCheckForUpdates();
   });
+  notifier_->setAuthorizationProbe(NotificationPermissionProbe());
   UpdateController::shared().setNotifier(notifier_.get());
 }
 
