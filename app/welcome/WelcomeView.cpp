@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/settings/SettingsSection.h"
 #include "app/theme/ProgramIcon.h"
 #include "app/theme/Theme.h"
@@ -45,6 +47,16 @@ QFrame* divider() {
   palette.setColor(QPalette::WindowText, color);
   line->setPalette(palette);
   return line;
+}
+
+// Lowers the note so that its first line stands on the baseline of the button's
+// title; both sit at the top of their row.
+void alignFirstBaselines(QLabel& note, const QPushButton& button) {
+  const QFontMetrics noteMetrics(note.font());
+  const QFontMetrics buttonMetrics(button.font());
+  const int buttonBaseline = (button.sizeHint().height() - buttonMetrics.height()) / 2 + buttonMetrics.ascent();
+  note.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  note.setContentsMargins(0, std::max(0, buttonBaseline - noteMetrics.ascent()), 0, 0);
 }
 
 }  // namespace
@@ -94,10 +106,11 @@ WelcomeView::WelcomeView(WelcomeModel& model, QWidget* parent)
   auto* footer = new QHBoxLayout;
   QLabel* footnote = secondaryLabel(WelcomeTexts::footnote);
   footnote->setFont(welcomeFont(-2));
-  footer->addWidget(footnote, 1);
-  footer->addStretch();
   done_->setDefault(true);
-  footer->addWidget(done_);
+  alignFirstBaselines(*footnote, *done_);
+  footer->addWidget(footnote, 1, Qt::AlignTop);
+  footer->addStretch();
+  footer->addWidget(done_, 0, Qt::AlignTop);
   column->addLayout(footer);
   connect(done_, &QPushButton::clicked, this, &WelcomeView::done);
 

@@ -13,6 +13,7 @@
 #include "app/theme/Theme.h"
 #include "app/welcome/StepRow.h"
 #include "app/welcome/TintedGlyph.h"
+#include "app/welcome/WelcomeTexts.h"
 #include "app/welcome/WelcomeView.h"
 #include "support/WelcomeHarness.h"
 
@@ -79,6 +80,25 @@ TEST_F(WelcomeWindowTest, HeaderShowsTheProgramIcon) {
     for (int x = 0; x < icons.front().width(); ++x) opaque += qAlpha(icons.front().pixel(x, y)) == 255 ? 1 : 0;
   }
   EXPECT_GT(opaque, icons.front().width() * icons.front().height() / 3) << "the icon's page fills much of its square";
+}
+
+TEST_F(WelcomeWindowTest, FootnoteStandsOnTheBaselineOfDone) {
+  holdStatus_ = true;
+  controller_.show();
+  settle();
+  QWidget& window = controller_.window();
+  QLabel* footnote = nullptr;
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->text() == WelcomeTexts::footnote) footnote = label;
+  }
+  ASSERT_NE(footnote, nullptr);
+  const QPushButton& done = controller_.view().doneButton();
+  const QFontMetrics noteMetrics(footnote->font());
+  const QFontMetrics doneMetrics(done.font());
+  const int noteBaseline = footnote->mapTo(&window, footnote->contentsRect().topLeft()).y() + noteMetrics.ascent();
+  const int doneBaseline =
+      done.mapTo(&window, QPoint(0, 0)).y() + (done.height() - doneMetrics.height()) / 2 + doneMetrics.ascent();
+  EXPECT_NEAR(noteBaseline, doneBaseline, 1);
 }
 
 TEST_F(WelcomeWindowTest, RowsFollowThePollAndTheirButtonsRunTheActions) {
