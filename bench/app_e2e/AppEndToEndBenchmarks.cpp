@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program at launch and at rest, started with the environment it is given
 // (the end-to-end suite's X server, session bus and fresh home):
-// - launch: from starting the process to its log line "Watching for new
-//   screenshots" (the last step before the warm-up), median of 5 launches;
+// - launch: from starting the process to its first log line "Zone ready" and to
+//   "Watching for new screenshots" (the last step before the warm-up), medians of
+//   5 launches;
 // - at rest: after "OCR ready", the CPU time (user + system, /proc/PID/stat) over
 //   60 s (VELQUIN_IDLE_SECONDS for another span) as a percentage of one core, and
 //   the resident set size (VmRSS) once warmed up.
@@ -118,20 +119,28 @@ double rssMegabytes(pid_t pid) {
   return -1;
 }
 
-void BM_LaunchToWatching(benchmark::State& state) {
-  std::vector<double> seconds;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_Launch(benchmark::State& state) {
+  std::vector<double> toZoneReady;
+  std::vector<double> toWatching;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     Program program;
+    program.waitFor("Zone ready");
+    toZoneReady.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     program.waitFor("Watching for new screenshots");
-    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    toWatching.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     program.waitFor("OCR ready");
     if (program.terminate() != 0) state.SkipWithError("SIGTERM did not end the program with 0");
   }
-  std::sort(seconds.begin(), seconds.end());
-  state.counters["median_s"] = seconds[seconds.size() / 2];
+  state.counters["zone_ready_median_s"] = median(toZoneReady);
+  state.counters["watching_median_s"] = median(toWatching);
 }
-BENCHMARK(BM_LaunchToWatching)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Launch)->Iterations(5)->Unit(benchmark::kSecond);
 
 void BM_AtRestAfterWarmUp(benchmark::State& state) {
   const char* span = std::getenv("VELQUIN_IDLE_SECONDS");
@@ -242,8 +251,7 @@ void BM_DropToReview(benchmark::State& state) {
     seconds.push_back(std::chrono::duration<double>(Clock::now() - released).count());
     if (program.terminate() != 0) state.SkipWithError("SIGTERM did not end the program with 0");
   }
-  std::sort(seconds.begin(), seconds.end());
-  state.counters["median_ms"] = 1000 * seconds[seconds.size() / 2];
+  state.counters["median_ms"] = 1000 * median(seconds);
 }
 BENCHMARK(BM_DropToReview)->Iterations(10)->Unit(benchmark::kMillisecond);
 
