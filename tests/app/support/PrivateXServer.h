@@ -2,7 +2,8 @@
 // An X server of the test program's own: Xvfb picks a free display number itself
 // (-displayfd), so test programs running side by side never collide. instance()
 // starts it once and points DISPLAY at it with the xcb platform; call it before
-// the application object is made.
+// the application object is made. The server never resets when its last client
+// leaves (-noreset), so a client connecting just then is not refused.
 #pragma once
 
 #include <QProcess>
@@ -24,7 +25,7 @@ class PrivateXServer {
  private:
   PrivateXServer() {
     display_ = ":" + startDaemon(server_, "Xvfb",
-                                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                                 {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
     qputenv("DISPLAY", display_.toLatin1());
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
