@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/core/NotchModel.h"
@@ -24,6 +25,7 @@
 #include "app/tray/TrayView.h"
 #include "app/views/NotchContentView.h"
 #include "tests/app/support/QtTestApplication.h"
+#include "tests/app/support/X11Commands.h"
 #include "tests/app/views/NotchSources.h"
 
 namespace velquin {
@@ -47,6 +49,19 @@ double differingShare(const QImage& shot, const QString& goldenName) {
     }
   }
   return static_cast<double>(differing) / (a.width() * a.height());
+}
+
+// Whether the X server shows a mapped top-level window with the geometry
+// "WxH+X+Y" (as xwininfo -tree prints it).
+bool viewableWindowAt(const std::string& placement) {
+  std::istringstream tree(test::run("xwininfo -root -tree"));
+  for (std::string line; std::getline(tree, line);) {
+    if (line.find(placement) == std::string::npos) continue;
+    std::string id;
+    std::istringstream(line) >> id;
+    if (test::run("xwininfo -id " + id).find("IsViewable") != std::string::npos) return true;
+  }
+  return false;
 }
 
 class NotchViewsX11 : public ::testing::Test {
@@ -151,8 +166,19 @@ TEST_F(NotchViewsX11, OfferCardMatchesItsGoldenImageAndShowsTheTakeMoreTooltip) 
                          std::to_string(centre.y()))
                             .c_str()),
             0);
-  EXPECT_TRUE(test::runEventsUntil([] { return QToolTip::isVisible(); }));
+  ASSERT_TRUE(test::runEventsUntil([] { return QToolTip::isVisible(); }));
   EXPECT_EQ(QToolTip::text(), "Keep taking screenshots, then redact them together");
+  // The tooltip is a window of its own that the X server maps, found in the
+  // server's window tree by its place and size.
+  QWidget* tooltip = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->inherits("QTipLabel") && window->isVisible()) tooltip = window;
+  }
+  ASSERT_NE(tooltip, nullptr);
+  const QRect tip = tooltip->geometry();
+  const std::string placement = std::to_string(tip.width()) + "x" + std::to_string(tip.height()) + "+" +
+                                std::to_string(tip.x()) + "+" + std::to_string(tip.y());
+  EXPECT_TRUE(test::runEventsUntil([&] { return viewableWindowAt(placement); })) << "no viewable window " << placement;
   ASSERT_EQ(std::system("xdotool mousemove 5 700"), 0);
 }
 
