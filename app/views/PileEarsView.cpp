@@ -15,7 +15,6 @@
 namespace velquin {
 namespace {
 
-
 QFont badgeFont() { return designFont(11, QFont::Bold); }
 
 qreal digitCell(const QFontMetricsF& metrics) {

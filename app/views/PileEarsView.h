@@ -7,8 +7,8 @@
 // 18 x 18 with 5 px at the sides; every digit is centred in a cell as wide as the
 // font's widest digit, so the width does not jitter. When the count changes the
 // new number rolls in from below as the old one leaves upwards (NumberRoll), on
-// a spring (0.3 s, 0.6). It takes no clicks; its accessible name is the pile's title with
-// " waiting to be redacted. Click to open.".
+// a spring (0.3 s, 0.6). It takes no clicks; its accessible name is the pile's
+// title with " waiting to be redacted. Click to open.".
 #pragma once
 
 #include <QVariantAnimation>
