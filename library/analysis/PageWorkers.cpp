@@ -40,6 +40,11 @@ void returnFreedMemory() {
   malloc_trim(0);
 }
 
+void mapLargeBlocksApart() {
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kSeparatelyMappedBytes); });
+}
+
 }  // namespace detail
 
 int count() {

@@ -20,7 +20,10 @@
 //   - a page starts only while fewer than 2 × workers pages are started and not
 //     yet used, so few results wait at once; after each page a worker hands the
 //     memory freed meanwhile back to the system (malloc_trim), so that the
-//     allocator's per-thread heaps do not grow with the page count;
+//     allocator's per-thread heaps do not grow with the page count; and from the
+//     first call on, every block of a megabyte or more (a page picture, the
+//     engine's copies of it) is mapped apart and unmapped when freed, so a
+//     worker's heap never keeps a finished page's pictures;
 //   - the first page in page order whose reading failed (makeReader included), or
 //     the first use() that throws, ends the call with that exception; no later
 //     page is used, no further page starts, and every worker has finished before
@@ -56,6 +59,13 @@ namespace detail {
 // time: under a sanitizer the C library's allocator is otherwise unused and its
 // first trim sets it up, which is not safe on two threads at once.
 void returnFreedMemory();
+
+// From the first call on, the C library's allocator maps every block of
+// kSeparatelyMappedBytes or more on its own. Left to itself it raises that limit
+// to the largest block freed so far, after which page-sized pictures come from
+// the heaps of the threads that made them and stay there between pages.
+inline constexpr int kSeparatelyMappedBytes = 1 << 20;
+void mapLargeBlocksApart();
 
 // The results of the pages between the next one to use and the last one started,
 // with the state the workers and the calling thread share.
@@ -177,6 +187,7 @@ void forEachInOrder(int pageCount, int workers, MakeReader makeReader, BeforePag
   using Reader = std::invoke_result_t<MakeReader&, int>;
   using Result = std::decay_t<std::invoke_result_t<Reader&, int>>;
   if (pageCount <= 0) return;
+  detail::mapLargeBlocksApart();
   const int threads = std::min(workers, pageCount);
   if (threads <= 1) {
     detail::inCallingThread(pageCount, makeReader, beforePage, use);

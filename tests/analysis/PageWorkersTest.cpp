@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -213,6 +214,41 @@ TEST(PageWorkers, WorkersFinishingTogetherHandBackMemorySafely) {
   for (int page = 0; page < 2 * kWorkers; ++page) expected[static_cast<std::size_t>(page)] = page;
   EXPECT_EQ(used, expected);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Left to itself the C library's allocator takes a block from a thread's heap
+// once a larger one has been freed, and that heap then keeps the page's memory.
+// Page work maps every page-sized block apart, also after a larger one was freed.
+void* volatile keptInSight = nullptr;
+
+// A block the compiler cannot leave out: it is written and seen outside.
+void* touchedBlock(std::size_t size) {
+  keptInSight = std::malloc(size);
+  static_cast<char*>(keptInSight)[0] = 1;
+  return keptInSight;
+}
+
+TEST(PageWorkers, PageSizedBlocksAreMappedApartAlsoAfterALargerOneWasFreed) {
+  constexpr std::size_t kLarger = 24u << 20;
+  constexpr std::size_t kPageSized = 8u << 20;
+  std::free(touchedBlock(kLarger));
+  std::vector<std::size_t> mappedGrowth;
+  PageWorkers::forEachInOrder(
+      2, 1,
+      [](int) {
+        return [](int) {
+          const std::size_t before = mallinfo2().hblkhd;
+          void* block = touchedBlock(kPageSized);
+          const std::size_t growth = mallinfo2().hblkhd - before;
+          std::free(block);
+          return growth;
+        };
+      },
+      [](int) {}, [&](int, std::size_t growth) { mappedGrowth.push_back(growth); });
+  ASSERT_EQ(mappedGrowth.size(), 2u);
+  for (const std::size_t growth : mappedGrowth) EXPECT_GE(growth, kPageSized);
+}
+#endif
 
 TEST(PageWorkers, CountFollowsTheProcessorsUpToTheCapUnlessTheSettingSaysOtherwise) {
   cpu_set_t set;
