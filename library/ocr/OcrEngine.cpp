@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+#include "library/ocr/IdentifierPatterns.h"
+
 namespace velquin {
 
 namespace {
@@ -79,8 +81,12 @@ OcrEngine::OcrEngine(std::optional<QString> dataFolder) : api_(std::make_unique<
   const QString folder = dataFolder.value_or(defaultDataFolder());
   languages_ = availableLanguages(folder).join('+');
   api_->SetVariable("debug_file", "/dev/null");
-  const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "debug_file"};
-  const std::vector<std::string> values{"0", "0", "/dev/null"};
+  std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "debug_file"};
+  std::vector<std::string> values{"0", "0", "/dev/null"};
+  if (const std::string& patterns = IdentifierPatterns::file(); !patterns.empty()) {
+    names.emplace_back("user_patterns_file");
+    values.push_back(patterns);
+  }
   const std::string path = QFile::encodeName(QDir(folder).absolutePath()).toStdString();
   const std::string languages = languages_.toStdString();
   // Without a language Init reports success even when it loaded nothing, so the

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One Tesseract engine, set up once and used for any number of recognitions.
 //
-// The engine runs the LSTM recogniser with automatic page segmentation and without
-// the dictionary word lists. Its languages are those of Italian, English, French,
+// The engine runs the LSTM recogniser with automatic page segmentation, without
+// the dictionary word lists and with the identifier shapes of IdentifierPatterns
+// in its language model. Its languages are those of Italian, English, French,
 // German, Spanish and Brazilian Portuguese whose .traineddata lies in the data
 // folder, in that order, joined by "+"; with none of them, the engine's default,
 // which must then load.

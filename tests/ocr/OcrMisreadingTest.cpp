@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Identifiers drawn as small screen text (11 and 12 pixels) whose look-alike
+// Identifiers drawn as small screen text (11 to 15 pixels) whose look-alike
 // characters the engine used to misread, read by the real engine and found by
 // the real detection engine, value for value.
 #include <QFontMetrics>
@@ -78,6 +78,12 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
        DetectionCategory::taxCode},
       {"a tax code with I among its letters, 33 after it", {"Nimbus Sans", 11, false, "Codice fiscale:", "FNVLMI33E27D488U"},
        DetectionCategory::taxCode},
+      {"J read as a bracket at the end of an access key",
+       {"DejaVu Sans", 15, false, "Chiave API:", "AKIAQPEGKMSW3U2V73HJ"}, DetectionCategory::secret},
+      {"0 read as a sign in a monospaced tax code",
+       {"Noto Sans Mono", 12, false, "Codice fiscale:", "KRSIOM02T71Z470Y"}, DetectionCategory::taxCode},
+      {"0 read as O among a tax code's digits",
+       {"DejaVu Sans", 12, false, "Codice fiscale:", "LNRXDB08S04G584S"}, DetectionCategory::taxCode},
   };
   const DetectionEngine engine;
   const auto detect = [&](std::u16string_view text) { return engine.detect(text); };
