@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "library/detection/IBANDetector.h"
@@ -34,6 +36,19 @@ void addIbanShapes(std::string& patterns) {
   patterns += "\\A\\d\\d\\d\n";
 }
 
+// The patterns, one a line.
+std::string text() {
+  std::string patterns;
+  addIbanShapes(patterns);
+  patterns += "\\A\\A\\A\\A\\A\\A\\d\\d\\A\\d\\d\\A\\d\\d\\d\\A\n";
+  for (const char* prefix : {"AKIA", "ASIA"}) patterns += prefix + repeated("\\n", 16) + '\n';
+  for (const char* prefix : {"ghp_", "gho_", "ghu_", "ghs_", "ghr_"}) patterns += prefix + repeated("\\n", 36) + '\n';
+  for (const char* kind : {"sk_", "pk_", "rk_"}) {
+    for (const char* mode : {"live_", "test_"}) patterns += std::string(kind) + mode + repeated("\\n", 24) + '\n';
+  }
+  return patterns;
+}
+
 bool writeAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
@@ -54,18 +69,6 @@ std::string madeFile() {
 }
 
 }  // namespace
-
-std::string text() {
-  std::string patterns;
-  addIbanShapes(patterns);
-  patterns += "\\A\\A\\A\\A\\A\\A\\d\\d\\A\\d\\d\\A\\d\\d\\d\\A\n";
-  for (const char* prefix : {"AKIA", "ASIA"}) patterns += prefix + repeated("\\n", 16) + '\n';
-  for (const char* prefix : {"ghp_", "gho_", "ghu_", "ghs_", "ghr_"}) patterns += prefix + repeated("\\n", 36) + '\n';
-  for (const char* kind : {"sk_", "pk_", "rk_"}) {
-    for (const char* mode : {"live_", "test_"}) patterns += std::string(kind) + mode + repeated("\\n", 24) + '\n';
-  }
-  return patterns;
-}
 
 const std::string& file() {
   static const std::string path = madeFile();

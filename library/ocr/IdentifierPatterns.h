@@ -10,7 +10,8 @@
 // changes a character afterwards or what the detectors accept.
 //
 // The shapes: every IBAN country's code with its check digits, written plain (its
-// full length) and as the first group of four; an Italian IBAN's second group (its
+// full length, Italy's and San Marino's with their check letter next) and as the
+// first group of four; an Italian IBAN's second group (its
 // check letter and three digits); the Italian tax code; access keys of fixed
 // length (AKIA/ASIA keys, GitHub tokens, 24-character live and test keys).
 //
@@ -22,8 +23,6 @@
 #include <string>
 
 namespace velquin::IdentifierPatterns {
-
-std::string text();
 
 const std::string& file();
 
