@@ -2,7 +2,7 @@
 # Finds every third-party component once, for all modules. Imported targets:
 #   ICU::uc ICU::i18n, Velquin::phonenumber, Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Test,
 #   GTest::gtest GTest::gtest_main GTest::gmock, benchmark::benchmark,
-#   PkgConfig::poppler_qt6 PkgConfig::tesseract PkgConfig::libheif, TIFF::TIFF,
+#   PkgConfig::poppler_qt6 PkgConfig::poppler_core PkgConfig::tesseract PkgConfig::libheif, TIFF::TIFF,
 #   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon,
 #   PkgConfig::xcb_hotkeys (xcb with XKB and key symbols, xkbcommon-x11), PkgConfig::xcb_xtest,
 #   Qt6::Network Qt6::Svg, PkgConfig::sodium.
@@ -20,6 +20,7 @@ target_link_libraries(Velquin::phonenumber INTERFACE ${PHONENUMBER_LIBRARY} prot
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus Network Svg Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(poppler_qt6 REQUIRED IMPORTED_TARGET poppler-qt6)
+pkg_check_modules(poppler_core REQUIRED IMPORTED_TARGET poppler)
 pkg_check_modules(tesseract REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(libheif REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(xkbcommon REQUIRED IMPORTED_TARGET xkbcommon)

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "library/images/ImageLimits.h"
 
 namespace velquin::PageGeometry {
 
@@ -32,6 +35,18 @@ double automaticScale(QSizeF rotatedSize) {
 QSize renderPixelSize(QSizeF rotatedSize, double scale) {
   return QSize(static_cast<int>(std::lround(rotatedSize.width() * scale)),
                static_cast<int>(std::lround(rotatedSize.height() * scale)));
+}
+
+std::optional<QSize> renderableSize(QSizeF rotatedSize, double scale) {
+  if (!(rotatedSize.width() > 0 && rotatedSize.height() > 0)) return std::nullopt;
+  if (!std::isfinite(scale) || scale <= 0) return std::nullopt;
+  const double width = std::round(rotatedSize.width() * scale);
+  const double height = std::round(rotatedSize.height() * scale);
+  if (width < 1 || height < 1 || width > std::numeric_limits<int>::max() ||
+      height > std::numeric_limits<int>::max() || width * height > static_cast<double>(kMaxFramePixels)) {
+    return std::nullopt;
+  }
+  return renderPixelSize(rotatedSize, scale);
 }
 
 }  // namespace velquin::PageGeometry

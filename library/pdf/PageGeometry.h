@@ -6,11 +6,15 @@
 // degrees. automaticScale() is the rendering scale used without a given one: the
 // long side becomes 4000 pixels, but never more than 300 pixels per inch.
 // renderPixelSize() is (w * scale, h * scale), each rounded to the nearest integer
-// with halves away from zero. Pure functions.
+// with halves away from zero. renderableSize() is that size when a page of
+// `rotatedSize` points can be rendered at `scale`: both sides and the scale
+// positive finite numbers, the bitmap at least one pixel on each side and within
+// kMaxFramePixels; nothing otherwise. Pure functions.
 #pragma once
 
 #include <QSize>
 #include <QSizeF>
+#include <optional>
 #include <poppler-qt6.h>
 
 namespace velquin::PageGeometry {
@@ -25,5 +29,7 @@ int rotationDegrees(Poppler::Page::Orientation orientation);
 double automaticScale(QSizeF rotatedSize);
 
 QSize renderPixelSize(QSizeF rotatedSize, double scale);
+
+std::optional<QSize> renderableSize(QSizeF rotatedSize, double scale);
 
 }  // namespace velquin::PageGeometry

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "library/documents/AnalysisError.h"
-#include "library/images/ImageLimits.h"
 #include "library/images/ImageLoader.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PdfLibraryStartup.h"
@@ -42,19 +41,12 @@ std::unique_ptr<Poppler::Document> openDocument(const QString& path) {
 
 QImage render(const Poppler::Page& page, std::optional<double> scale) {
   const QSizeF size = page.pageSizeF();
-  if (!(size.width() > 0 && size.height() > 0)) return {};
   const double pixelsPerPoint = scale.value_or(PageGeometry::automaticScale(size));
-  if (!std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0) return {};
-  const double width = std::round(size.width() * pixelsPerPoint);
-  const double height = std::round(size.height() * pixelsPerPoint);
-  if (width < 1 || height < 1 || width > std::numeric_limits<int>::max() ||
-      height > std::numeric_limits<int>::max() || width * height > static_cast<double>(kMaxFramePixels)) {
-    return {};
-  }
-  const QSize pixels = PageGeometry::renderPixelSize(size, pixelsPerPoint);
+  const std::optional<QSize> pixels = PageGeometry::renderableSize(size, pixelsPerPoint);
+  if (!pixels) return {};
   const double dpi = 72.0 * pixelsPerPoint;
-  QImage image = page.renderToImage(dpi, dpi, 0, 0, pixels.width(), pixels.height());
-  if (image.isNull() || image.size() != pixels) return {};
+  QImage image = page.renderToImage(dpi, dpi, 0, 0, pixels->width(), pixels->height());
+  if (image.isNull() || image.size() != *pixels) return {};
   image = image.convertToFormat(QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
   image.setDotsPerMeterX(dotsPerMeter);

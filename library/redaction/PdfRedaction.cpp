@@ -12,6 +12,7 @@
 #include "library/analysis/PageWorkers.h"
 #include "library/documents/AnalysisError.h"
 #include "library/images/JpegEncoder.h"
+#include "library/pdf/PageRasterizer.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
@@ -35,19 +36,17 @@ struct FlatPage {
   QSizeF size;
 };
 
-// Page `index` of `pdf` as it goes into the copy; nothing when the page cannot be
-// fetched, rendered, boxed or encoded.
-std::optional<FlatPage> flattenedPage(const Poppler::Document& pdf, int index,
-                                      const std::vector<Finding>& findings) {
-  const std::unique_ptr<Poppler::Page> page = pdf.page(index);
-  if (!page) return std::nullopt;
-  const QSizeF size = page->pageSizeF();
-  if (!(size.width() > 0 && size.height() > 0)) return std::nullopt;
-  QImage rendered = PageRenderer::render(*page, renderScale(size.width(), size.height()));
+// Page `index` as it goes into the copy, drawn by `pages`; nothing when the page
+// cannot be fetched, rendered, boxed or encoded. The boxes are burnt into the
+// rasterizer's own bitmap, which the next page draws over.
+std::optional<FlatPage> flattenedPage(PageRasterizer& pages, int index, const std::vector<Finding>& findings) {
+  const std::optional<QSizeF> size = pages.pageSize(index);
+  if (!size) return std::nullopt;
+  QImage rendered = pages.render(index, renderScale(size->width(), size->height()));
   if (rendered.isNull()) return std::nullopt;
   const std::optional<QImage> boxed = drawBoxes(std::move(rendered), boxesOnPage(findings, index), false);
   if (!boxed) return std::nullopt;
-  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height(), size};
+  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height(), *size};
   if (flat.jpeg.isEmpty()) return std::nullopt;
   return flat;
 }
@@ -63,7 +62,7 @@ QByteArray flattenAsJPEG(const QImage& image) { return JpegEncoder::encode(image
 void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                const std::filesystem::path& target) {
   const QString path = QFile::decodeName(QByteArray(document.url.c_str()));
-  std::unique_ptr<Poppler::Document> pdf = PageRenderer::openDocument(path);
+  const std::unique_ptr<Poppler::Document> pdf = PageRenderer::openDocument(path);
   if (!pdf) throw AnalysisError::unreadable();
   if (pdf->isLocked()) throw AnalysisError::passwordProtected();
   const int pageCount = pdf->numPages();
@@ -76,14 +75,13 @@ void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& fin
     throw writeError(error, target, "Couldn't create the copy at");
   }
 
-  // Pages are rendered by the page workers, each with its own open document (the
-  // first takes over the one opened above), and appended strictly in page order.
+  // Pages are rendered by the page workers, each with its own rasterizer, and
+  // appended strictly in page order.
   PageWorkers::forEachInOrder(
       pageCount, PageWorkers::count(),
-      [&](int worker) {
-        std::unique_ptr<Poppler::Document> own = worker == 0 ? std::move(pdf) : PageRenderer::openDocument(path);
-        return [&findings, own = std::move(own)](int index) {
-          return own ? flattenedPage(*own, index, findings) : std::nullopt;
+      [&](int) {
+        return [&findings, pages = PageRasterizer::open(path)](int index) {
+          return pages ? flattenedPage(*pages, index, findings) : std::nullopt;
         };
       },
       [](int) {},
