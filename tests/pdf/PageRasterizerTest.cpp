@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/pdf/PageRasterizer.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <limits>
 
 #include "library/pdf/PageRenderer.h"
+#include "tests/pdf/PdfFileFolder.h"
 #include "tests/pdf/PdfTestFiles.h"
 #include "tests/support/ImageTestTools.h"
 
@@ -19,7 +19,6 @@ using testing::makePdf;
 using testing::PdfPage;
 using testing::runToolOrFail;
 using testing::textContent;
-using testing::writeFile;
 
 // A 2 × 2 RGB image stretched over a rectangle, a red rectangle whose edges fall
 // between pixels and a slanted blue triangle, over a line of text.
@@ -30,18 +29,7 @@ QByteArray picturePageContent() {
   return content + textContent({"Picture and shapes"}, 60, 300);
 }
 
-class PageRasterizerTest : public ::testing::Test {
- protected:
-  QString write(const QString& name, const QByteArray& bytes) {
-    const QString path = folder_.filePath(name);
-    EXPECT_TRUE(writeFile(path, bytes));
-    return path;
-  }
-  QString folderPath(const QString& name) const { return folder_.filePath(name); }
-
- private:
-  QTemporaryDir folder_;
-};
+class PageRasterizerTest : public testing::PdfFileFolder {};
 
 // Pages of three sizes, turned, cropped and with pictures, drawn one after another
 // by one rasterizer, with boxes drawn into each result before the next page: every

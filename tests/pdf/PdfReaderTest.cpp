@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "library/pdf/PdfReader.h"
 #include "library/pdf/PdfTextLayer.h"
 #include "tests/support/ImageTestTools.h"
+#include "tests/pdf/PdfFileFolder.h"
 #include "tests/pdf/PdfTestFiles.h"
 
 namespace velquin {
@@ -23,20 +23,8 @@ using testing::makePdf;
 using testing::PdfPage;
 using testing::runToolOrFail;
 using testing::textContent;
-using testing::writeFile;
 
-class PdfReader : public ::testing::Test {
- protected:
-  QString write(const QString& name, const QByteArray& bytes) {
-    const QString path = folder_.filePath(name);
-    EXPECT_TRUE(writeFile(path, bytes));
-    return path;
-  }
-  QString folderPath(const QString& name) const { return folder_.filePath(name); }
-
- private:
-  QTemporaryDir folder_;
-};
+class PdfReader : public testing::PdfFileFolder {};
 
 AnalysisError::Case failureOf(const std::function<void()>& action) {
   try {
