@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // DetectionEngine::detect on arbitrary UTF-16 (lone surrogates included), with names
-// and three custom terms switched on.
+// and three custom terms switched on, as typed and as recognised text.
 //
 // Contract: every range lies inside the text and is not empty, every value is the
-// text at its range, the list is ordered by lower bound, and no kept detection lies
-// wholly inside another one of the same or a winning priority.
+// text at its range (in a recognised text, apart from characters replaced by a
+// look-alike of the other class), the list is ordered by lower bound, and no kept
+// detection lies wholly inside another one of the same or a winning priority.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/support/FuzzCheck.h"
 #include "library/detection/DetectionEngine.h"
+#include "library/detection/LookAlikes.h"
 
 namespace {
 
@@ -24,23 +28,31 @@ bool within(const velquin::Utf16Range& inner, const velquin::Utf16Range& outer) 
   return outer.lowerBound <= inner.lowerBound && inner.upperBound <= outer.upperBound;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::u16string text(size / 2, u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+// Whether `value` is `read`, or `read` with some characters replaced by a
+// look-alike of the other class.
+bool isReadingOf(std::u16string_view value, std::u16string_view read) {
+  if (value.size() != read.size()) return false;
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    if (value[k] == read[k]) continue;
+    const bool toDigit = velquin::LookAlikes::digitLike(read[k]) == value[k];
+    const bool toLetter = velquin::LookAlikes::lettersLike(read[k]).find(value[k]) != std::u16string_view::npos;
+    if (!toDigit && !toLetter) return false;
   }
-  const auto detections = engine().detect(text);
+  return true;
+}
 
+void checkDetections(const std::u16string& text, const std::vector<velquin::Detection>& detections,
+                     velquin::TextOrigin origin) {
   const auto length = static_cast<std::int64_t>(text.size());
   for (std::size_t i = 0; i < detections.size(); ++i) {
     const velquin::Detection& detection = detections[i];
     const velquin::Utf16Range range = detection.utf16Range;
     VELQUIN_FUZZ_CHECK(0 <= range.lowerBound && range.lowerBound < range.upperBound && range.upperBound <= length,
                        "range outside the text or empty");
-    VELQUIN_FUZZ_CHECK(detection.value == text.substr(static_cast<std::size_t>(range.lowerBound),
-                                                      static_cast<std::size_t>(range.length())),
+    const std::u16string_view read = std::u16string_view(text).substr(static_cast<std::size_t>(range.lowerBound),
+                                                                       static_cast<std::size_t>(range.length()));
+    VELQUIN_FUZZ_CHECK(origin == velquin::TextOrigin::recognized ? isReadingOf(detection.value, read)
+                                                                 : detection.value == read,
                        "value differs from the text at its range");
     if (i > 0) {
       VELQUIN_FUZZ_CHECK(detections[i - 1].utf16Range.lowerBound <= range.lowerBound, "not ordered by lower bound");
@@ -52,6 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool otherWins = velquin::priority(other.category) <= velquin::priority(detection.category);
       VELQUIN_FUZZ_CHECK(!(otherWins && within(range, other.utf16Range)), "detection kept inside a winning one");
     }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::u16string text(size / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  for (velquin::TextOrigin origin : {velquin::TextOrigin::typed, velquin::TextOrigin::recognized}) {
+    checkDetections(text, engine().detect(text, origin), origin);
   }
   return 0;
 }

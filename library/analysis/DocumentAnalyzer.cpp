@@ -32,8 +32,8 @@ struct Drafts {
 };
 
 TextRecognizer::DetectFunction detector(const DetectionOptions& options) {
-  return [engine = DetectionEngine(options)](std::u16string_view text) {
-    return engine.detect(text);
+  return [engine = DetectionEngine(options)](std::u16string_view text, TextOrigin origin) {
+    return engine.detect(text, origin);
   };
 }
 

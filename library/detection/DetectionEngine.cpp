@@ -7,6 +7,7 @@
 #include "library/detection/DeviceIdentifierDetector.h"
 #include "library/detection/EmailDetector.h"
 #include "library/detection/IBANDetector.h"
+#include "library/detection/LookAlikeRepair.h"
 #include "library/detection/OverlapResolution.h"
 #include "library/detection/PaymentCardDetector.h"
 #include "library/detection/PersonNameDetector.h"
@@ -51,9 +52,10 @@ std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() 
   return runs;
 }
 
-std::vector<Detection> DetectionEngine::detect(std::u16string_view text) const {
+std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOrigin origin) const {
   const std::u16string normalized = TextNormalizer::normalize(text);
   std::vector<Detection> found;
+  if (origin == TextOrigin::recognized) found = LookAlikeRepair::repairedIdentifiers(normalized);
   for (const ScheduledDetector& detector : detectorRuns()) {
     std::vector<Detection> detections = detector.run(normalized);
     found.insert(found.end(), std::make_move_iterator(detections.begin()),
@@ -61,9 +63,17 @@ std::vector<Detection> DetectionEngine::detect(std::u16string_view text) const {
   }
   std::vector<Detection> kept = resolveOverlaps(std::move(found));
   for (Detection& detection : kept) {
-    const Utf16Range range = detection.utf16Range;
-    detection.value = std::u16string(
-        text.substr(static_cast<std::size_t>(range.lowerBound), static_cast<std::size_t>(range.length())));
+    const auto lower = static_cast<std::size_t>(detection.utf16Range.lowerBound);
+    const auto length = static_cast<std::size_t>(detection.utf16Range.length());
+    std::u16string value(text.substr(lower, length));
+    // Normalisation changes only spaces and dashes; a letter or digit that differs
+    // from the normalised text is one a look-alike repair put there.
+    if (detection.value.size() == length) {
+      for (std::size_t k = 0; k < length; ++k) {
+        if (detection.value[k] != normalized[lower + k]) value[k] = detection.value[k];
+      }
+    }
+    detection.value = std::move(value);
   }
   return kept;
 }

@@ -5,7 +5,11 @@
 // run list on the normalised text, resolves overlaps (resolveOverlaps) and
 // re-reads each kept value from the given text, so ranges are UTF-16 offsets into
 // the given text and values are its own substrings (no-break spaces and dashes
-// included). The run list is, in order: secret, IBAN, payment card, tax code, VAT
+// included). For a recognised text (TextOrigin::recognized) the identifiers that
+// LookAlikeRepair repairs join the detections ahead of the run list's, so a
+// repaired reading wins over the same range read as it stands; their values keep
+// the repaired characters, everything else of them is re-read from the given
+// text. A typed text is never repaired. The run list is, in order: secret, IBAN, payment card, tax code, VAT
 // number, e-mail, phone, device identifier; then the people's-name detector when
 // `detectNames` is set, and last the custom-term detector, over the prepared
 // terms, when `customTerms` is not empty. detect() never fails and keeps nothing between calls; any
@@ -20,6 +24,7 @@
 
 #include "library/detection/Detection.h"
 #include "library/detection/ScanMode.h"
+#include "library/detection/TextOrigin.h"
 
 namespace velquin {
 
@@ -36,7 +41,7 @@ class DetectionEngine {
   explicit DetectionEngine(DetectionOptions options = {}, ScanMode scanMode = ScanMode::screened)
       : options(std::move(options)), scanMode_(scanMode) {}
 
-  std::vector<Detection> detect(std::u16string_view text) const;
+  std::vector<Detection> detect(std::u16string_view text, TextOrigin origin = TextOrigin::typed) const;
 
   // For each category in declaration order, the number of detections of that
   // category; categories with none are left out.

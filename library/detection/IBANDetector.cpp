@@ -10,41 +10,21 @@
 #include <utility>
 
 #include "library/detection/Checksum.h"
+#include "library/detection/IBANFormats.h"
 #include "library/detection/IcuRegex.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
 namespace {
 
-struct CountryLength {
-  char16_t first;
-  char16_t second;
-  int length;
-};
-
-constexpr std::array<CountryLength, 77> kCountryLengths{{
-    {'A', 'D', 24}, {'A', 'E', 23}, {'A', 'L', 28}, {'A', 'T', 20}, {'A', 'Z', 28}, {'B', 'A', 20},
-    {'B', 'E', 16}, {'B', 'G', 22}, {'B', 'H', 22}, {'B', 'R', 29}, {'B', 'Y', 28}, {'C', 'H', 21},
-    {'C', 'R', 22}, {'C', 'Y', 28}, {'C', 'Z', 24}, {'D', 'E', 22}, {'D', 'K', 18}, {'D', 'O', 28},
-    {'E', 'E', 20}, {'E', 'G', 29}, {'E', 'S', 24}, {'F', 'I', 18}, {'F', 'O', 18}, {'F', 'R', 27},
-    {'G', 'B', 22}, {'G', 'E', 22}, {'G', 'I', 23}, {'G', 'L', 18}, {'G', 'R', 27}, {'G', 'T', 28},
-    {'H', 'R', 21}, {'H', 'U', 28}, {'I', 'E', 22}, {'I', 'L', 23}, {'I', 'Q', 23}, {'I', 'S', 26},
-    {'I', 'T', 27}, {'J', 'O', 30}, {'K', 'W', 30}, {'K', 'Z', 20}, {'L', 'B', 28}, {'L', 'C', 32},
-    {'L', 'I', 21}, {'L', 'T', 20}, {'L', 'U', 20}, {'L', 'V', 21}, {'M', 'C', 27}, {'M', 'D', 24},
-    {'M', 'E', 22}, {'M', 'K', 19}, {'M', 'R', 27}, {'M', 'T', 31}, {'M', 'U', 30}, {'N', 'L', 18},
-    {'N', 'O', 15}, {'P', 'K', 24}, {'P', 'L', 28}, {'P', 'S', 29}, {'P', 'T', 25}, {'Q', 'A', 29},
-    {'R', 'O', 24}, {'R', 'S', 22}, {'S', 'A', 24}, {'S', 'C', 31}, {'S', 'E', 24}, {'S', 'I', 19},
-    {'S', 'K', 24}, {'S', 'M', 27}, {'S', 'T', 25}, {'S', 'V', 28}, {'T', 'L', 23}, {'T', 'N', 24},
-    {'T', 'R', 26}, {'U', 'A', 29}, {'V', 'A', 22}, {'V', 'G', 24}, {'X', 'K', 20},
-}};
-
 // Indexed by (first - 'A') * 26 + (second - 'A'); 0 means no such country.
 const std::array<int, 26 * 26>& lengthTable() {
   static const std::array<int, 26 * 26> table = [] {
     std::array<int, 26 * 26> built{};
-    for (const CountryLength& entry : kCountryLengths) {
-      built[(entry.first - u'A') * 26 + (entry.second - u'A')] = entry.length;
-    }
+    IBANFormats::forEachCountry([&](std::u16string_view code, std::u16string_view classes) {
+      // The country code and the two check digits come before the account number.
+      built[(code[0] - u'A') * 26 + (code[1] - u'A')] = static_cast<int>(classes.size()) + 4;
+    });
     return built;
   }();
   return table;
@@ -119,7 +99,11 @@ std::optional<int> IBANDetector::countryLength(std::u16string_view countryCode) 
   return length;
 }
 
-std::size_t IBANDetector::countryCount() { return kCountryLengths.size(); }
+std::size_t IBANDetector::countryCount() {
+  std::size_t count = 0;
+  IBANFormats::forEachCountry([&](std::u16string_view, std::u16string_view) { ++count; });
+  return count;
+}
 
 std::vector<Detection> IBANDetector::detect(std::u16string_view text) const {
   std::vector<Detection> detections;

@@ -81,7 +81,7 @@ Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const Dete
   }
   const std::u16string_view text(reinterpret_cast<const char16_t*>(recognition.text.constData()),
                                  static_cast<std::size_t>(recognition.text.size()));
-  for (Detection& detection : detect(text)) {
+  for (Detection& detection : detect(text, TextOrigin::recognized)) {
     LocatedDetection located{std::move(detection), {}};
     const Utf16Range range = located.detection.utf16Range;
     for (const Segment& segment : segments) {
@@ -117,7 +117,7 @@ void warmUp() {
     QImage blank(64, 32, QImage::Format_RGB32);
     if (blank.isNull()) return;
     blank.fill(Qt::white);
-    recognize(blank, [](std::u16string_view) { return std::vector<Detection>{}; });
+    recognize(blank, [](std::u16string_view, TextOrigin) { return std::vector<Detection>{}; });
   } catch (const std::exception&) {
   }
 }

@@ -5,7 +5,8 @@
 // the engine reads best) outside the engine's lock, reads it with the shared
 // engine (OcrEnginePool), puts the recognised lines into reading order
 // (orderedLines), joins them into the page text (pieces of one visual line
-// separated by "\t", visual lines by "\n"), runs `detect` over that text, and
+// separated by "\t", visual lines by "\n"), runs `detect` over that text as
+// recognised text (TextOrigin::recognized), and
 // gives each detection one box per piece it touches, in reading order (a piece
 // whose part of the range has no box adds none). Ranges are UTF-16 offsets of
 // the page text; boxes are fractions of the original image, top-left origin. The
@@ -28,13 +29,15 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/TextOrigin.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/NormalizedRect.h"
 #include "library/ocr/OcrPiece.h"
 
 namespace velquin::TextRecognizer {
 
-using DetectFunction = std::function<std::vector<Detection>(std::u16string_view text)>;
+// The detections in a page text, told where the text came from.
+using DetectFunction = std::function<std::vector<Detection>(std::u16string_view text, TextOrigin origin)>;
 
 struct Recognition {
   QString text;

@@ -86,7 +86,7 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
        {"DejaVu Sans", 12, false, "Codice fiscale:", "LNRXDB08S04G584S"}, DetectionCategory::taxCode},
   };
   const DetectionEngine engine;
-  const auto detect = [&](std::u16string_view text) { return engine.detect(text); };
+  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
   for (const MisreadingCase& testCase : cases) {
     const TextRecognizer::Recognition recognition = TextRecognizer::recognize(drawRow(testCase.line), detect);
     bool found = false;
@@ -110,7 +110,7 @@ TEST(OcrMisreading, BoxesOfDoubtfulLinesReadAgainStayOnTheirValue) {
       {"C059", 12, false, "Conto:", "IT78I7037424479789102448594"},
   };
   const DetectionEngine engine;
-  const auto detect = [&](std::u16string_view text) { return engine.detect(text); };
+  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
   for (const ScreenLine& line : lines) {
     const QImage image = drawRow(line);
     const QRect drawn = valueRect(line);

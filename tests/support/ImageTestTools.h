@@ -21,13 +21,14 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/TextOrigin.h"
 #include "tests/support/ChildProcess.h"
 
 namespace velquin::testing {
 
 // A detect function that reports every occurrence of `needle` as a custom term.
 inline auto fixedStringFinder(const QString& needle) {
-  return [term = needle.toStdU16String()](std::u16string_view text) {
+  return [term = needle.toStdU16String()](std::u16string_view text, TextOrigin) {
     std::vector<Detection> detections;
     for (std::size_t at = text.find(term); at != std::u16string_view::npos; at = text.find(term, at + 1)) {
       detections.push_back({DetectionCategory::customTerm,

@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/detection/LookAlikeRepair.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "library/detection/Checksum.h"
+#include "library/detection/DeviceIdentifierDetector.h"
+#include "library/detection/IBANDetector.h"
+#include "library/detection/IBANFormats.h"
+#include "library/detection/LookAlikes.h"
+#include "library/detection/PaymentCardDetector.h"
+#include "library/detection/TaxCodeDetector.h"
+#include "library/detection/TextScanning.h"
+#include "library/detection/VATNumberDetector.h"
+
+namespace velquin::LookAlikeRepair {
+
+namespace {
+
+using LookAlikes::Doubt;
+using DetectorRun = std::function<std::vector<Detection>(std::u16string_view)>;
+
+constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::u16string_view kMonthLetters = u"ABCDEHLMPRST";
+constexpr std::u16string_view kHomonymLetters = u"LMNPQRSTUV";
+// The detectors look one character around a value, and a VAT number's "IT "
+// prefix is three.
+constexpr std::int64_t kContextBefore = 3;
+constexpr std::int64_t kContextAfter = 1;
+constexpr std::size_t kLongestIBAN = 34;
+constexpr std::size_t kShortestIBAN = 15;
+constexpr std::int64_t kTaxCodeLength = 16;
+constexpr std::int64_t kVATDigits = 11;
+constexpr std::size_t kFewestCardDigits = 13;
+constexpr std::size_t kMostCardDigits = 19;
+constexpr std::size_t kIMEIDigits = 15;
+
+// What may stand at one position of a format: a digit or not, and which capital
+// letters (either case is read as the capital).
+struct Slot {
+  bool digit;
+  std::u16string_view letters;
+};
+
+constexpr Slot kDigit{true, {}};
+constexpr Slot kLetter{false, kAlphabet};
+constexpr Slot kMonth{false, kMonthLetters};
+constexpr Slot kDigitOrHomonym{true, kHomonymLetters};
+constexpr Slot kAlphanumeric{true, kAlphabet};
+
+// A reading with its doubted characters, cut from the text with the context the
+// detectors look at.
+struct Candidate {
+  std::int64_t windowStart = 0;
+  std::u16string window;
+  std::vector<Doubt> doubts;
+};
+
+Candidate candidateAround(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  Candidate candidate;
+  candidate.windowStart = std::max<std::int64_t>(0, start - kContextBefore);
+  const std::int64_t windowEnd = std::min(size, end + kContextAfter);
+  candidate.window = std::u16string(text.substr(static_cast<std::size_t>(candidate.windowStart),
+                                                static_cast<std::size_t>(windowEnd - candidate.windowStart)));
+  return candidate;
+}
+
+void addDoubt(Candidate& candidate, std::int64_t index, std::u16string alternatives) {
+  candidate.doubts.push_back({static_cast<std::size_t>(index - candidate.windowStart), std::move(alternatives)});
+}
+
+// Adds the doubt of the character at `index` against `slot`; false when no
+// look-alike of it fits there.
+bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t index, Slot slot) {
+  const char16_t unit = text[static_cast<std::size_t>(index)];
+  if (isAsciiDigit(unit)) {
+    if (slot.digit) return true;
+    std::u16string alternatives;
+    for (char16_t letter : LookAlikes::lettersLike(unit)) {
+      if (slot.letters.find(letter) != std::u16string_view::npos) alternatives.push_back(letter);
+    }
+    if (alternatives.empty()) return false;
+    addDoubt(candidate, index, std::move(alternatives));
+    return true;
+  }
+  if (!isAsciiLetter(unit)) return false;
+  if (slot.letters.find(asciiUpper(unit)) != std::u16string_view::npos) return true;
+  const std::optional<char16_t> digit = LookAlikes::digitLike(unit);
+  if (!slot.digit || !digit) return false;
+  addDoubt(candidate, index, std::u16string(1, *digit));
+  return true;
+}
+
+// The detection of the repaired reading that `detect` reports over some doubted
+// character, in the text's offsets, with the repaired characters as its value.
+// Nothing when the reading as it stands is already reported there, or when no
+// repair is.
+std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detect) {
+  if (candidate.doubts.empty() || candidate.doubts.size() > LookAlikes::kMostDoubts) return std::nullopt;
+  auto overDoubt = [&](const std::vector<Detection>& detections) -> const Detection* {
+    for (const Detection& detection : detections) {
+      for (const Doubt& doubt : candidate.doubts) {
+        const auto index = static_cast<std::int64_t>(doubt.index);
+        if (detection.utf16Range.lowerBound <= index && index < detection.utf16Range.upperBound) return &detection;
+      }
+    }
+    return nullptr;
+  };
+  if (overDoubt(detect(candidate.window))) return std::nullopt;
+  std::optional<Detection> found;
+  LookAlikes::forEachRepair(candidate.window, candidate.doubts, [&](const std::u16string& reading) {
+    const std::vector<Detection> detections = detect(reading);
+    const Detection* detection = overDoubt(detections);
+    if (!detection) return false;
+    found = detectionAt(detection->category, reading, detection->utf16Range.lowerBound,
+                        detection->utf16Range.upperBound);
+    found->utf16Range.lowerBound += candidate.windowStart;
+    found->utf16Range.upperBound += candidate.windowStart;
+    return true;
+  });
+  return found;
+}
+
+template <typename FixedDetector>
+DetectorRun runOf() {
+  return [](std::u16string_view text) { return FixedDetector().detect(text); };
+}
+
+bool startsToken(std::u16string_view text, std::int64_t index) {
+  return isAsciiAlphanumeric(text[static_cast<std::size_t>(index)]) &&
+         (index == 0 || !isAsciiAlphanumeric(text[static_cast<std::size_t>(index - 1)]));
+}
+
+std::int64_t tokenEnd(std::u16string_view text, std::int64_t start) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t end = start;
+  while (end < size && isAsciiAlphanumeric(text[static_cast<std::size_t>(end)])) ++end;
+  return end;
+}
+
+// The positions of up to `most` letters and digits from `start` on, with at most
+// one space between two of them.
+std::vector<std::int64_t> spacedCharacters(std::u16string_view text, std::int64_t start, std::size_t most) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::vector<std::int64_t> positions;
+  std::int64_t i = start;
+  while (positions.size() < most && i < size) {
+    if (isAsciiAlphanumeric(text[static_cast<std::size_t>(i)])) {
+      positions.push_back(i++);
+    } else if (text[static_cast<std::size_t>(i)] == u' ' && !positions.empty() && i + 1 < size &&
+               isAsciiAlphanumeric(text[static_cast<std::size_t>(i + 1)])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return positions;
+}
+
+// The capital letters a country code's character may stand for.
+std::u16string countryLetters(char16_t unit) {
+  if (isAsciiLetter(unit)) return std::u16string(1, asciiUpper(unit));
+  return std::u16string(LookAlikes::lettersLike(unit));
+}
+
+void repairIBANs(std::u16string_view text, std::vector<Detection>& repairs) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  const DetectorRun detect = runOf<IBANDetector>();
+  for (std::int64_t start = 0; start + static_cast<std::int64_t>(kShortestIBAN) <= size; ++start) {
+    if (!startsToken(text, start)) continue;
+    const std::vector<std::int64_t> positions = spacedCharacters(text, start, kLongestIBAN);
+    if (positions.size() < kShortestIBAN) continue;
+    std::optional<Detection> found;
+    for (char16_t first : countryLetters(text[static_cast<std::size_t>(start)])) {
+      for (char16_t second : countryLetters(text[static_cast<std::size_t>(positions[1])])) {
+        const std::u16string country{first, second};
+        const std::optional<std::u16string_view> classes = IBANFormats::bbanClasses(country);
+        if (!classes || found) continue;
+        const std::size_t length = classes->size() + 4;
+        if (positions.size() < length) continue;
+        Candidate candidate = candidateAround(text, start, positions[length - 1] + 1);
+        bool fits = true;
+        for (std::size_t k = 0; k < 2; ++k) {
+          if (!isAsciiDigit(text[static_cast<std::size_t>(positions[k])])) continue;
+          addDoubt(candidate, positions[k], std::u16string(1, country[k]));
+        }
+        for (std::size_t k = 2; k < length && fits; ++k) {
+          const char16_t kind = k < 4 ? u'n' : (*classes)[k - 4];
+          const Slot slot = kind == u'n' ? kDigit : kind == u'a' ? kLetter : kAlphanumeric;
+          fits = judgeSlot(candidate, text, positions[k], slot);
+        }
+        if (fits) found = repaired(candidate, detect);
+      }
+    }
+    if (found) {
+      start = found->utf16Range.upperBound - 1;
+      repairs.push_back(std::move(*found));
+    }
+  }
+}
+
+void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
+  static constexpr Slot kSlots[kTaxCodeLength] = {
+      kLetter, kLetter, kLetter, kLetter,         kLetter,         kLetter,         kDigitOrHomonym, kDigitOrHomonym,
+      kMonth,  kDigitOrHomonym, kDigitOrHomonym, kLetter, kDigitOrHomonym, kDigitOrHomonym, kDigitOrHomonym, kLetter};
+  const DetectorRun detect = runOf<TaxCodeDetector>();
+  const auto size = static_cast<std::int64_t>(text.size());
+  for (std::int64_t start = 0; start + kTaxCodeLength <= size; ++start) {
+    if (!startsToken(text, start) || tokenEnd(text, start) - start != kTaxCodeLength) continue;
+    Candidate candidate = candidateAround(text, start, start + kTaxCodeLength);
+    bool fits = true;
+    for (std::int64_t k = 0; k < kTaxCodeLength && fits; ++k) fits = judgeSlot(candidate, text, start + k, kSlots[k]);
+    if (!fits) continue;
+    if (std::optional<Detection> found = repaired(candidate, detect)) repairs.push_back(std::move(*found));
+  }
+}
+
+void repairVATNumbers(std::u16string_view text, std::vector<Detection>& repairs) {
+  const DetectorRun detect = runOf<VATNumberDetector>();
+  const auto size = static_cast<std::int64_t>(text.size());
+  for (std::int64_t start = 0; start + kVATDigits <= size; ++start) {
+    if (!startsToken(text, start)) continue;
+    const std::int64_t end = tokenEnd(text, start);
+    std::int64_t digits = start;
+    if (end - start == kVATDigits + 2 && asciiUpper(text[static_cast<std::size_t>(start)]) == u'I' &&
+        asciiUpper(text[static_cast<std::size_t>(start + 1)]) == u'T') {
+      digits += 2;
+    } else if (end - start != kVATDigits) {
+      continue;
+    }
+    Candidate candidate = candidateAround(text, start, end);
+    bool fits = true;
+    for (std::int64_t k = digits; k < end && fits; ++k) fits = judgeSlot(candidate, text, k, kDigit);
+    if (!fits) continue;
+    if (std::optional<Detection> found = repaired(candidate, detect)) repairs.push_back(std::move(*found));
+  }
+}
+
+// The end of the group of digits and look-alike letters at `start`, holding at
+// least one digit and ending where no letter or digit follows; `start` when there
+// is no such group.
+std::int64_t digitGroupEnd(std::u16string_view text, std::int64_t start) {
+  const std::int64_t end = tokenEnd(text, start);
+  bool digit = false;
+  for (std::int64_t i = start; i < end; ++i) {
+    const char16_t unit = text[static_cast<std::size_t>(i)];
+    if (isAsciiDigit(unit)) {
+      digit = true;
+    } else if (!LookAlikes::digitLike(unit)) {
+      return start;
+    }
+  }
+  return digit ? end : start;
+}
+
+void repairCards(std::u16string_view text, std::vector<Detection>& repairs) {
+  const DetectorRun detect = runOf<PaymentCardDetector>();
+  const auto size = static_cast<std::int64_t>(text.size());
+  for (std::int64_t start = 0; start < size; ++start) {
+    if (!startsToken(text, start)) continue;
+    std::int64_t end = digitGroupEnd(text, start);
+    if (end == start) continue;
+    while (end + 1 < size && (text[static_cast<std::size_t>(end)] == u' ' || text[static_cast<std::size_t>(end)] == u'-')) {
+      const std::int64_t next = digitGroupEnd(text, end + 1);
+      if (next == end + 1) break;
+      end = next;
+    }
+    Candidate candidate = candidateAround(text, start, end);
+    std::size_t characters = 0;
+    for (std::int64_t i = start; i < end; ++i) {
+      if (!isAsciiAlphanumeric(text[static_cast<std::size_t>(i)])) continue;
+      ++characters;
+      judgeSlot(candidate, text, i, kDigit);
+    }
+    if (characters >= kFewestCardDigits) {
+      if (std::optional<Detection> found = repaired(candidate, detect)) repairs.push_back(std::move(*found));
+    }
+    start = end;
+  }
+}
+
+// The start of an IMEI's value after the label at `start`: spaces or tabs, one
+// ":", "#" or "=", spaces or tabs, and at most one line break with its indent.
+std::int64_t afterIMEILabel(std::u16string_view text, std::int64_t start) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t i = start + 4;
+  auto blanks = [&] {
+    while (i < size && (text[static_cast<std::size_t>(i)] == u' ' || text[static_cast<std::size_t>(i)] == u'\t')) ++i;
+  };
+  blanks();
+  if (i < size && std::u16string_view(u":#=").find(text[static_cast<std::size_t>(i)]) != std::u16string_view::npos) ++i;
+  blanks();
+  if (i < size && text[static_cast<std::size_t>(i)] == u'\n') {
+    ++i;
+    blanks();
+  }
+  return i;
+}
+
+bool isIMEILabel(std::u16string_view text, std::int64_t start) {
+  static constexpr std::u16string_view kLabel = u"IMEI";
+  if (start + 4 > static_cast<std::int64_t>(text.size()) || !startsToken(text, start)) return false;
+  for (std::size_t k = 0; k < kLabel.size(); ++k) {
+    if (asciiUpper(text[static_cast<std::size_t>(start) + k]) != kLabel[k]) return false;
+  }
+  return tokenEnd(text, start) == start + 4;
+}
+
+void repairIMEIs(std::u16string_view text, std::vector<Detection>& repairs) {
+  const DetectorRun labelled = [](std::u16string_view window) {
+    std::vector<Detection> imeis;
+    for (Detection& detection : DeviceIdentifierDetector().detect(window)) {
+      std::u16string digits;
+      for (char16_t unit : detection.value) {
+        if (isAsciiDigit(unit)) digits.push_back(unit);
+      }
+      if (digits.size() == kIMEIDigits && Checksum::passesLuhn(digits)) imeis.push_back(std::move(detection));
+    }
+    return imeis;
+  };
+  const auto size = static_cast<std::int64_t>(text.size());
+  for (std::int64_t start = 0; start + 4 < size; ++start) {
+    if (!isIMEILabel(text, start)) continue;
+    const std::int64_t value = afterIMEILabel(text, start);
+    const std::vector<std::int64_t> positions = spacedCharacters(text, value, kIMEIDigits);
+    if (positions.size() < kIMEIDigits) continue;
+    const std::int64_t end = positions.back() + 1;
+    if (end < size && isAsciiAlphanumeric(text[static_cast<std::size_t>(end)])) continue;
+    Candidate candidate = candidateAround(text, start, end);
+    bool fits = true;
+    for (std::size_t k = 0; k < positions.size() && fits; ++k) fits = judgeSlot(candidate, text, positions[k], kDigit);
+    if (!fits) continue;
+    if (std::optional<Detection> found = repaired(candidate, labelled)) repairs.push_back(std::move(*found));
+  }
+}
+
+}  // namespace
+
+std::vector<Detection> repairedIdentifiers(std::u16string_view text) {
+  std::vector<Detection> repairs;
+  repairIBANs(text, repairs);
+  repairTaxCodes(text, repairs);
+  repairVATNumbers(text, repairs);
+  repairCards(text, repairs);
+  repairIMEIs(text, repairs);
+  return repairs;
+}
+
+}  // namespace velquin::LookAlikeRepair

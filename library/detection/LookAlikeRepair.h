@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Identifiers that text recognition misread by look-alike characters, repaired
+// where the identifier's own check then holds.
+//
+// repairedIdentifiers() looks, in a normalised recognised text, for readings
+// shaped like an IBAN, an Italian tax code, an Italian VAT number, a payment card
+// or a value after an IMEI label in which one to LookAlikes::kMostDoubts
+// characters have a class that the format rules out at their position and a
+// look-alike of the class it needs: a digit where a letter must stand, or a
+// letter where a digit must. Only those characters are replaced, each by its
+// look-alikes in turn, and a repaired reading is accepted only when the
+// category's own detector, run on the repaired text, reports it:
+//   - IBAN: the country's account-number format (IBANFormats), the check digits,
+//     the country's length and MOD 97-10; a country code read with a digit is
+//     tried as the countries its look-alike letters make;
+//   - tax code: sixteen characters standing alone, letters where letters stand
+//     (the month letter among the month letters), digits or homonym letters
+//     where digits stand, the day field and the check letter;
+//   - VAT number: eleven characters, "IT" before them or not, the office code and
+//     the check digit;
+//   - payment card: digit groups with single spaces or hyphens, each holding a
+//     digit, brand, length and Luhn;
+//   - IMEI: fifteen characters after the label, single spaces allowed, Luhn.
+// Each detection keeps the range of the characters read (so their boxes are
+// those of the reading); its value is the repaired identifier, the text at that
+// range with the replacements in place. A reading whose characters all have the
+// right class is left to the detectors, and a reading that no replacement makes
+// valid gives nothing. Detections come in category order (IBAN, tax code, VAT
+// number, card, IMEI), each in text order.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+
+namespace velquin::LookAlikeRepair {
+
+std::vector<Detection> repairedIdentifiers(std::u16string_view text);
+
+}  // namespace velquin::LookAlikeRepair

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The characters text recognition takes for each other, and the bounded search
+// over a reading's doubted characters.
+//
+// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G and 8 B. digitLike()
+// gives the digit an ASCII letter of either case looks like (nothing for the
+// other letters and for every other character); lettersLike() gives the capital
+// letters a digit looks like, the likeliest first (empty for 3, 4, 7, 9 and for
+// every other character).
+//
+// A Doubt is one position of a reading whose character has the class that the
+// identifier's format rules out there, with the characters that may stand in its
+// place. forEachRepair() puts every combination of the alternatives in place,
+// one alternative per doubt, the first doubt's alternatives changing slowest,
+// and calls `accepts` with the repaired reading until it returns true; it
+// returns whether one did, and leaves `reading` as it found it. With no doubts,
+// or more than kMostDoubts, it tries nothing: a reading with more wrong classes
+// than that is taken as another text, and the search stays small (at most
+// 3 x 3 x 3 readings).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velquin::LookAlikes {
+
+inline constexpr std::size_t kMostDoubts = 3;
+
+std::optional<char16_t> digitLike(char16_t letter);
+std::u16string_view lettersLike(char16_t digit);
+
+struct Doubt {
+  std::size_t index;
+  std::u16string alternatives;
+};
+
+bool forEachRepair(std::u16string& reading, const std::vector<Doubt>& doubts,
+                   const std::function<bool(const std::u16string&)>& accepts);
+
+}  // namespace velquin::LookAlikes

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Recognised readings of identifiers with look-alike characters in the wrong
+// class: repaired only where the identifier's own check then holds, and only in
+// recognised text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/detection/DetectionEngine.h"
+#include "library/detection/IBANDetector.h"
+#include "library/detection/IBANFormats.h"
+#include "library/detection/LookAlikes.h"
+#include "support/DetectionTestSupport.h"
+
+namespace velquin {
+namespace {
+
+using testing::describe;
+using testing::utf16;
+
+std::vector<std::string> recognised(const char* text) {
+  return describe(DetectionEngine().detect(utf16(text), TextOrigin::recognized));
+}
+
+std::vector<std::string> typed(const char* text) { return describe(DetectionEngine().detect(utf16(text))); }
+
+TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
+  struct Case {
+    const char* name;
+    const char* reading;
+    std::vector<std::string> recognised;
+    std::vector<std::string> typed;
+  };
+  const Case cases[] = {
+      {"an Italian IBAN's check letter O read as 0", "IBAN: IT25 0030 6909 6061 0000 0012 345",
+       {"iban 6 39 IT25 O030 6909 6061 0000 0012 345"}, {}},
+      {"an Italian IBAN's check letter I read as 1", "IBAN: IT98 1030 6909 6061 0000 0012 345",
+       {"iban 6 39 IT98 I030 6909 6061 0000 0012 345"}, {}},
+      {"a plain IBAN with a check digit read as S as well", "Conto: IT2S00306909606100000012345",
+       {"iban 7 34 IT25O0306909606100000012345"}, {}},
+      {"a tax code's check letter I read as 1", "Codice fiscale: BNCLRA90A41F2051",
+       {"taxCode 16 32 BNCLRA90A41F205I"}, {}},
+      {"a tax code's 8 read as B beside homonym letters", "CF RSSMRAB5T10A5RNS",
+       {"taxCode 3 19 RSSMRA85T10A5RNS"}, {}},
+      {"a VAT number with O and S among its digits", "P.IVA: IT O1234S60017",
+       {"vatNumber 7 21 IT 01234560017"}, {}},
+      {"a card with S for 5", "Carta 5555 S555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
+      {"an IMEI in groups with O for 0", "IMEI: 35 2O99OO 176148 1", {"deviceID 6 24 35 209900 176148 1"}, {}},
+      {"an IMEI with I for 1", "IMEI: 35209900I761481", {"deviceID 6 21 352099001761481"},
+       {"deviceID 6 21 35209900I761481"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(recognised(c.reading), c.recognised) << c.name;
+    EXPECT_EQ(typed(c.reading), c.typed) << c.name << " (typed)";
+  }
+}
+
+TEST(LookAlikeRepair, ReadingsThatNoRepairMakesValidGiveNothing) {
+  const char* const readings[] = {
+      // One character off a valid identifier, with a look-alike in the wrong class...
+      "IBAN: IT25 0030 6909 6061 0000 0012 346",
+      "Codice fiscale: BNCLRA9OA41F205J",
+      "Codice fiscale: BNCLRA90A41F2052",
+      "P.IVA: I2345670018",
+      "Carta 4111 1111 1111 11I2",
+      "IMEI: 35 2O99OO 176148 2",
+      // ... and without one.
+      "IBAN: IT25 O030 6909 6061 0000 0012 346",
+      "Codice fiscale: BNCLRA90A41F205J",
+      "P.IVA: 12345670018",
+      "Carta 4111 1111 1111 1112",
+      // More wrong classes than the search tries.
+      "IBAN: IT25 0030 69O9 6O61 OO00 0012 345",
+      // A letter with no digit look-alike where a digit must stand.
+      "IBAN: IT25 O030 69X9 6061 0000 0012 345",
+  };
+  for (const char* reading : readings) {
+    EXPECT_EQ(recognised(reading), std::vector<std::string>{}) << reading;
+    EXPECT_EQ(typed(reading), std::vector<std::string>{}) << reading << " (typed)";
+  }
+}
+
+TEST(LookAlikes, RepairsTryEveryCombinationOfTheDoubtedPositionsOnly) {
+  EXPECT_EQ(LookAlikes::digitLike(u'O'), u'0');
+  EXPECT_EQ(LookAlikes::digitLike(u'l'), u'1');
+  EXPECT_EQ(LookAlikes::digitLike(u'X'), std::nullopt);
+  EXPECT_EQ(LookAlikes::lettersLike(u'0'), u"ODQ");
+  EXPECT_EQ(LookAlikes::lettersLike(u'7'), u"");
+
+  std::u16string reading = u"a0b1c";
+  std::vector<std::u16string> tried;
+  const auto record = [&](const std::u16string& repaired) {
+    tried.push_back(repaired);
+    return false;
+  };
+  EXPECT_FALSE(LookAlikes::forEachRepair(reading, {{1, u"OD"}, {3, u"IL"}}, record));
+  EXPECT_EQ(tried, (std::vector<std::u16string>{u"aObIc", u"aObLc", u"aDbIc", u"aDbLc"}));
+  EXPECT_EQ(reading, u"a0b1c") << "the reading is left as it was";
+
+  std::u16string accepted;
+  EXPECT_TRUE(LookAlikes::forEachRepair(reading, {{1, u"ODQ"}}, [&](const std::u16string& repaired) {
+    accepted = repaired;
+    return repaired[1] == u'D';
+  }));
+  EXPECT_EQ(accepted, u"aDb1c");
+  EXPECT_EQ(reading, u"a0b1c");
+
+  tried.clear();
+  std::u16string longer = u"00000";
+  EXPECT_FALSE(LookAlikes::forEachRepair(longer, {{0, u"O"}, {1, u"O"}, {2, u"O"}, {3, u"O"}}, record));
+  EXPECT_FALSE(LookAlikes::forEachRepair(longer, {}, record));
+  EXPECT_TRUE(tried.empty()) << "no doubt, or more than the search takes, tries nothing";
+}
+
+// The account-number formats agree with the published length of every country,
+// and valid IBANs of several countries fit their formats.
+TEST(IBANFormats, FormatsMatchTheCountryLengthsAndRealIBANs) {
+  const char* const lengths =
+      "AD24 AE23 AL28 AT20 AZ28 BA20 BE16 BG22 BH22 BR29 BY28 CH21 CR22 CY28 CZ24 DE22 DK18 DO28 EE20 EG29 ES24 "
+      "FI18 FO18 FR27 GB22 GE22 GI23 GL18 GR27 GT28 HR21 HU28 IE22 IL23 IQ23 IS26 IT27 JO30 KW30 KZ20 LB28 LC32 "
+      "LI21 LT20 LU20 LV21 MC27 MD24 ME22 MK19 MR27 MT31 MU30 NL18 NO15 PK24 PL28 PS29 PT25 QA29 RO24 RS22 SA24 "
+      "SC31 SE24 SI19 SK24 SM27 ST25 SV28 TL23 TN24 TR26 UA29 VA22 VG24 XK20";
+  std::string listed;
+  IBANFormats::forEachCountry([&](std::u16string_view code, std::u16string_view classes) {
+    if (!listed.empty()) listed += ' ';
+    listed += testing::utf8(std::u16string(code)) + std::to_string(classes.size() + 4);
+    EXPECT_EQ(IBANDetector::countryLength(code), static_cast<int>(classes.size()) + 4);
+  });
+  EXPECT_EQ(listed, lengths);
+
+  for (const char* iban : {"GB82WEST12345698765432", "DE89370400440532013000", "NO9386011117947",
+                           "LC55HEMM000100010012001200023015", "SM86U0322509800000000270100", "VA59001123000012345678",
+                           "FR1420041010050500013M02606", "MU17BOMM0101101030300200000MUR", "BR1800360305000010009795493C1",
+                           "NL91ABNA0417164300", "ES9121000418450200051332", "IT60X0542811101000000123456"}) {
+    const std::u16string text = utf16(iban);
+    const std::optional<std::u16string_view> classes = IBANFormats::bbanClasses(text.substr(0, 2));
+    ASSERT_TRUE(classes) << iban;
+    ASSERT_EQ(classes->size() + 4, text.size()) << iban;
+    for (std::size_t k = 0; k < classes->size(); ++k) {
+      const char16_t unit = text[k + 4];
+      const bool digit = unit >= u'0' && unit <= u'9';
+      if ((*classes)[k] == u'n') EXPECT_TRUE(digit) << iban << " at " << k + 4;
+      if ((*classes)[k] == u'a') EXPECT_FALSE(digit) << iban << " at " << k + 4;
+    }
+  }
+  EXPECT_FALSE(IBANFormats::bbanClasses(u"US"));
+}
+
+}  // namespace
+}  // namespace velquin
