@@ -111,6 +111,34 @@ TEST_F(AnalyzerTest, ImagePdfAndTextTable) {
   }
 }
 
+// Readings with a digit where a letter must stand: an Italian IBAN's check letter
+// and a tax code's check letter. Recognised, they are repaired; written in a file,
+// they are what the file says and are no identifiers.
+TEST_F(AnalyzerTest, LookAlikesAreRepairedInRecognisedTextOnly) {
+  const QStringList readings{"IBAN IT25 0030 6909 6061 0000 0012 345", "CF BNCLRA90A41F2051"};
+  ASSERT_TRUE(writeWholeFile(file("typed.txt"), readings.join('\n').toUtf8()));
+  PdfPage page;
+  page.lines = {readings[0], readings[1]};
+  ASSERT_TRUE(writeWholeFile(file("layer.pdf"), makeTextPdf({page})));
+  ASSERT_TRUE(drawTextImage(readings, {900, 160}).save(file("drawn.png"), "png"));
+
+  for (const char* typed : {"typed.txt", "layer.pdf"}) {
+    const Outcome outcome = analyzeWithProgress(file(typed));
+    ASSERT_TRUE(outcome.document) << typed;
+    EXPECT_TRUE(outcome.document->allFindings().empty()) << typed;
+  }
+
+  const Outcome drawn = analyzeWithProgress(file("drawn.png"));
+  ASSERT_TRUE(drawn.document);
+  std::vector<std::u16string> values;
+  for (const Finding& finding : drawn.document->allFindings()) {
+    values.push_back(finding.detection.value);
+    EXPECT_FALSE(finding.boxes.empty()) << QString::fromStdU16String(finding.detection.value).toStdString();
+  }
+  EXPECT_EQ(values, (std::vector<std::u16string>{u"IT25 O030 6909 6061 0000 0012 345", u"BNCLRA90A41F205I"}))
+      << drawn.document->pages[0].text.toStdString();
+}
+
 TEST_F(AnalyzerTest, WordAndWorkbookPagesHaveNoSizeAndNoBoxes) {
   const QString script = QString(R"(
 import sys, docx, openpyxl

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Identifiers drawn as small screen text (11 to 15 pixels) whose look-alike
-// characters the engine used to misread, read by the real engine and found by
-// the real detection engine, value for value.
+// characters the engine used to misread, or still misreads and the detection
+// engine repairs (an Italian IBAN's check letter O or I read as 0 or 1), read by
+// the real engine and found by the real detection engine, value for value.
 #include <QFontMetrics>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,12 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
        {"Noto Sans Mono", 12, false, "Codice fiscale:", "KRSIOM02T71Z470Y"}, DetectionCategory::taxCode},
       {"0 read as O among a tax code's digits",
        {"DejaVu Sans", 12, false, "Codice fiscale:", "LNRXDB08S04G584S"}, DetectionCategory::taxCode},
+      {"an IBAN's check letter O, which the engine reads as 0",
+       {"DejaVu Sans", 12, false, "IBAN:", "IT25 O030 6909 6061 0000 0012 345"}, DetectionCategory::iban},
+      {"an IBAN's check letter I, which the engine reads as 1",
+       {"DejaVu Sans", 11, true, "IBAN:", "IT98 I030 6909 6061 0000 0012 345"}, DetectionCategory::iban},
+      {"a tax code's check letter I (read as 1 in other surroundings)",
+       {"Nimbus Sans", 11, false, "Codice fiscale:", "BNCLRA90A41F205I"}, DetectionCategory::taxCode},
   };
   const DetectionEngine engine;
   const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
