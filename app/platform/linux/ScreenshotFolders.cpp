@@ -25,11 +25,19 @@ void addFolder(std::vector<ScreenshotFolder>& folders, const QString& path, bool
   folders.push_back({clean, isScreenshotsFolder});
 }
 
-// Spectacle keeps its save settings under [Save], older versions under [General]
-// (which Qt's INI reading gives as top-level keys).
-QString spectacleValue(QSettings& settings, const QString& key) {
-  const QString saved = settings.value(QStringLiteral("Save/") + key).toString();
-  return saved.isEmpty() ? settings.value(key).toString() : saved;
+// The value of `key` in `group`, else at the top level (where Qt's INI reading
+// puts [General] and keys before any group).
+QString configValue(QSettings& settings, const QString& group, const QString& key) {
+  const QString grouped = settings.value(group + '/' + key).toString();
+  return grouped.isEmpty() ? settings.value(key).toString() : grouped;
+}
+
+QString localPath(const QString& location) {
+  return location.startsWith(QStringLiteral("file://")) ? QUrl(location).toLocalFile() : location;
+}
+
+QString configFile(const QString& relativePath) {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + relativePath;
 }
 
 }  // namespace
@@ -41,22 +49,32 @@ ScreenshotFolders ScreenshotFolders::current() {
   addFolder(result.folders, pictures + QStringLiteral("/Screenshots"), true);
   addFolder(result.folders, pictures + '/' + gnomeShellText("Screenshots"), true);
 
-  result.rules.gnomePrefixes << QStringLiteral("Screenshot from");
   QString translated = gnomeShellText("Screenshot from %s");
   if (translated.endsWith(QStringLiteral(" %s"))) translated.chop(3);
-  if (!translated.contains('%') && !result.rules.gnomePrefixes.contains(translated)) {
-    result.rules.gnomePrefixes << translated;
-  }
+  if (!translated.contains('%')) result.rules.gnomePrefixes << translated;
 
-  const QString spectaclerc =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/spectaclerc");
+  addFolder(result.folders, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), false);
+
+  // Spectacle keeps its save settings under [Save], older versions under [General].
+  const QString spectaclerc = configFile(QStringLiteral("spectaclerc"));
   if (QFile::exists(spectaclerc)) {
     QSettings settings(spectaclerc, QSettings::IniFormat);
-    QString location = spectacleValue(settings, QStringLiteral("defaultSaveLocation"));
-    if (location.startsWith(QStringLiteral("file://"))) location = QUrl(location).toLocalFile();
-    addFolder(result.folders, location, false);
-    const QString format = spectacleValue(settings, QStringLiteral("saveFilenameFormat"));
+    const QString group = QStringLiteral("Save");
+    addFolder(result.folders, localPath(configValue(settings, group, QStringLiteral("defaultSaveLocation"))),
+              false);
+    const QString format = configValue(settings, group, QStringLiteral("saveFilenameFormat"));
     if (!format.isEmpty()) result.rules.spectacleTemplates << format;
+  }
+
+  // Xfce Screenshooter writes its keys at the top level, newer versions under [Preferences].
+  const QString screenshooterrc = configFile(QStringLiteral("xfce4/xfce4-screenshooter"));
+  if (QFile::exists(screenshooterrc)) {
+    QSettings settings(screenshooterrc, QSettings::IniFormat);
+    const QString group = QStringLiteral("Preferences");
+    addFolder(result.folders, localPath(configValue(settings, group, QStringLiteral("screenshot_dir"))),
+              false);
+    const QString title = configValue(settings, group, QStringLiteral("title"));
+    if (!title.isEmpty()) result.rules.xfceTitles << title;
   }
   return result;
 }
