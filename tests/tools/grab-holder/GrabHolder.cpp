@@ -5,6 +5,9 @@
 // under --no-locks. Prints "HOLDING" once every grab is in place, or
 // "REFUSED <error code>" and exits 1, then holds until killed or until its
 // standard input closes.
+// grab-holder --keyboard: tries to grab the whole keyboard, as a second program
+// would, prints "KEYBOARD <grab status>" (0: granted, 1: another client holds
+// it) and exits at once, which lets the grab go.
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -15,7 +18,33 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+int grabKeyboard() {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    std::fprintf(stderr, "grab-holder: no X display\n");
+    return 1;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
+  xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+      connection,
+      xcb_grab_keyboard(connection, 0, screens.data->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                        XCB_GRAB_MODE_ASYNC),
+      nullptr);
+  std::printf("KEYBOARD %d\n", reply ? reply->status : -1);
+  std::fflush(stdout);
+  std::free(reply);
+  xcb_disconnect(connection);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0) return grabKeyboard();
   bool noLocks = false;
   std::vector<const char*> numbers;
   for (int i = 1; i < argc; ++i) {
