@@ -25,19 +25,32 @@ void addFolder(std::vector<ScreenshotFolder>& folders, const QString& path, bool
   folders.push_back({clean, isScreenshotsFolder});
 }
 
-// The value of `key` in `group`, else at the top level (where Qt's INI reading
-// puts [General] and keys before any group).
-QString configValue(QSettings& settings, const QString& group, const QString& key) {
-  const QString grouped = settings.value(group + '/' + key).toString();
-  return grouped.isEmpty() ? settings.value(key).toString() : grouped;
-}
+// Where a screenshot tool's settings name its save folder and its file names.
+struct ToolConfig {
+  const char* file;       // under $XDG_CONFIG_HOME
+  const char* group;      // looked in first, then at the top level
+  const char* folderKey;  // a path or a file:// URL
+  const char* nameKey;
+};
 
-QString localPath(const QString& location) {
-  return location.startsWith(QStringLiteral("file://")) ? QUrl(location).toLocalFile() : location;
-}
-
-QString configFile(const QString& relativePath) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + relativePath;
+// Adds the tool's configured folder to `folders` and its configured name to
+// `names`, when its settings file sets them. Qt's INI reading puts [General] and
+// keys before any group at the top level.
+void readToolConfig(const ToolConfig& tool, std::vector<ScreenshotFolder>& folders, QStringList& names) {
+  const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QLatin1Char('/') + QLatin1String(tool.file);
+  if (!QFile::exists(file)) return;
+  QSettings settings(file, QSettings::IniFormat);
+  const auto value = [&](const char* key) {
+    const QString grouped =
+        settings.value(QString::fromLatin1(tool.group) + QLatin1Char('/') + QLatin1String(key)).toString();
+    return grouped.isEmpty() ? settings.value(QLatin1String(key)).toString() : grouped;
+  };
+  QString folder = value(tool.folderKey);
+  if (folder.startsWith(QStringLiteral("file://"))) folder = QUrl(folder).toLocalFile();
+  addFolder(folders, folder, false);
+  const QString name = value(tool.nameKey);
+  if (!name.isEmpty()) names << name;
 }
 
 }  // namespace
@@ -55,27 +68,13 @@ ScreenshotFolders ScreenshotFolders::current() {
 
   addFolder(result.folders, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), false);
 
-  // Spectacle keeps its save settings under [Save], older versions under [General].
-  const QString spectaclerc = configFile(QStringLiteral("spectaclerc"));
-  if (QFile::exists(spectaclerc)) {
-    QSettings settings(spectaclerc, QSettings::IniFormat);
-    const QString group = QStringLiteral("Save");
-    addFolder(result.folders, localPath(configValue(settings, group, QStringLiteral("defaultSaveLocation"))),
-              false);
-    const QString format = configValue(settings, group, QStringLiteral("saveFilenameFormat"));
-    if (!format.isEmpty()) result.rules.spectacleTemplates << format;
-  }
-
-  // Xfce Screenshooter writes its keys at the top level, newer versions under [Preferences].
-  const QString screenshooterrc = configFile(QStringLiteral("xfce4/xfce4-screenshooter"));
-  if (QFile::exists(screenshooterrc)) {
-    QSettings settings(screenshooterrc, QSettings::IniFormat);
-    const QString group = QStringLiteral("Preferences");
-    addFolder(result.folders, localPath(configValue(settings, group, QStringLiteral("screenshot_dir"))),
-              false);
-    const QString title = configValue(settings, group, QStringLiteral("title"));
-    if (!title.isEmpty()) result.rules.xfceTitles << title;
-  }
+  // Spectacle keeps its save settings under [Save], older versions under [General];
+  // Xfce Screenshooter writes its keys at the top level, newer versions under
+  // [Preferences].
+  readToolConfig({"spectaclerc", "Save", "defaultSaveLocation", "saveFilenameFormat"},
+                 result.folders, result.rules.spectacleTemplates);
+  readToolConfig({"xfce4/xfce4-screenshooter", "Preferences", "screenshot_dir", "title"},
+                 result.folders, result.rules.xfceTitles);
   return result;
 }
 
