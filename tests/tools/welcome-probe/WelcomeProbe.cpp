@@ -89,7 +89,7 @@ void printRows(WelcomeWindowController& controller) {
             .arg(glyphName(row.icon().glyph()), button ? row.button().text().replace(' ', '_') : "-")
             .arg(centre.x())
             .arg(centre.y())
-            .arg(row.blockedLine().isVisibleTo(&controller.window()) ? 1 : 0)
+            .arg(row.note().isVisibleTo(&controller.window()) ? 1 : 0)
             .arg(folders.isEmpty() ? "-" : folders.join(',')));
   }
   QLabel& problem = view.problem();
