@@ -2,10 +2,8 @@
 // Velquin's entry point.
 //
 // Before the application object: a bad command line prints the usage and exits 2;
-// without OMP_THREAD_LIMIT the program starts itself again with it set to 1 (the
-// OpenMP runtime reads it when it loads, and text recognition relies on one thread
-// per recognition); the build report is printed, and without a display the
-// program ends there with 0. Under a Wayland session it runs through XWayland.
+// the build report is printed, and without a display the program ends there with
+// 0 (text recognition sets its own thread count, whatever OMP_THREAD_LIMIT says). Under a Wayland session it runs through XWayland.
 //
 // One instance runs per user, checked first: a later launch hands its command to
 // the running one ("activate" when it has none) and exits 0; "--quit" with
@@ -15,8 +13,6 @@
 // and lives in the tray: closing a window does not end it; the tray menu,
 // "--quit", SIGTERM or SIGINT do.
 // VELQUIN_E2E_PROBE=1 adds the end-to-end suite's probe on the session bus.
-#include <unistd.h>
-
 #include <QApplication>
 
 #include <cstdio>
@@ -44,12 +40,6 @@
 #include "app/updates/UpdateController.h"
 
 namespace {
-
-void startAgainWithThreadLimit(char** argv) {
-  setenv("OMP_THREAD_LIMIT", "1", 1);
-  execv("/proc/self/exe", argv);
-  std::perror("velquin: cannot start again with OMP_THREAD_LIMIT=1");
-}
 
 // Claims the running instance's role; sets exitStatus (0 or more) when this
 // process must end at once with it.
@@ -100,7 +90,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   velquin::Environment environment = velquin::launchEnvironment();
-  if (velquin::needsThreadLimit(environment)) startAgainWithThreadLimit(argv);
   const std::string report = velquin::buildReport();
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);

@@ -44,6 +44,11 @@ std::optional<QString> pageProgress(std::int64_t index, std::int64_t count) {
   return QStringLiteral("Page ") + number(index + 1) + QStringLiteral(" of ") + number(count);
 }
 
+std::optional<QString> bandProgress(std::int64_t index, std::int64_t count) {
+  if (count <= 1) return std::nullopt;
+  return QStringLiteral("Part ") + number(index + 1) + QStringLiteral(" of ") + number(count);
+}
+
 QString redactionFailed(const QString& reason) {
   return QStringLiteral("Couldn't save the redacted copy: ") + reason;
 }

@@ -24,6 +24,7 @@ QString countLabel(std::int64_t count, bool screenshots);
 QString redactedSummary(std::int64_t redactedCount);  // "1 item redacted", "7 items redacted"
 QStringList detailNotes(const RedactionResult& result, SupportedFileKind kind);
 std::optional<QString> pageProgress(std::int64_t index, std::int64_t count);  // "Page 2 of 12"
+std::optional<QString> bandProgress(std::int64_t index, std::int64_t count);  // "Part 2 of 12"
 QString redactionFailed(const QString& reason);
 QString shuttingDown();
 

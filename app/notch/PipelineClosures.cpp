@@ -31,8 +31,8 @@ std::vector<std::u16string> u16(const QStringList& terms) {
 Task analyzeJob(QThreadPool& pool, PipelineEngine engine, std::filesystem::path file,
                 DetectionOptions options, ProgressFn progress,
                 std::function<void(AnalysisResult)> done) {
-  DocumentAnalyzer::Progress pages = [progress](int index, int count) {
-    PipelineClosures::forwardPageProgress(progress, index, count);
+  DocumentAnalyzer::Progress pages = [progress](const DocumentAnalyzer::Step& step) {
+    PipelineClosures::forwardPageProgress(progress, step);
   };
   // Awaiters are named: GCC 12 destroys a temporary awaiter's members twice.
   auto job = onWorker(pool, [engine, file, options, pages] {
@@ -134,8 +134,9 @@ void PipelineClosures::analyze(const std::filesystem::path& file, ProgressFn pro
              std::move(done));
 }
 
-void PipelineClosures::forwardPageProgress(const ProgressFn& progress, int index, int count) {
-  const std::optional<QString> text = ShellTexts::pageProgress(index, count);
+void PipelineClosures::forwardPageProgress(const ProgressFn& progress, const DocumentAnalyzer::Step& step) {
+  const std::optional<QString> text = step.bandCount > 1 ? ShellTexts::bandProgress(step.bandIndex, step.bandCount)
+                                                         : ShellTexts::pageProgress(step.pageIndex, step.pageCount);
   if (!text || !progress) return;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [progress, text = *text] { progress(text); },

@@ -74,9 +74,10 @@ class PipelineClosures final : public QObject {
               std::function<void(RedactionOutcome)> done);
   void notifyRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle);
 
-  // Posts "Page index+1 of count" to `progress` on the GUI thread when count > 1.
-  // Callable from any thread.
-  static void forwardPageProgress(const ProgressFn& progress, int index, int count);
+  // Posts "Page index+1 of count" to `progress` on the GUI thread when the page
+  // count is over 1, or "Part index+1 of count" for a page read in more than one
+  // band. Callable from any thread.
+  static void forwardPageProgress(const ProgressFn& progress, const DocumentAnalyzer::Step& step);
 
   // Sets the notch controller's four closures to these, each holding this weakly.
   void install(NotchController& notch);

@@ -63,10 +63,6 @@ std::optional<std::string> platformChoice(const Environment& environment) {
   return std::nullopt;
 }
 
-bool needsThreadLimit(const Environment& environment) {
-  return !environment.contains("OMP_THREAD_LIMIT");
-}
-
 bool hasDisplay(const Environment& environment) {
   return isSet(environment, "QT_QPA_PLATFORM") || isSet(environment, "DISPLAY") ||
          isSet(environment, "WAYLAND_DISPLAY");
@@ -74,7 +70,7 @@ bool hasDisplay(const Environment& environment) {
 
 Environment launchEnvironment() {
   Environment environment;
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "OMP_THREAD_LIMIT"}) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     if (const char* value = std::getenv(name)) environment.emplace(name, value);
   }
   return environment;

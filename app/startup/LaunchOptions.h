@@ -11,9 +11,7 @@
 // platformChoice() answers "xcb" when both WAYLAND_DISPLAY and DISPLAY are set
 // (non-empty) and QT_QPA_PLATFORM is not: under a Wayland session the notch runs
 // through XWayland, since native Wayland cannot place or raise its windows or see
-// drags. needsThreadLimit() is true when OMP_THREAD_LIMIT is unset: the OpenMP
-// runtime reads it when it loads, before main, so the process must start again
-// with it set. hasDisplay() is true when a Qt platform or a display is named.
+// drags. hasDisplay() is true when a Qt platform or a display is named.
 #pragma once
 
 #include <map>
@@ -34,7 +32,6 @@ QString forwardedCommand(LaunchCommand command);
 const char* usageText();
 
 std::optional<std::string> platformChoice(const Environment& environment);
-bool needsThreadLimit(const Environment& environment);
 bool hasDisplay(const Environment& environment);
 
 // The variables above as the process sees them.

@@ -5,7 +5,8 @@
 //
 //   B1  a 20-page A4 text PDF (60 lines a page, planted values): analyse + redact,
 //       against `pdftoppm -r 300 -jpeg`; counter ratio = harness / pdftoppm.
-//   B2  a dense 1920×1080 PNG screenshot: analyse (text recognition) + redact,
+//   B2  a dense PNG screenshot, 1920×1080 and 4000×3000 (12 MP): analyse (text
+//       recognition) + redact,
 //       against `tesseract shot.png - -l ita+eng`; counter ratio = harness / tesseract.
 //       With VELQUIN_BASELINE_HARNESS naming another build's harness, that harness
 //       runs too, and vs_baseline = harness / baseline harness.
@@ -18,12 +19,9 @@
 // Each child's peak RSS and CPU time (user + system, the *_cpu_s counters) come
 // from wait4(); on a busy machine the CPU times show the work apart from the wait
 // for a free core. The harness needs a build with tests; the children inherit
-// OMP_THREAD_LIMIT=1, one OpenMP thread per recognition.
+// OMP_THREAD_LIMIT=1, so the tesseract command runs one OpenMP thread per
+// recognition, as the library does on its own.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,52 +29,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/e2e/ScannedPdf.h"
+#include "bench/support/ChildRun.h"
 #include "bench/support/GuiBenchmarkMain.h"
 #include "tests/support/E2EPdfMaker.h"
 
-extern char** environ;
-
 namespace {
 
-struct ChildRun {
-  double seconds = 0;
-  double peakMegabytes = 0;
-  int status = -1;
-  double cpuSeconds = 0;
-};
-
-// Runs `arguments` (program first) with its output discarded and measures its
-// wall time and peak resident set size.
-ChildRun runChild(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  struct rusage usage {};
-  wait4(pid, &run.status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return run;
-}
+using velquin::bench::ChildRun;
+using velquin::bench::runChild;
 
 QTemporaryDir& workFolder() {
   static QTemporaryDir folder;
@@ -119,11 +84,12 @@ QString textPdf(int pages) {
   return path;
 }
 
-// Two columns of 40 dense lines of mail-client text with identifiers.
-QString screenshot() {
-  const QString path = workFolder().filePath("shot.png");
+// Columns 960 pixels wide of dense lines of mail-client text with identifiers, a
+// line every 26 pixels: two columns of 40 lines on a 1920x1080 screen.
+QString screenshot(int width, int height) {
+  const QString path = workFolder().filePath(QString("shot-%1x%2.png").arg(width).arg(height));
   if (QFile::exists(path)) return path;
-  QImage shot(1920, 1080, QImage::Format_RGB32);
+  QImage shot(width, height, QImage::Format_RGB32);
   shot.fill(QColor(250, 250, 250));
   QPainter painter(&shot);
   QFont font("DejaVu Sans");
@@ -137,8 +103,8 @@ QString screenshot() {
       "Carta 4111 1111 1111 1111 registrata, dispositivo 356938035643809 attivo",
       "Riunione di venerdi alle 10:30 nella sala grande, portare il verbale",
   };
-  for (int line = 0; line < 40; ++line) {
-    for (int column = 0; column < 2; ++column) {
+  for (int line = 0; 30 + line * 26 < height - 20; ++line) {
+    for (int column = 0; (column + 1) * 960 <= width; ++column) {
       painter.drawText(QPoint(24 + column * 960, 30 + line * 26),
                        samples[(line + column) % samples.size()]);
     }
@@ -229,11 +195,16 @@ void B1_TextPdf20Pages(benchmark::State& state) {
 BENCHMARK(B1_TextPdf20Pages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 void B2_DenseScreenshot(benchmark::State& state) {
-  const QString shot = screenshot();
+  const QString shot = screenshot(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   compare(state, harnessRedact(shot), {{"tesseract", shot.toStdString(), "-", "-l", "ita+eng"}},
           std::getenv("VELQUIN_BASELINE_HARNESS"));
 }
-BENCHMARK(B2_DenseScreenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(B2_DenseScreenshot)
+    ->Args({1920, 1080})
+    ->Args({4000, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 // Peak RSS of one pipeline on the 4-page and the 40-page variant of the same pages.
 void comparePeaks(benchmark::State& state, const std::vector<std::string>& small,

@@ -3,10 +3,10 @@
 // 1920x1080 screenshot, in the same environment, plus the cost of refusing an
 // image whose header declares 100,000 x 100,000 pixels.
 //
-// Run from the build tree as the launcher runs the program, with one OpenMP thread
-// per recognition: OMP_THREAD_LIMIT=1 bench/ocr_bench (libgomp reads the variable
-// when it loads, so it cannot be set from here). The command-line run inherits the
-// same environment. Both recognition benchmarks report wall time; the screenshot and
+// Run from the build tree as OMP_THREAD_LIMIT=1 bench/ocr_bench: the library runs
+// one OpenMP thread per recognition by itself, and the command-line run, which
+// inherits the environment, then does the same (libgomp reads the variable when
+// it loads, so it cannot be set from here). Both recognition benchmarks report wall time; the screenshot and
 // the hostile PNG are written to a temporary folder.
 #include <QDir>
 #include <QFont>

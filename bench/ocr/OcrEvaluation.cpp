@@ -104,8 +104,13 @@ Options parse(const QStringList& arguments) {
   return options;
 }
 
+// The recipient's tools run with one OpenMP thread, so that several jobs' tesseract
+// commands do not fight over the processors.
 QString run(const QString& program, const QStringList& arguments) {
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("OMP_THREAD_LIMIT", "1");
+  process.setProcessEnvironment(environment);
   process.start(program, arguments);
   process.waitForFinished(-1);
   return QString::fromUtf8(process.readAllStandardOutput());

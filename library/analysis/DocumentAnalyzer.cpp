@@ -10,6 +10,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/FileKinds.h"
+#include "library/analysis/FrameReading.h"
 #include "library/analysis/OrderedFrames.h"
 #include "library/analysis/PageWorkers.h"
 #include "library/analysis/TextFileReader.h"
@@ -51,31 +52,28 @@ AnalyzedPageDraft unlocatedDraft(const DetectionOptions& options, TextSource sou
   return draft;
 }
 
-// A decoded frame's page: its upright pixel size and the text and boxes that
-// recognition finds on it.
-AnalyzedPageDraft frameDraft(const QImage& frame, const TextRecognizer::DetectFunction& detect) {
-  TextRecognizer::Recognition recognition = TextRecognizer::recognize(frame, detect);
-  AnalyzedPageDraft draft;
-  draft.source = TextSource::ocr;
-  draft.size = QSizeF(frame.width(), frame.height());
-  draft.text = std::move(recognition.text);
-  draft.located = std::move(recognition.located);
-  return draft;
-}
-
 // Frames are decoded one after another and recognised by the page workers, each
-// worker holding only the frame it recognises.
-Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& options,
+// worker holding only the frame it recognises; a single frame over the budget has
+// its bands read by the page workers instead.
+Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& options, std::int64_t pixelBudget,
                    const DocumentAnalyzer::Progress& progress) {
   OrderedFrames frames(localPath(url));
   const int count = frames.count();
   const TextRecognizer::DetectFunction detect = detector(options);
   Drafts drafts;
+  if (count == 1) {
+    const auto bandProgress = [&](int band, int bands) {
+      if (progress) progress({0, 1, band, bands});
+    };
+    const int bandWorkers = PageWorkers::countUpTo(FrameBands::kMaxBandWorkers);
+    drafts.pages.push_back(readFrame(frames.frame(0), detect, pixelBudget, bandWorkers, bandProgress));
+    return drafts;
+  }
   PageWorkers::forEachInOrder(
       count, PageWorkers::count(),
-      [&](int) { return [&](int index) { return frameDraft(frames.frame(index), detect); }; },
+      [&](int) { return [&](int index) { return readFrame(frames.frame(index), detect, pixelBudget, 1); }; },
       [&](int index) {
-        if (count > 1 && progress) progress(index, count);
+        if (progress) progress({index, count});
       },
       [&](int, AnalyzedPageDraft draft) { drafts.pages.push_back(std::move(draft)); });
   return drafts;
@@ -100,7 +98,7 @@ std::vector<AnalyzedPageDraft> pdfDrafts(const std::filesystem::path& url, const
         };
       },
       [&](int index) {
-        if (progress) progress(index, count);
+        if (progress) progress({index, count});
       },
       [&](int, AnalyzedPageDraft draft) { drafts.push_back(std::move(draft)); });
   return drafts;
@@ -164,7 +162,7 @@ AnalyzedDocument DocumentAnalyzer::analyzeSynchronously(const std::filesystem::p
   Drafts drafts;
   switch (*kind) {
     case SupportedFileKind::image:
-      drafts = imageDrafts(url, options, progress);
+      drafts = imageDrafts(url, options, framePixelBudget, progress);
       break;
     case SupportedFileKind::pdf:
       drafts.pages = pdfDrafts(url, options, progress);

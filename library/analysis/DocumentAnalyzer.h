@@ -8,14 +8,19 @@
 //      both before anything is read; either missing → AnalysisError::unsupportedType;
 //   2. the pages by kind:
 //      image        one page per frame; size = the upright decoded pixel size;
-//                   text and boxes from text recognition. The frames are decoded
-//                   one after another through a single FrameSequence and
-//                   recognised by the page workers, each holding only its own
+//                   text and boxes from text recognition (readFrame). The frames
+//                   are decoded one after another through a single FrameSequence
+//                   and recognised by the page workers, each holding only its own
 //                   frame. With more than one frame, the progress callback gets
-//                   (i, n) before frame i's page is taken.
+//                   page i of n before frame i's page is taken, and a frame of
+//                   more than `framePixelBudget` pixels is read band after band
+//                   by its worker. A single frame of more than `framePixelBudget`
+//                   pixels is read in bands by up to FrameBands::kMaxBandWorkers
+//                   page workers (PageWorkers::countUpTo), and the callback
+//                   gets band i of n of page 0 of 1 before band i is taken.
 //      pdf          one page per PDF page (PdfReader::readPage), read by the page
 //                   workers, each with its own open document; the callback gets
-//                   (i, n) before page i's draft is taken, a one-page document
+//                   page i of n before page i's draft is taken, a one-page document
 //                   included.
 //      text         one page: readText(), detections without boxes.
 //      word         one page: the plain text of loadWordDocument(); picture count
@@ -37,10 +42,12 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
 
+#include "library/analysis/FrameBands.h"
 #include "library/detection/Detection.h"
 #include "library/documents/AnalyzedDocument.h"
 
@@ -48,7 +55,18 @@ namespace velquin {
 
 class DocumentAnalyzer {
  public:
-  using Progress = std::function<void(int pageIndex, int pageCount)>;
+  // Where the reading stands at a progress call: page `pageIndex` of `pageCount`
+  // is taken next; for a page read in bands, band `bandIndex` of `bandCount` of it
+  // (`bandCount` 0 for a page read whole).
+  struct Step {
+    int pageIndex = 0;
+    int pageCount = 0;
+    int bandIndex = 0;
+    int bandCount = 0;
+
+    friend bool operator==(const Step&, const Step&) = default;
+  };
+  using Progress = std::function<void(const Step& step)>;
 
   DocumentAnalyzer() = default;
   explicit DocumentAnalyzer(DetectionOptions options) : options(std::move(options)) {}
@@ -62,6 +80,8 @@ class DocumentAnalyzer {
   static QString readText(const std::filesystem::path& url);
 
   DetectionOptions options;
+  // Frames with more pixels are read in bands (FrameBands).
+  std::int64_t framePixelBudget = FrameBands::kPixelBudget;
 };
 
 }  // namespace velquin

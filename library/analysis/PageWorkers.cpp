@@ -47,9 +47,11 @@ void mapLargeBlocksApart() {
 
 }  // namespace detail
 
-int count() {
+int count() { return countUpTo(kMaxPageWorkers); }
+
+int countUpTo(int most) {
   if (const std::optional<int> configured = configuredCount()) return *configured;
-  return std::min(availableProcessors(), kMaxPageWorkers);
+  return std::max(1, std::min(availableProcessors(), most));
 }
 
 }  // namespace velquin::PageWorkers

@@ -6,10 +6,11 @@
 // count() is the number of workers page work uses: the number of processors the
 // process may run on, at most kMaxPageWorkers. Every worker holds one rendered
 // page or decoded frame and, for text recognition, one engine, so the cap keeps
-// that memory bounded whatever the page count. The environment variable
+// that memory bounded whatever the page count. countUpTo(most) is the same with
+// another cap, for work whose workers hold less. The environment variable
 // VELQUIN_PAGE_WORKERS, when it holds a whole number from 1 to
-// kMaxConfiguredWorkers, sets the number instead (1 reads every page on the
-// calling thread).
+// kMaxConfiguredWorkers, sets the number of both instead (1 reads every page on
+// the calling thread).
 //
 // forEachInOrder(pageCount, workers, makeReader, beforePage, use):
 //   - min(workers, pageCount) threads read pages; worker w calls makeReader(w)
@@ -52,6 +53,7 @@ inline constexpr int kMaxPageWorkers = 4;
 inline constexpr int kMaxConfiguredWorkers = 64;
 
 int count();
+int countUpTo(int most);
 
 namespace detail {
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "library/ocr/EngineThreads.h"
 #include "library/ocr/IdentifierPatterns.h"
 #include "library/ocr/TextOrientation.h"
 
@@ -174,6 +175,7 @@ std::vector<OcrEngine::EngineLine> OcrEngine::read(const QImage& pixels, const E
                                                    int sourceResolution) {
   api_->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
   api_->SetSourceResolution(sourceResolution);
+  const OneThreadPerEngine oneThread;
   if (api_->Recognize(nullptr) != 0) {
     api_->Clear();
     throw OcrError("Text recognition failed");

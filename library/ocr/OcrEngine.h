@@ -29,7 +29,8 @@
 // line whose least certain word the engine trusts by more than kRereadMargin
 // points over the first reading's (a bare lead is noise in the engine's scores).
 // Characters are never changed outside the engine.
-// A failed run throws OcrError. An engine is not thread-safe: one caller at a time
+// A recognition runs on the calling thread alone (OneThreadPerEngine), whatever
+// OMP_THREAD_LIMIT says. A failed run throws OcrError. An engine is not thread-safe: one caller at a time
 // (see OcrEnginePool).
 #pragma once
 

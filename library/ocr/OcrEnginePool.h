@@ -25,7 +25,7 @@ namespace velquin {
 
 class OcrEnginePool {
  public:
-  static constexpr int kMaxEngines = 4;
+  static constexpr int kMaxEngines = 8;
 
   static OcrEnginePool& shared();
 

@@ -102,13 +102,16 @@ int sourceResolutionOf(const QImage& image) {
   return dpi >= 70 && dpi <= 1200 ? static_cast<int>(std::lround(dpi)) : 300;
 }
 
-Recognition recognize(const QImage& image, const DetectFunction& detect, std::optional<int> sourceResolution) {
+std::vector<OCRPiece> read(const QImage& image, std::optional<int> sourceResolution) {
   const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
   const EnginePicture picture = EnginePicture::of(image);
   const int engineResolution = static_cast<int>(std::lround(resolution * picture.scale));
-  const std::vector<OCRPiece> pieces = OcrEnginePool::shared().withEngine(
+  return OcrEnginePool::shared().withEngine(
       [&](OcrEngine& engine) { return engine.recognize(picture.grey, picture.mapping, engineResolution); });
-  return assemble(orderedLines(pieces), detect);
+}
+
+Recognition recognize(const QImage& image, const DetectFunction& detect, std::optional<int> sourceResolution) {
+  return assemble(orderedLines(read(image, sourceResolution)), detect);
 }
 
 void warmUp() {

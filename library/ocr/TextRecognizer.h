@@ -13,6 +13,9 @@
 // the page text; boxes are fractions of the original image, top-left origin. The
 // engine's errors (OcrError) are thrown on.
 //
+// read() is the recognition of recognize() without the assembly: the engine's
+// lines of `image` in the engine's order, boxes as fractions of the image.
+//
 // groupIntoLines() is the reading-order rule: boxes sorted by top edge (stably)
 // join the most recent line when their vertical overlap is at least half of the
 // smaller of the box height and the line height; a line keeps its top and grows
@@ -51,6 +54,8 @@ struct Recognition {
 // when it lies within 70...1200 dpi, else 300.
 Recognition recognize(const QImage& image, const DetectFunction& detect,
                       std::optional<int> sourceResolution = std::nullopt);
+
+std::vector<OCRPiece> read(const QImage& image, std::optional<int> sourceResolution = std::nullopt);
 
 // The text assembly and box mapping of recognize() over pieces already in
 // reading order.

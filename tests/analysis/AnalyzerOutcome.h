@@ -26,8 +26,8 @@ inline Outcome analyzeWithProgress(const QString& file, DetectionOptions options
   Outcome outcome;
   const DocumentAnalyzer analyzer(std::move(options));
   try {
-    outcome.document = analyzer.analyzeSynchronously(file.toStdString(), [&](int index, int count) {
-      outcome.progress.emplace_back(index, count);
+    outcome.document = analyzer.analyzeSynchronously(file.toStdString(), [&](const DocumentAnalyzer::Step& step) {
+      outcome.progress.emplace_back(step.pageIndex, step.pageCount);
     });
   } catch (const AnalysisError& error) {
     outcome.error = error.errorCase();

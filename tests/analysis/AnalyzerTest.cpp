@@ -209,7 +209,7 @@ TEST_F(AnalyzerTest, AnalyzeRunsOnAWorkerAndPassesErrorsThrough) {
   const std::thread::id caller = std::this_thread::get_id();
   std::thread::id worker;
   std::future<AnalyzedDocument> future = DocumentAnalyzer().analyze(
-      file("one.pdf").toStdString(), [&worker](int, int) { worker = std::this_thread::get_id(); });
+      file("one.pdf").toStdString(), [&worker](const DocumentAnalyzer::Step&) { worker = std::this_thread::get_id(); });
   const AnalyzedDocument document = future.get();
   EXPECT_EQ(document.pages.size(), 1u);
   EXPECT_NE(worker, caller);

@@ -271,6 +271,10 @@ TEST(PageWorkers, CountFollowsTheProcessorsUpToTheCapUnlessTheSettingSaysOtherwi
                                          {"", automatic}}) {
     const WorkerSetting setting(c.setting);
     EXPECT_EQ(PageWorkers::count(), c.expected) << (c.setting ? c.setting : "(unset)");
+    const bool configured = c.setting != nullptr && (std::string(c.setting) == "1" || std::string(c.setting) == "8" ||
+                                                     std::string(c.setting) == "64");
+    EXPECT_EQ(PageWorkers::countUpTo(2), configured ? c.expected : std::min(CPU_COUNT(&set), 2))
+        << (c.setting ? c.setting : "(unset)");
   }
 }
 

@@ -34,9 +34,12 @@ TEST(ShellTexts, StartUpAndPipelineClosures) {
       {*T::pageProgress(0, 12), "Page 1 of 12"},
       {*T::pageProgress(11, 12), "Page 12 of 12"},
       {*T::pageProgress(1, 12), "Page 2 of 12"},
+      {*T::bandProgress(0, 24), "Part 1 of 24"},
+      {*T::bandProgress(23, 24), "Part 24 of 24"},
   });
   EXPECT_EQ(T::pageProgress(0, 1), std::nullopt);
   EXPECT_EQ(T::pageProgress(0, 0), std::nullopt);
+  EXPECT_EQ(T::bandProgress(0, 1), std::nullopt);
 }
 
 TEST(ShellTexts, DetailNotesInTheirOrder) {

@@ -100,13 +100,16 @@ TEST_F(Closures, AcceptedFilesAreLoggedOneLineEachInOrder) {
   EXPECT_EQ(names, (QStringList{"Accepted one.txt", "Accepted two.pdf", "Accepted three.png"}));
 }
 
-TEST_F(Closures, PageProgressArrivesForEveryPageBeforeTheResultAndNeverForOnePage) {
+TEST_F(Closures, PageAndBandProgressArriveBeforeTheResultAndNeverForOnePageReadWhole) {
   std::vector<int> counts;
   PipelineEngine engine;
   engine.analyze = [&](const fs::path& path, const DetectionOptions& options,
                        const DocumentAnalyzer::Progress& progress) {
     const int pages = path.filename() == "twelve.pdf" ? 12 : 1;
-    for (int page = 0; page < pages; ++page) progress(page, pages);
+    for (int page = 0; page < pages; ++page) progress({page, pages});
+    if (path.filename() == "large.png") {
+      for (int band = 0; band < 3; ++band) progress({0, 1, band, 3});
+    }
     EXPECT_TRUE(options.detectNames);
     EXPECT_EQ(options.customTerms, std::vector<std::u16string>{u"Acme"});
     return textDocument(path);
@@ -135,6 +138,13 @@ TEST_F(Closures, PageProgressArrivesForEveryPageBeforeTheResultAndNeverForOnePag
       [&](AnalysisResult) { done = true; });
   ASSERT_TRUE(test::runEventsUntil([&] { return done; }));
   EXPECT_TRUE(events.isEmpty());
+
+  done = false;
+  closures->analyze(
+      "large.png", [&](const QString& text) { events << text; },
+      [&](AnalysisResult) { done = true; });
+  ASSERT_TRUE(test::runEventsUntil([&] { return done; }));
+  EXPECT_EQ(events, (QStringList{"Part 1 of 3", "Part 2 of 3", "Part 3 of 3"}));
 }
 
 TEST_F(Closures, AThrowingRedactionAnswersWithTheNoteAndTouchesNothing) {

@@ -64,14 +64,6 @@ TEST(LaunchOptionsTest, XWaylandIsChosenOnlyWhenBothDisplaysAreSetAndNoPlatformI
   for (const Case& c : cases) EXPECT_EQ(platformChoice(c.environment), c.platform);
 }
 
-TEST(LaunchOptionsTest, OnlyAnUnsetThreadLimitStartsTheProgramAgain) {
-  EXPECT_TRUE(needsThreadLimit({}));
-  EXPECT_TRUE(needsThreadLimit({{"DISPLAY", ":0"}}));
-  EXPECT_FALSE(needsThreadLimit({{"OMP_THREAD_LIMIT", "1"}}));
-  EXPECT_FALSE(needsThreadLimit({{"OMP_THREAD_LIMIT", "4"}}));
-  EXPECT_FALSE(needsThreadLimit({{"OMP_THREAD_LIMIT", ""}}));
-}
-
 TEST(LaunchOptionsTest, ADisplayIsAPlatformOrAnX11OrWaylandDisplay) {
   EXPECT_FALSE(hasDisplay({}));
   EXPECT_FALSE(hasDisplay({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}));

@@ -19,7 +19,7 @@ QJsonArray rectJson(const NormalizedRect& rect) {
 }  // namespace
 
 QJsonObject documentJson(const AnalyzedDocument& document,
-                         const std::vector<std::pair<int, int>>* progress) {
+                         const std::vector<DocumentAnalyzer::Step>* progress) {
   QJsonArray pages;
   for (const AnalyzedPage& page : document.pages) {
     pages.append(QJsonObject{
@@ -53,7 +53,11 @@ QJsonObject documentJson(const AnalyzedDocument& document,
   };
   if (progress != nullptr) {
     QJsonArray calls;
-    for (auto [index, count] : *progress) calls.append(QJsonArray{index, count});
+    for (const DocumentAnalyzer::Step& step : *progress) {
+      QJsonArray call{step.pageIndex, step.pageCount};
+      if (step.bandCount > 0) call << step.bandIndex << step.bandCount;
+      calls.append(call);
+    }
     json.insert("progress", calls);
   }
   return json;

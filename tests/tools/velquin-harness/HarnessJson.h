@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "library/analysis/DocumentAnalyzer.h"
 #include "library/documents/AnalyzedDocument.h"
 #include "library/redaction/RedactionResult.h"
 
 namespace velquin::harness {
 
 QJsonObject documentJson(const AnalyzedDocument& document,
-                         const std::vector<std::pair<int, int>>* progress);
+                         const std::vector<DocumentAnalyzer::Step>* progress);
 
 QJsonObject resultJson(const RedactionResult& result);
 

@@ -6,7 +6,8 @@
 //                   (--dest DIR | --next-to-original) --fallback DIR
 //
 // analyze prints the analysed document as one line of JSON (with --progress also
-// every progress call); redact analyses the file, redacts it with the chosen
+// every progress call: [page, pages], or [page, pages, band, bands] for a page
+// read in bands); redact analyses the file, redacts it with the chosen
 // findings (all by default) and prints the redaction result. Exit status 0 on
 // success; on a typed error 2 with {"error": case, "message": text}; 1 for a usage
 // error. The work folder of a redaction lies in $TMPDIR.
@@ -118,10 +119,10 @@ void print(const QJsonObject& json) {
 
 int run(const Arguments& arguments) {
   const DocumentAnalyzer analyzer(arguments.options);
-  std::vector<std::pair<int, int>> progressCalls;
+  std::vector<DocumentAnalyzer::Step> progressCalls;
   DocumentAnalyzer::Progress progress;
   if (arguments.progress) {
-    progress = [&progressCalls](int index, int count) { progressCalls.emplace_back(index, count); };
+    progress = [&progressCalls](const DocumentAnalyzer::Step& step) { progressCalls.push_back(step); };
   }
   const AnalyzedDocument document = analyzer.analyze(arguments.file, progress).get();
   if (arguments.command == "analyze") {

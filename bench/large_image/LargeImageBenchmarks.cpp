@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A very large image: the velquin-harness program analyses a generated 160 MP PNG
+// (12800×12500 pixels: a 1600×1250 page of text on white with planted values,
+// tiled 8 × 10) in a child process with --progress.
+//
+//   L1  counters: seconds (wall), cpu_s (user + system of the child), peak_MB (its
+//       peak RSS), bands (the band count the progress calls name), band_calls (the
+//       progress calls that name a band; one per band expected), findings.
+// The harness needs a build with tests. Run: bench/large_image_bench (a few
+// minutes; the image is written once to a temporary folder).
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include "bench/support/ChildRun.h"
+#include "bench/support/GuiBenchmarkMain.h"
+
+namespace {
+
+constexpr int kTileWidth = 1600;
+constexpr int kTileHeight = 1250;
+constexpr int kTilesAcross = 8;
+constexpr int kTilesDown = 10;
+
+QTemporaryDir& workFolder() {
+  static QTemporaryDir folder;
+  return folder;
+}
+
+// One page of 16-pixel text, a line every 34 pixels, identifiers among ordinary lines.
+QImage textTile() {
+  QImage tile(kTileWidth, kTileHeight, QImage::Format_RGB32);
+  tile.fill(Qt::white);
+  QPainter painter(&tile);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(16);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  const QStringList samples{
+      "Bonifico a favore del fornitore, IBAN IT60 X054 2811 1010 0000 0123 456, causale saldo fattura",
+      "Riunione di venerdi alle 10:30 nella sala grande, portare il verbale della settimana scorsa",
+      "Codice fiscale RSSMRA85T10A562S, partita IVA 01234567897, scadenza del contratto 30/06",
+      "Consegna prevista entro la fine del mese, importo 1.250,00 euro, ordine numero 40017",
+      "Contatti: mario.rossi@example.com, telefono +39 347 123 4567, ufficio al secondo piano",
+  };
+  for (int line = 0; 40 + line * 34 < kTileHeight - 20; ++line) {
+    painter.drawText(QPoint(60, 40 + line * 34), samples[line % samples.size()]);
+  }
+  return tile;
+}
+
+QString largePage() {
+  const QString path = workFolder().filePath("tiled-160mp.png");
+  if (QFile::exists(path)) return path;
+  const QImage tile = textTile();
+  QImage page(kTileWidth * kTilesAcross, kTileHeight * kTilesDown, QImage::Format_RGB32);
+  QPainter painter(&page);
+  for (int down = 0; down < kTilesDown; ++down) {
+    for (int across = 0; across < kTilesAcross; ++across) {
+      painter.drawImage(across * kTileWidth, down * kTileHeight, tile);
+    }
+  }
+  painter.end();
+  QImageWriter writer(path, "png");
+  writer.setCompression(1);
+  writer.write(page);
+  return path;
+}
+
+void L1_TiledPage160MP(benchmark::State& state) {
+  const std::string page = largePage().toStdString();
+  const std::string output = workFolder().filePath("analysis.json").toStdString();
+  for (auto _ : state) {
+    const velquin::bench::ChildRun run = velquin::bench::runChild({VELQUIN_HARNESS, "analyze", page, "--progress"}, output);
+    if (run.status != 0) {
+      state.SkipWithError("the harness failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    QFile file(QString::fromStdString(output));
+    file.open(QIODevice::ReadOnly);
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    int bands = 0;
+    int bandCalls = 0;
+    for (const QJsonValue& call : json.value("progress").toArray()) {
+      const QJsonArray step = call.toArray();
+      if (step.size() < 4) continue;
+      ++bandCalls;
+      bands = step.at(3).toInt();
+    }
+    state.counters["seconds"] = run.seconds;
+    state.counters["cpu_s"] = run.cpuSeconds;
+    state.counters["peak_MB"] = run.peakMegabytes;
+    state.counters["bands"] = bands;
+    state.counters["band_calls"] = bandCalls;
+    state.counters["findings"] = static_cast<double>(json.value("findings").toArray().size());
+  }
+}
+BENCHMARK(L1_TiledPage160MP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return velquin::bench::runBenchmarksInGuiApplication(argc, argv);
+}
