@@ -107,7 +107,7 @@ std::filesystem::path workbook200k() {
                            "                  'IT60X05428111010000%08d' % i, i * 1.25,\n"
                            "                  datetime.date(2020, 1, 1) + datetime.timedelta(days=i % 1000)])\n"
                            "book.save(sys.argv[1])\n";
-  const std::string command = "python3 " + script.string() + " " + path.string();
+  const std::string command = "/usr/bin/python3 " + script.string() + " " + path.string();
   if (std::system(command.c_str()) != 0) std::filesystem::remove(path);
   return path;
 }
