@@ -36,6 +36,7 @@ QStringList detailNotes(const RedactionResult& result, SupportedFileKind kind) {
                  (kind == SupportedFileKind::spreadsheet ? QStringLiteral("blanked")
                                                          : QStringLiteral("removed"));
   }
+  for (const std::string& removed : result.removedContent) notes << QString::fromStdString(removed);
   return notes;
 }
 

@@ -3,6 +3,7 @@
 
 #include "library/office/FieldInstruction.h"
 #include "library/office/OfficePackage.h"
+#include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/office/Utf8Text.h"
@@ -318,6 +319,7 @@ class Reader {
 std::optional<std::string> packagePart(const ZipArchive& archive, std::string_view name) {
   for (const ZipArchive::Entry& entry : archive.entries()) {
     if (!samePartName(entry.name, name)) continue;
+    if (!fitsXmlPartBudget(entry.uncompressedSize)) throw DocxError(entry.name + " is past the XML size budget");
     const std::vector<std::uint8_t> data = archive.entryData(entry);
     return std::string(data.begin(), data.end());
   }

@@ -10,7 +10,10 @@
 // mc:AlternateContent only the first mc:Choice (else the mc:Fallback) is read. A
 // drawing, picture or embedded object without text-box content becomes one U+FFFC
 // with the attachment attribute. XML is parsed without network, DTDs or entity
-// substitution. Throws DocxError, or the archive's ZipError, for what it cannot read;
+// substitution, as trees under the budget of XmlBudget.h (a part past
+// kMaxXmlPartBytes is refused before it is inflated): the body is read as a tree
+// because fields run across runs and paragraphs and text boxes nest in alternate
+// content. Throws DocxError, or the archive's ZipError, for what it cannot read;
 // the result is a pure function of the archive's bytes.
 #pragma once
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/OdtReader.h"
 
+#include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/office/Utf8Text.h"
@@ -237,8 +238,10 @@ class Reader {
 }  // namespace
 
 RichText readOdt(const ZipArchive& archive) {
-  const std::optional<std::vector<std::uint8_t>> content = archive.dataNamed("content.xml");
-  if (!content) throw OdtError("no content.xml");
+  const std::optional<ZipArchive::Entry> entry = archive.entryNamed("content.xml");
+  if (!entry) throw OdtError("no content.xml");
+  if (!fitsXmlPartBudget(entry->uncompressedSize)) throw OdtError("content.xml is past the XML size budget");
+  const std::optional<std::vector<std::uint8_t>> content = archive.entryData(*entry);
   const std::string_view bytes(reinterpret_cast<const char*>(content->data()), content->size());
   std::optional<XmlDocument> document = XmlDocument::parse(bytes, XmlParseMode::keepWhitespace);
   if (!document) throw OdtError("content.xml is not well-formed");

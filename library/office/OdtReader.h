@@ -11,7 +11,9 @@
 // dropped, and text:s, text:tab and text:line-break give their characters (" " times
 // text:c, "\t", U+2028). Repeated rows are capped like columns, and the whole text at
 // maxOdtTextLength. A draw:image or embedded object is one U+FFFC with the
-// attachment attribute. Throws OdtError, or the archive's ZipError; the result is a
+// attachment attribute. content.xml is read as a tree under the budget of XmlBudget.h
+// (automatic styles are looked up while the body is read); a content.xml past
+// kMaxXmlPartBytes is refused before it is inflated. Throws OdtError, or the archive's ZipError; the result is a
 // pure function of the archive's bytes.
 #pragma once
 

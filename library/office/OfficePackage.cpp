@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/office/ZipArchive.h"
@@ -37,16 +38,39 @@ bool PartNameLess::operator()(std::string_view a, std::string_view b) const {
   });
 }
 
+bool isActiveXPart(std::string_view name) {
+  for (std::size_t at = 0; at + 8 <= name.size(); ++at) {
+    if ((at == 0 || name[at - 1] == '/') && samePartName(name.substr(at, 8), "activex/")) return true;
+  }
+  return false;
+}
+
+bool isCustomXmlBinary(std::string_view name) {
+  return name.size() > 10 && samePartName(name.substr(0, 10), "customxml/") && !isXmlPartName(name);
+}
+
 bool samePartName(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-OfficePackage OfficePackage::load(const std::filesystem::path& path) {
+OfficePackage OfficePackage::load(const std::filesystem::path& path, const PartFilter& inflate) {
   const ZipArchive archive = ZipArchive::open(path);
+  std::int64_t total = 0;
+  for (const ZipArchive::Entry& entry : archive.entries()) {
+    if (endsWith(entry.name, "/") || isDroppedUnread(entry.name)) continue;
+    total += entry.uncompressedSize;
+    if (total > kMaxPackageBytes || (isXmlPartName(entry.name) && entry.uncompressedSize > kMaxXmlPartBytes)) {
+      throw ZipError::unsupported("size limit");
+    }
+  }
   OfficePackage package;
   for (const ZipArchive::Entry& entry : archive.entries()) {
     if (endsWith(entry.name, "/")) continue;
+    if (inflate && !inflate(entry.name)) {
+      package.leftOut.insert(entry.name);
+      continue;
+    }
     Bytes data = archive.entryData(entry);
     package.order.push_back(entry.name);
     package.parts.insert_or_assign(entry.name, std::move(data));
@@ -194,7 +218,7 @@ std::map<std::string, std::set<std::string>> OfficePackage::removeParts(const Na
 std::vector<std::string> OfficePackage::validate() const {
   std::vector<std::string> problems;
   for (const std::string& name : order) {
-    if (!endsWith(name, ".xml") && !endsWith(name, ".rels") && !endsWith(name, ".vml")) continue;
+    if (!isXmlPartName(name)) continue;
     const Bytes* bytes = part(name);
     if (bytes == nullptr || !XmlDocument::parse(asText(*bytes), XmlParseMode::dropBlankText)) {
       problems.push_back(name + " is not well-formed XML");

@@ -12,8 +12,12 @@
 // Invariant: every key of `parts` stands in `order`, and every name of `order` has
 // bytes under its case-insensitive spelling in `parts`.
 //
-// load() reads every entry through one ZipArchive, so the archive's total size budget
-// covers the whole package; it throws std::filesystem::filesystem_error or ZipError.
+// load() reads every entry through one ZipArchive (or those `inflate` accepts; the
+// others are only named in `leftOut`), under the budget of XmlBudget.h: an XML part
+// past kMaxXmlPartBytes, or entries past kMaxPackageBytes together (inflated or not,
+// except those isDroppedUnread names), are refused as ZipError::unsupported("size
+// limit") before anything is inflated. It throws
+// std::filesystem::filesystem_error or ZipError.
 // serialize() throws the writer's ZipError beyond the ZIP format's limits, so no
 // broken archive is ever returned. relationships(), removeParts() and validate()
 // never throw on bad content: an unreadable part reads as empty, is left alone, or is
@@ -24,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +47,15 @@ struct PartNameLess {
 // True when the names are equal ignoring ASCII case.
 bool samePartName(std::string_view a, std::string_view b);
 
+// Parts of an ActiveX control: every part in an "activeX/" folder (ASCII case ignored).
+bool isActiveXPart(std::string_view name);
+
+// Binary items of custom XML data: parts under "customXml/" not named like XML.
+bool isCustomXmlBinary(std::string_view name);
+
+// Parts no reader needs and no copy keeps: ActiveX controls and custom binary items.
+inline bool isDroppedUnread(std::string_view name) { return isActiveXPart(name) || isCustomXmlBinary(name); }
+
 class OfficePackage {
  public:
   using Bytes = std::vector<std::uint8_t>;
@@ -56,10 +70,14 @@ class OfficePackage {
     friend bool operator==(const Relationship&, const Relationship&) = default;
   };
 
+  using PartFilter = std::function<bool(std::string_view name)>;
+
   std::vector<std::string> order;
   std::map<std::string, Bytes, PartNameLess> parts;
+  // Entries load() did not inflate; they are no parts of this package.
+  NameSet leftOut;
 
-  static OfficePackage load(const std::filesystem::path& path);
+  static OfficePackage load(const std::filesystem::path& path, const PartFilter& inflate = {});
 
   // With bytes: stores them; a new name joins the end of `order`, an existing one
   // keeps its place. With nothing: the part and every occurrence of its name leave.

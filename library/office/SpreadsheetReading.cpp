@@ -9,7 +9,9 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
 #include "library/office/Workbook.h"
-#include "library/office/XmlDocument.h"
+#include "library/office/VisibleText.h"
+#include "library/office/XmlBudget.h"
+#include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
 #include "library/office/ZipArchive.h"
 #include "library/office/Utf8Text.h"
@@ -67,37 +69,89 @@ QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings)
     return textFromUtf8(text);
   }
   if (type == "e") return {};
+  if (xml::firstChildElement(cell, "v") == nullptr) {
+    if (const xmlNode* formula = xml::firstChildElement(cell, "f")) {
+      return formulaLiterals(textFromUtf8(xml::stringValue(formula))).visible;
+    }
+  }
   return firstValue(cell);
 }
 
-std::pair<SheetText, std::vector<xmlNode*>> sheetText(const xmlNode* root, const QString& name,
-                                                      const std::vector<QString>& sharedStrings) {
-  SheetText sheet;
-  sheet.name = name;
-  std::vector<xmlNode*> cells;
-  const xmlNode* data = root == nullptr ? nullptr : xml::firstChildElement(root, "sheetData");
-  if (data == nullptr) return {std::move(sheet), std::move(cells)};
-  bool firstRow = true;
-  for (const xmlNode* row : xml::childElements(data, "row")) {
-    if (!firstRow) sheet.text.append(u'\n');
-    firstRow = false;
-    bool firstCell = true;
-    for (xmlNode* cell : xml::childElements(row, "c")) {
-      if (!firstCell) sheet.text.append(u'\t');
-      firstCell = false;
-      const std::int64_t start = sheet.text.size();
-      sheet.text.append(cellText(cell, sharedStrings));
-      sheet.cells.push_back({start, static_cast<std::int64_t>(sheet.text.size())});
-      cells.push_back(cell);
+std::vector<xmlNode*> headersAndFooters(const xmlNode* headerFooter) {
+  std::vector<xmlNode*> found;
+  for (xmlNode* element : xml::childElements(headerFooter)) {
+    const std::string_view name = xml::localName(element);
+    if (name == "oddHeader" || name == "oddFooter" || name == "evenHeader" || name == "evenFooter" ||
+        name == "firstHeader" || name == "firstFooter") {
+      found.push_back(element);
     }
   }
-  return {std::move(sheet), std::move(cells)};
+  return found;
+}
+
+QString headerFooterSource(const xmlNode* element) { return textFromUtf8(xml::stringValue(element)); }
+
+void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
+               const std::function<void(xmlNode* headerFooter)>& onHeaderFooter, std::string* output) {
+  int sheetDataSeen = 0;
+  bool inFirstSheetData = false;
+  XmlStream::walk(
+      bytes,
+      [&](int depth, std::string_view name) {
+        if (depth == 1) {
+          inFirstSheetData = name == "sheetData" && ++sheetDataSeen == 1;
+          return name == "headerFooter";
+        }
+        return depth == 2 && inFirstSheetData && name == "row";
+      },
+      [&](xmlNode* element) {
+        if (xml::localName(element) == "row") {
+          onRow(element);
+        } else {
+          onHeaderFooter(element);
+        }
+        return true;
+      },
+      output);
+}
+
+SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings) {
+  SheetText sheet;
+  sheet.name = name;
+  std::vector<QString> headers;
+  bool firstRow = true;
+  walkSheet(
+      bytes,
+      [&](xmlNode* row) {
+        if (!firstRow) sheet.text.append(u'\n');
+        firstRow = false;
+        bool firstCell = true;
+        for (const xmlNode* cell : xml::childElements(row, "c")) {
+          if (!firstCell) sheet.text.append(u'\t');
+          firstCell = false;
+          const std::int64_t start = sheet.text.size();
+          sheet.text.append(cellText(cell, sharedStrings));
+          sheet.cells.push_back({start, static_cast<std::int64_t>(sheet.text.size())});
+        }
+      },
+      [&](xmlNode* headerFooter) {
+        for (const xmlNode* element : headersAndFooters(headerFooter)) {
+          headers.push_back(headerFooterText(headerFooterSource(element)).visible);
+        }
+      });
+  for (const QString& header : headers) {
+    if (!sheet.text.isEmpty()) sheet.text.append(u'\n');
+    const std::int64_t start = sheet.text.size();
+    sheet.text.append(header);
+    sheet.cells.push_back({start, static_cast<std::int64_t>(sheet.text.size())});
+  }
+  return sheet;
 }
 
 std::vector<SheetText> read(const std::filesystem::path& path) {
   OfficePackage package;
   try {
-    package = OfficePackage::load(path);
+    package = OfficePackage::load(path, [](std::string_view name) { return isXmlPartName(name); });
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
@@ -108,9 +162,7 @@ std::vector<SheetText> read(const std::filesystem::path& path) {
   for (const Workbook::Sheet& sheet : workbook.sheets) {
     const auto* bytes = package.part(sheet.path);
     if (bytes == nullptr) throw AnalysisError::unreadable();
-    auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
-    if (!document) throw AnalysisError::unreadable();
-    sheets.push_back(sheetText(document->root(), sheet.name, workbook.sharedStrings).first);
+    sheets.push_back(sheetText(asText(*bytes), sheet.name, workbook.sharedStrings));
   }
   return sheets;
 }

@@ -41,16 +41,39 @@ std::string_view view(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-RichText readPackage(std::vector<std::uint8_t> bytes) {
-  const ZipArchive archive(std::move(bytes));
-  if (archive.entryNamed("[Content_Types].xml")) return readDocx(archive);
+enum class PackageFormat { docx, odt, other };
+
+PackageFormat packageFormat(const ZipArchive& archive) {
+  if (archive.entryNamed("[Content_Types].xml")) return PackageFormat::docx;
   if (const std::optional<std::vector<std::uint8_t>> mimetype = archive.dataNamed("mimetype")) {
     if (QString::fromUtf8(view(*mimetype).data(), static_cast<qsizetype>(mimetype->size())).trimmed() ==
         QLatin1String(odtMimeType.data(), static_cast<qsizetype>(odtMimeType.size()))) {
-      return readOdt(archive);
+      return PackageFormat::odt;
     }
   }
+  return PackageFormat::other;
+}
+
+RichText readPackage(std::vector<std::uint8_t> bytes) {
+  const ZipArchive archive(std::move(bytes));
+  switch (packageFormat(archive)) {
+    case PackageFormat::docx: return readDocx(archive);
+    case PackageFormat::odt: return readOdt(archive);
+    case PackageFormat::other: break;
+  }
   throw AnalysisError::unreadable();
+}
+
+int packagePictureCount(std::vector<std::uint8_t> bytes) {
+  const ZipArchive archive(std::move(bytes));
+  const PackageFormat format = packageFormat(archive);
+  int count = 0;
+  for (const ZipArchive::Entry& entry : archive.entries()) {
+    const std::string_view name = entry.name;
+    if (format == PackageFormat::docx && name.starts_with("word/media/")) ++count;
+    if (format == PackageFormat::odt && name.starts_with("Pictures/") && !name.ends_with('/')) ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -72,18 +95,13 @@ RichText loadWordDocument(const std::filesystem::path& path, const QString& cont
 
 int wordImageCount(const std::filesystem::path& path, const QString& contentType) {
   try {
-    const std::optional<WordDocumentType> type = wordDocumentType(contentType);
-    if (!type || *type == WordDocumentType::doc) return 0;
+    if (!wordDocumentType(contentType)) return 0;
     std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
     if (!bytes) return 0;
-    if (*type == WordDocumentType::rtf) return countRtfPictures(view(*bytes));
-    int count = 0;
-    for (const ZipArchive::Entry& entry : ZipArchive::parse(*bytes)) {
-      const std::string_view name = entry.name;
-      if (*type == WordDocumentType::docx && name.starts_with("word/media/")) ++count;
-      if (*type == WordDocumentType::odt && name.starts_with("Pictures/") && !name.ends_with('/')) ++count;
-    }
-    return count;
+    const std::string_view text = view(*bytes);
+    if (text.starts_with(rtfSignature)) return countRtfPictures(text);
+    if (text.starts_with(zipSignature)) return packagePictureCount(std::move(*bytes));
+    return 0;
   } catch (const std::exception&) {
     return 0;
   }

@@ -10,10 +10,11 @@
 // failure of a reader, is AnalysisError unreadable. All readers keep the main story
 // only (see their headers), and the same file always gives the same RichText.
 //
-// wordImageCount never throws: "word/media/" entries of a docx (a folder entry
-// included), "Pictures/" entries of an odt that do not end in "/", the \pict pictures
-// of an RTF not counting their \nonshppict fallback copies, 0 for any other type,
-// and 0 whenever the file cannot be read. Files larger than maxWordFileSize are not
+// wordImageCount never throws and follows the reader the signature chooses, whatever
+// the type says: "word/media/" entries of a docx (a folder entry included),
+// "Pictures/" entries of an odt that do not end in "/", the \pict pictures of an RTF
+// not counting their \nonshppict fallback copies, 0 for a doc, for a type without a
+// word-processing reader, and whenever the file cannot be read. Files larger than maxWordFileSize are not
 // read.
 #pragma once
 

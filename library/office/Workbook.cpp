@@ -6,6 +6,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
+#include "library/office/XmlStream.h"
 #include "library/office/Utf8Text.h"
 
 namespace velquin {
@@ -32,12 +33,17 @@ std::vector<QString> readSharedStrings(const OfficePackage& package, const std::
   std::vector<QString> strings;
   const auto* bytes = package.part(path);
   if (bytes == nullptr) return strings;
-  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
-  if (!document) return strings;
-  for (const xmlNode* item : xml::childElements(document->root(), "si")) {
-    std::string text;
-    OfficePackage::richText(item, text);
-    strings.push_back(textFromUtf8(text));
+  try {
+    XmlStream::walk(
+        asText(*bytes), [](int depth, std::string_view name) { return depth == 1 && name == "si"; },
+        [&](xmlNode* item) {
+          std::string text;
+          OfficePackage::richText(item, text);
+          strings.push_back(textFromUtf8(text));
+          return true;
+        });
+  } catch (const AnalysisError&) {
+    strings.clear();
   }
   return strings;
 }

@@ -4,8 +4,9 @@
 //
 // parse() follows the package's officeDocument relationship (falling back to
 // "xl/workbook.xml"), takes every "sheet" of the first "sheets" element whose
-// relationship is a worksheet, and reads the shared strings in whitespace-keeping
-// mode (a missing or unreadable shared-strings part gives no strings and no error).
+// relationship is a worksheet, and streams the shared strings, whitespace kept (a
+// missing or unreadable shared-strings part, or one past the stream budget of
+// XmlBudget.h, gives no strings and no error).
 // It throws AnalysisError::unreadable when there is no readable workbook part and
 // AnalysisError::noPages when no worksheet is left.
 #pragma once

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/XmlDocument.h"
 
+#include "library/office/XmlBudget.h"
+
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
 #include <climits>
+#include <cstdint>
 #include <mutex>
 
 namespace velquin {
@@ -17,6 +20,47 @@ void refuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*
   auto* parser = static_cast<xmlParserCtxt*>(context);
   parser->wellFormed = 0;
   xmlStopParser(parser);
+}
+
+// Counts the nodes the tree builder is about to create and stops the parse, as not
+// well-formed, once they pass the tree budget.
+struct TreeBudget {
+  std::int64_t nodes = 0;
+  startElementNsSAX2Func startElement = nullptr;
+  charactersSAXFunc characters = nullptr;
+  charactersSAXFunc cdata = nullptr;
+};
+
+// The budget of the parse running on this thread; parses never nest.
+thread_local TreeBudget* currentBudget = nullptr;
+
+bool spend(xmlParserCtxt* parser, std::int64_t nodes) {
+  TreeBudget* budget = currentBudget;
+  budget->nodes += nodes;
+  if (budget->nodes <= kMaxXmlTreeNodes) return true;
+  parser->wellFormed = 0;
+  xmlStopParser(parser);
+  return false;
+}
+
+void countedStartElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                         int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaulted,
+                         const xmlChar** attributes) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  if (!spend(parser, 1 + 2 * std::int64_t{attributeCount})) return;
+  currentBudget
+      ->startElement(context, localname, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted,
+                     attributes);
+}
+
+void countedCharacters(void* context, const xmlChar* text, int length) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  if (spend(parser, 1)) currentBudget->characters(context, text, length);
+}
+
+void countedCdata(void* context, const xmlChar* text, int length) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  if (spend(parser, 1)) currentBudget->cdata(context, text, length);
 }
 
 struct FreeParser {
@@ -44,14 +88,22 @@ void initializeXmlParser() {
 
 std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMode mode) {
   initializeXmlParser();
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) return std::nullopt;
   std::unique_ptr<xmlParserCtxt, FreeParser> parser(xmlNewParserCtxt());
   if (!parser || parser->sax == nullptr) return std::nullopt;
   parser->sax->internalSubset = refuseDoctype;
+  TreeBudget budget{0, parser->sax->startElementNs, parser->sax->characters, parser->sax->cdataBlock};
+  if (budget.startElement == nullptr || budget.characters == nullptr || budget.cdata == nullptr) return std::nullopt;
+  currentBudget = &budget;
+  parser->sax->startElementNs = countedStartElement;
+  parser->sax->characters = countedCharacters;
+  parser->sax->ignorableWhitespace = countedCharacters;
+  parser->sax->cdataBlock = countedCdata;
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (mode == XmlParseMode::dropBlankText) options |= XML_PARSE_NOBLANKS;
   xmlDoc* parsed = xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                      nullptr, nullptr, options);
+  currentBudget = nullptr;
   if (parsed == nullptr) return std::nullopt;
   XmlDocument document(parsed);
   if (!parser->wellFormed || hasDoctype(parsed) || xmlDocGetRootElement(parsed) == nullptr) {

@@ -6,7 +6,9 @@
 // never loads a DTD and never lifts libxml2's size and depth limits. A document that
 // carries a DOCTYPE is refused as not well-formed (packages of the Open Packaging
 // Conventions may not hold DTDs); the parser stops at the declaration, before any
-// entity is read. Two modes: `dropBlankText` (libxml2's XML_PARSE_NOBLANKS) for parts
+// entity is read. A part past the tree budget of XmlBudget.h (its bytes, or the nodes
+// the tree would hold) is refused like a part that is not well-formed, and the parse
+// stops as soon as the budget is spent. Two modes: `dropBlankText` (libxml2's XML_PARSE_NOBLANKS) for parts
 // that are only read, `keepWhitespace` for parts that are rewritten or whose
 // whitespace-only texts matter.
 //
@@ -46,7 +48,7 @@ void initializeXmlParser();
 class XmlDocument {
  public:
   // The parsed document, or nothing when `bytes` are not well-formed XML, have no
-  // root element, or carry a DOCTYPE.
+  // root element, carry a DOCTYPE or exceed the tree budget.
   static std::optional<XmlDocument> parse(std::string_view bytes, XmlParseMode mode);
 
   XmlDocument(XmlDocument&&) noexcept = default;

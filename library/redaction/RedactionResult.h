@@ -8,11 +8,15 @@
 // `droppedFrames` the original's image frames the copy does not contain;
 // `removedImages` the pictures removed from a word-processing copy or replaced in
 // a workbook; `savedInFallback` whether the copy went to the fallback folder
-// instead of its destination. Equal when all six fields are equal.
+// instead of its destination; `removedContent` the user's notes of the kinds of
+// content a workbook copy lost because they could not be proven clean ("ActiveX
+// controls removed"). Equal when all seven fields are equal.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace velquin {
 
@@ -23,6 +27,7 @@ struct RedactionResult {
   std::int64_t droppedFrames = 0;
   std::int64_t removedImages = 0;
   bool savedInFallback = false;
+  std::vector<std::string> removedContent;
 
   friend bool operator==(const RedactionResult&, const RedactionResult&) = default;
 };

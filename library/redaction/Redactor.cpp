@@ -68,8 +68,8 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
     case SupportedFileKind::spreadsheet: {
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, "xlsx", workFolder);
-      const std::int64_t replaced = Spreadsheet::redact(document, findings, target);
-      return RedactionResult{target, all, 0, 0, replaced, false};
+      Spreadsheet::WorkbookCopy copy = Spreadsheet::redact(document, findings, target);
+      return RedactionResult{target, all, 0, 0, copy.pictures, false, std::move(copy.removed)};
     }
   }
   throw FileError(FileError::Case::other, 0, document.url, "Couldn't choose a writer for");

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "library/office/XmlDocument.h"
+#include "library/documents/AnalysisError.h"
+#include "library/office/XmlBudget.h"
+#include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
 #include "library/images/ImageWriter.h"
 
@@ -59,17 +61,24 @@ OfficePackage::NameSet relatedTargets(const OfficePackage& package, std::initial
   return targets;
 }
 
-// Rewrites every worksheet that lost relationships, through `edit(root, removedIds)`.
+// Rewrites every worksheet that lost relationships as a stream: each element below
+// the root other than "sheetData" goes through `edit(element, removedIds)`, which
+// returns false to leave it out. A worksheet that cannot be read is left as it is.
 template <typename Edit>
 void editWorksheets(OfficePackage& package, const std::map<std::string, std::set<std::string>>& removed, Edit edit) {
   for (const auto& [source, ids] : removed) {
     if (!source.starts_with("xl/worksheets/")) continue;
     const auto* bytes = package.part(source);
     if (bytes == nullptr) continue;
-    auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
-    if (!document) continue;
-    edit(document->root(), ids);
-    package.setPart(source, toBytes(document->serialize()));
+    std::string rewritten;
+    try {
+      XmlStream::walk(
+          asText(*bytes), [](int depth, std::string_view name) { return depth == 1 && name != "sheetData"; },
+          [&](xmlNode* element) { return edit(element, ids); }, &rewritten);
+    } catch (const AnalysisError&) {
+      continue;
+    }
+    package.setPart(source, toBytes(rewritten));
   }
 }
 
@@ -80,15 +89,55 @@ bool namesRemoved(const xmlNode* element, const std::set<std::string>& ids) {
 
 bool hasElementChild(const xmlNode* node) { return !xml::childElements(node).empty(); }
 
-// The "oleObject" elements anywhere below `node`.
-void collectOleObjects(xmlNode* node, std::vector<xmlNode*>& found) {
+// The elements named `name` anywhere below `node`.
+void collectNamed(xmlNode* node, std::string_view name, std::vector<xmlNode*>& found) {
   for (xmlNode* child : xml::childElements(node)) {
-    if (xml::localName(child) == "oleObject") {
+    if (xml::localName(child) == name) {
       found.push_back(child);
     } else {
-      collectOleObjects(child, found);
+      collectNamed(child, name, found);
     }
   }
+}
+
+// Removes from `top`, an element below a worksheet's root, the `object` elements that
+// name removed relationships, each with its fallback form: the nearest enclosing
+// AlternateContent. False when `top` itself goes: it is such an AlternateContent, or
+// a `list` element left without elements.
+bool dropRemovedObjects(xmlNode* top, const std::set<std::string>& ids, std::string_view object,
+                        std::string_view list) {
+  std::vector<xmlNode*> objects;
+  collectNamed(top, object, objects);
+  std::set<xmlNode*> doomed;
+  for (xmlNode* found : objects) {
+    if (!namesRemoved(found, ids)) continue;
+    xmlNode* outermost = found;
+    for (xmlNode* up = found->parent; up != nullptr; up = up->parent) {
+      if (xml::localName(up) == "AlternateContent") {
+        outermost = up;
+        break;
+      }
+    }
+    doomed.insert(outermost);
+  }
+  if (doomed.contains(top)) return false;
+  // Nodes inside another doomed node go with it.
+  std::vector<xmlNode*> detachable;
+  for (xmlNode* node : doomed) {
+    bool inside = false;
+    for (xmlNode* up = node->parent; up != nullptr && !inside; up = up->parent) inside = doomed.contains(up);
+    if (!inside) detachable.push_back(node);
+  }
+  for (xmlNode* node : detachable) xml::detach(node);
+  return !(xml::localName(top) == list && !hasElementChild(top));
+}
+
+// Archives and compound files hide their content from the text proof.
+bool isOpaqueContainer(const OfficePackage::Bytes& bytes) {
+  static constexpr std::string_view zip("PK\x03\x04", 4);
+  static constexpr std::string_view compound("\xD0\xCF\x11\xE0", 4);
+  const std::string_view head = asText(bytes).substr(0, 4);
+  return head == zip || head == compound;
 }
 
 }  // namespace
@@ -96,11 +145,9 @@ void collectOleObjects(xmlNode* node, std::vector<xmlNode*>& found) {
 void removeComments(OfficePackage& package) {
   const auto targets = relatedTargets(package, {"/comments", "/threadedComment", "/vmlDrawing", "/person"});
   const auto removed = package.removeParts(targets);
-  editWorksheets(package, removed, [](xmlNode* root, const std::set<std::string>& ids) {
-    for (xmlNode* element : xml::childElements(root)) {
-      const auto name = xml::localName(element);
-      if ((name == "legacyDrawing" || name == "legacyDrawingHF") && namesRemoved(element, ids)) xml::detach(element);
-    }
+  editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
+    const auto name = xml::localName(element);
+    return !((name == "legacyDrawing" || name == "legacyDrawingHF") && namesRemoved(element, ids));
   });
 }
 
@@ -117,34 +164,44 @@ void scrubDocProps(OfficePackage& package) {
 void removeEmbeddedObjects(OfficePackage& package) {
   const auto targets = relatedTargets(package, {"/oleObject", "/package"});
   const auto removed = package.removeParts(targets);
-  editWorksheets(package, removed, [](xmlNode* root, const std::set<std::string>& ids) {
-    std::vector<xmlNode*> objects;
-    collectOleObjects(root, objects);
-    // Each removed object goes with its fallback form: the nearest enclosing
-    // AlternateContent. Nodes inside another doomed node go with it.
-    std::set<xmlNode*> doomed;
-    for (xmlNode* object : objects) {
-      if (!namesRemoved(object, ids)) continue;
-      xmlNode* outermost = object;
-      for (xmlNode* up = object->parent; up != nullptr && up != root; up = up->parent) {
-        if (xml::localName(up) == "AlternateContent") {
-          outermost = up;
-          break;
-        }
-      }
-      doomed.insert(outermost);
-    }
-    std::vector<xmlNode*> detachable;
-    for (xmlNode* node : doomed) {
-      bool inside = false;
-      for (xmlNode* up = node->parent; up != nullptr && !inside; up = up->parent) inside = doomed.contains(up);
-      if (!inside) detachable.push_back(node);
-    }
-    for (xmlNode* node : detachable) xml::detach(node);
-    for (xmlNode* list : xml::childElements(root, "oleObjects")) {
-      if (!hasElementChild(list)) xml::detach(list);
-    }
+  editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
+    return dropRemovedObjects(element, ids, "oleObject", "oleObjects");
   });
+}
+
+std::vector<std::string> removeUnprovableParts(OfficePackage& package) {
+  OfficePackage::NameSet controls;
+  OfficePackage::NameSet customData;
+  OfficePackage::NameSet containers;
+  std::vector<std::string> names(package.leftOut.begin(), package.leftOut.end());
+  names.insert(names.end(), package.order.begin(), package.order.end());
+  for (const std::string& name : names) {
+    if (isActiveXPart(name)) {
+      controls.insert(name);
+    } else if (isCustomXmlBinary(name)) {
+      customData.insert(name);
+    } else if (const auto* bytes = package.part(name); bytes != nullptr && isOpaqueContainer(*bytes)) {
+      containers.insert(name);
+    }
+  }
+  std::vector<std::string> notes;
+  if (!controls.empty()) {
+    const auto removed = package.removeParts(controls);
+    editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
+      return dropRemovedObjects(element, ids, "control", "controls");
+    });
+    notes.emplace_back("ActiveX controls removed");
+  }
+  if (!customData.empty()) {
+    package.removeParts(customData);
+    notes.emplace_back("custom data removed");
+  }
+  if (!containers.empty()) {
+    package.removeParts(containers);
+    notes.emplace_back("embedded files removed");
+  }
+  package.leftOut.clear();
+  return notes;
 }
 
 std::int64_t blankMedia(OfficePackage& package) {

@@ -5,7 +5,9 @@
 // Each works on the package in place and removes parts through removeParts(), so no
 // relationship or content-type override is left pointing at a removed part. None
 // throws on bad content: a part that cannot be parsed is left as it is (the final
-// consistency check of the redaction then reports it).
+// consistency check of the redaction then reports it). Worksheets are edited as
+// streams (XmlStream.h), only the elements below their root other than "sheetData"
+// being built.
 //
 // - removeComments: legacy and threaded comments, persons and VML drawings leave,
 //   and worksheets lose the "legacyDrawing"/"legacyDrawingHF" elements that named
@@ -16,12 +18,23 @@
 // - removeEmbeddedObjects: targets of "/oleObject" and "/package" relationships leave,
 //   with the worksheets' "oleObject" elements that named them (and an enclosing
 //   "mc:AlternateContent"), and "oleObjects" elements left empty.
+// - removeUnprovableParts: parts the value proof cannot see into leave: ActiveX
+//   controls (every part in an "activeX/" folder, with the worksheets' "control"
+//   elements that named them, an enclosing "mc:AlternateContent", and "controls"
+//   elements left empty), binary items of "customXml/" (parts there not named like
+//   XML), and every other part that starts with a ZIP or compound-file signature.
+//   Parts named in `leftOut` count too, so a package loaded without inflating the
+//   parts isDroppedUnread names loses them all the same. Returns the user's notes of what went, in
+//   this order: "ActiveX controls removed", "custom data removed", "embedded files
+//   removed".
 // - blankMedia: every "xl/media/" part becomes a 1 by 1 white image of the type its
 //   extension names (PNG for unknown ones); returns how many were replaced.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/office/OfficePackage.h"
 
@@ -34,6 +47,7 @@ extern const std::string_view appTemplate;
 void removeComments(OfficePackage& package);
 void scrubDocProps(OfficePackage& package);
 void removeEmbeddedObjects(OfficePackage& package);
+std::vector<std::string> removeUnprovableParts(OfficePackage& package);
 std::int64_t blankMedia(OfficePackage& package);
 
 // A 1 by 1 opaque white image encoded as `mimeType` ("image/png", "image/jpeg",

@@ -14,7 +14,8 @@
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/office/Workbook.h"
-#include "library/office/XmlDocument.h"
+#include "library/office/VisibleText.h"
+#include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
 #include "library/redaction/FileError.h"
 #include "library/office/Utf8Text.h"
@@ -22,14 +23,6 @@
 namespace velquin::Spreadsheet {
 
 namespace {
-
-XmlDocument parseOrUnreadable(const OfficePackage& package, const std::string& name) {
-  const auto* bytes = package.part(name);
-  if (bytes == nullptr) throw AnalysisError::unreadable();
-  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
-  if (!document) throw AnalysisError::unreadable();
-  return std::move(*document);
-}
 
 std::optional<std::string> sharedFormulaId(const xmlNode* cell) {
   const xmlNode* formula = xml::firstChildElement(cell, "f");
@@ -68,32 +61,86 @@ std::map<std::size_t, std::vector<Redactor::Span>> spansByCell(const std::vector
   return spans;
 }
 
+// A cell that reads as the string literals of its formula.
+bool readsFormulaLiterals(const xmlNode* cell) {
+  const auto type = xml::attribute(cell, "t");
+  return type != "s" && type != "inlineStr" && type != "e" && xml::firstChildElement(cell, "v") == nullptr &&
+         xml::firstChildElement(cell, "f") != nullptr;
+}
+
+void setText(xmlNode* element, const QString& text) {
+  xml::removeChildren(element);
+  const std::string bytes = text.toStdString();
+  xml::appendChild(element, xmlNewDocTextLen(element->doc, reinterpret_cast<const xmlChar*>(bytes.data()),
+                                             static_cast<int>(bytes.size())));
+}
+
+std::vector<VisibleText::Replacement> replacementsOf(const std::vector<Redactor::Span>& spans) {
+  std::vector<VisibleText::Replacement> replacements;
+  for (const Redactor::Span& span : mergeSpans(spans)) replacements.push_back({span.range, span.placeholder});
+  return replacements;
+}
+
 // Rewrites the worksheet at `page`, adding the shared strings its untouched cells use.
+// The part is read three times as a stream: its text, checked against the page; the
+// shared formulas of the cells that become plain text and the strings the others
+// keep; and, only when something on the page was chosen, the rewrite.
 void redactSheet(OfficePackage& package, const Workbook& workbook, const AnalyzedDocument& document,
                  const std::vector<Finding>& findings, std::size_t page, std::set<std::int64_t>& kept) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
-  XmlDocument xml = parseOrUnreadable(package, sheet.path);
-  auto [text, cells] = sheetText(xml.root(), sheet.name, workbook.sharedStrings);
+  const auto* stored = package.part(sheet.path);
+  if (stored == nullptr) throw AnalysisError::unreadable();
+  const std::string_view bytes = asText(*stored);
+  const SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings);
   if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
 
   const auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
   std::set<std::string> sharedFormulas;
-  for (const auto& [index, cellSpans] : spans) {
-    if (auto id = sharedFormulaId(cells[index])) sharedFormulas.insert(*id);
-  }
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    xmlNode* cell = cells[i];
-    if (auto touched = spans.find(i); touched != spans.end()) {
-      const Utf16Range range = text.cells[i];
-      writeInlineString(cell, replaceSpans(touched->second, text.text.mid(range.lowerBound, range.length())));
-      continue;
-    }
-    if (auto id = sharedFormulaId(cell); id && sharedFormulas.contains(*id)) {
-      xml::detach(xml::firstChildElement(cell, "f"));
-    }
-    keepSharedString(cell, kept);
-  }
-  package.setPart(sheet.path, toBytes(xml.serialize()));
+  std::size_t cellCount = 0;
+  walkSheet(
+      bytes,
+      [&](xmlNode* row) {
+        for (const xmlNode* cell : xml::childElements(row, "c")) {
+          if (!spans.contains(cellCount++)) {
+            keepSharedString(cell, kept);
+          } else if (auto id = sharedFormulaId(cell); id && !readsFormulaLiterals(cell)) {
+            sharedFormulas.insert(*id);
+          }
+        }
+      },
+      [](xmlNode*) {});
+  if (spans.empty()) return;
+
+  std::size_t index = 0;
+  std::size_t headerIndex = cellCount;
+  std::string rewritten;
+  walkSheet(
+      bytes,
+      [&](xmlNode* row) {
+        for (xmlNode* cell : xml::childElements(row, "c")) {
+          const auto touched = spans.find(index);
+          const Utf16Range range = text.cells[index++];
+          if (touched == spans.end()) {
+            if (auto id = sharedFormulaId(cell); id && sharedFormulas.contains(*id)) {
+              xml::detach(xml::firstChildElement(cell, "f"));
+            }
+          } else if (readsFormulaLiterals(cell)) {
+            xmlNode* formula = xml::firstChildElement(cell, "f");
+            setText(formula, formulaLiterals(textFromUtf8(xml::stringValue(formula))).replaced(replacementsOf(touched->second)));
+          } else {
+            writeInlineString(cell, replaceSpans(touched->second, text.text.mid(range.lowerBound, range.length())));
+          }
+        }
+      },
+      [&](xmlNode* headerFooter) {
+        for (xmlNode* element : headersAndFooters(headerFooter)) {
+          const auto touched = spans.find(headerIndex++);
+          if (touched == spans.end()) continue;
+          setText(element, headerFooterText(headerFooterSource(element)).replaced(replacementsOf(touched->second)));
+        }
+      },
+      &rewritten);
+  package.setPart(sheet.path, toBytes(rewritten));
 }
 
 // Macro and dialog sheets are no pages, but their cells index the same strings.
@@ -101,12 +148,15 @@ void keepStringsOfNonPageSheets(const OfficePackage& package, const Workbook& wo
   for (const std::string& path : workbook.nonPageSheetPaths) {
     const auto* bytes = package.part(path);
     if (bytes == nullptr) continue;
-    auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::dropBlankText);
-    if (!document) continue;
-    const xmlNode* data = xml::firstChildElement(document->root(), "sheetData");
-    if (data == nullptr) continue;
-    for (const xmlNode* row : xml::childElements(data, "row")) {
-      for (const xmlNode* cell : xml::childElements(row, "c")) keepSharedString(cell, kept);
+    try {
+      walkSheet(
+          asText(*bytes),
+          [&](xmlNode* row) {
+            for (const xmlNode* cell : xml::childElements(row, "c")) keepSharedString(cell, kept);
+          },
+          [](xmlNode*) {});
+    } catch (const AnalysisError&) {
+      continue;
     }
   }
 }
@@ -115,27 +165,23 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
   if (!workbook.sharedStringsPath) return;
   const auto* bytes = package.part(*workbook.sharedStringsPath);
   if (bytes == nullptr) return;
-  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
-  if (!document) return;
   std::int64_t index = 0;
-  for (xmlNode* item : xml::childElements(document->root(), "si")) {
-    if (!kept.contains(index++)) {
-      xml::removeChildren(item);
-      xml::appendChild(item, xml::newElement(item, "t"));
-    }
+  std::string rewritten;
+  try {
+    XmlStream::walk(
+        asText(*bytes), [](int depth, std::string_view name) { return depth == 1 && name == "si"; },
+        [&](xmlNode* item) {
+          if (!kept.contains(index++)) {
+            xml::removeChildren(item);
+            xml::appendChild(item, xml::newElement(item, "t"));
+          }
+          return true;
+        },
+        &rewritten);
+  } catch (const AnalysisError&) {
+    return;
   }
-  package.setPart(*workbook.sharedStringsPath, toBytes(document->serialize()));
-}
-
-// Archives and compound files hide their content from the text proof.
-bool holdsOpaqueContainer(const OfficePackage& package) {
-  static constexpr std::string_view zip("PK\x03\x04", 4);
-  static constexpr std::string_view compound("\xD0\xCF\x11\xE0", 4);
-  for (const auto& [name, bytes] : package.parts) {
-    const std::string_view head = asText(bytes).substr(0, 4);
-    if (head == zip || head == compound) return true;
-  }
-  return false;
+  package.setPart(*workbook.sharedStringsPath, toBytes(rewritten));
 }
 
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
@@ -152,7 +198,7 @@ void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& 
 
 }  // namespace
 
-QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text) {
+std::vector<Redactor::Span> mergeSpans(std::vector<Redactor::Span> spans) {
   std::stable_sort(spans.begin(), spans.end(), [](const Redactor::Span& a, const Redactor::Span& b) {
     return a.range.lowerBound < b.range.lowerBound;
   });
@@ -164,6 +210,11 @@ QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text) {
       merged.push_back(std::move(span));
     }
   }
+  return merged;
+}
+
+QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text) {
+  const std::vector<Redactor::Span> merged = mergeSpans(std::move(spans));
   QString result = text;
   for (auto span = merged.rbegin(); span != merged.rend(); ++span) {
     result.replace(span->range.lowerBound, span->range.length(), span->placeholder);
@@ -189,9 +240,10 @@ void writeInlineString(xmlNode* cell, const QString& text) {
   }
 }
 
-std::int64_t redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                     const std::filesystem::path& output) {
-  OfficePackage package = OfficePackage::load(document.url);
+  OfficePackage package =
+      OfficePackage::load(document.url, [](std::string_view name) { return !isDroppedUnread(name); });
   const Workbook workbook = Workbook::parse(package);
   if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
 
@@ -205,8 +257,9 @@ std::int64_t redact(const AnalyzedDocument& document, const std::vector<Finding>
   removeComments(package);
   scrubDocProps(package);
   removeEmbeddedObjects(package);
-  const std::int64_t pictures = blankMedia(package);
-  if (holdsOpaqueContainer(package)) throw AnalysisError::unreadable();
+  WorkbookCopy copy;
+  copy.removed = removeUnprovableParts(package);
+  copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));
   scrub.scrub(package);
@@ -214,7 +267,7 @@ std::int64_t redact(const AnalyzedDocument& document, const std::vector<Finding>
   if (!package.validate().empty()) throw AnalysisError::unreadable();
 
   writeCopy(output, package.serialize());
-  return pictures;
+  return copy;
 }
 
 }  // namespace velquin::Spreadsheet

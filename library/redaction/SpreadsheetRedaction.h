@@ -6,16 +6,17 @@
 // placeholder (a touched cell becomes an inline-string cell without formula), drops
 // the formulas that shared a touched master, empties the shared strings no untouched
 // cell (of a worksheet, macro sheet or dialog sheet) uses, removes comments, custom
-// properties, calculation chain, thumbnail and embedded objects, blanks every
-// picture, scrubs the chosen values from every other part, proves none is left,
-// checks the package's consistency, and only then writes the copy atomically.
-// It returns the number of pictures replaced.
+// properties, calculation chain, thumbnail, embedded objects and the parts the proof
+// cannot see into (SpreadsheetCleanup.h; those removed by name are never inflated),
+// blanks every picture, scrubs the chosen values from every other part, proves none
+// is left, checks the package's consistency, and only then writes the copy
+// atomically. Worksheets and shared strings are read and rewritten as streams.
+// It returns the number of pictures replaced and the notes of what was removed.
 //
 // Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
 // and ZipError when the copy exceeds the ZIP format; AnalysisError (unreadable or
 // noPages) for a workbook that no longer matches its analysis, a value left anywhere,
-// an embedded archive or compound file that survived the clean-ups, or an
-// inconsistent result; FileError when the copy cannot be written. After any error
+// or an inconsistent result; FileError when the copy cannot be written. After any error
 // the output path holds no file.
 #pragma once
 
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "library/documents/AnalyzedDocument.h"
@@ -33,11 +35,19 @@
 
 namespace velquin::Spreadsheet {
 
-std::int64_t redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+struct WorkbookCopy {
+  std::int64_t pictures = 0;
+  std::vector<std::string> removed;
+};
+
+WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                     const std::filesystem::path& output);
 
-// Sorts the spans by start (stable), merges overlapping ones into the earlier span
-// (spans that only touch stay apart), and replaces them from the last to the first.
+// Sorts the spans by start (stable) and merges overlapping ones into the earlier span
+// (spans that only touch stay apart).
+std::vector<Redactor::Span> mergeSpans(std::vector<Redactor::Span> spans);
+
+// The merged spans replaced from the last to the first.
 QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text);
 
 // Makes `cell` an inline-string cell holding `text`: its "f", "v" and "is" go, "t"

@@ -11,8 +11,8 @@
 
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalysisError.h"
-#include "library/office/XmlDocument.h"
-#include "library/office/XmlNode.h"
+#include "library/office/XmlBudget.h"
+#include "library/office/XmlStream.h"
 #include "library/office/XmlPartText.h"
 
 namespace velquin::Spreadsheet {
@@ -69,71 +69,57 @@ std::string utf16(const std::u16string& text, bool bigEndian) {
   return out;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool isXmlPart(std::string_view name) { return endsWith(name, ".xml") || endsWith(name, ".rels") || endsWith(name, ".vml"); }
-
-// Element qualified names, namespace declarations and attribute qualified names of
-// the whole tree, in document order.
-void collectMarkup(const xmlNode* node, std::vector<std::string>& markup) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
-    markup.push_back("<" + xml::qualifiedName(child));
-    for (const xmlNs* ns = child->nsDef; ns != nullptr; ns = ns->next) {
-      markup.push_back(std::string("xmlns:") + (ns->prefix ? reinterpret_cast<const char*>(ns->prefix) : "") + "=" +
-                       (ns->href ? reinterpret_cast<const char*>(ns->href) : ""));
-    }
-    if (child->ns != nullptr && child->ns->href != nullptr) {
-      markup.push_back(std::string("@ns=") + reinterpret_cast<const char*>(child->ns->href));
-    }
-    for (const xmlAttr* attr = child->properties; attr != nullptr; attr = attr->next) {
-      std::string name = "@";
-      if (attr->ns != nullptr) {
-        if (attr->ns->prefix != nullptr) name += std::string(reinterpret_cast<const char*>(attr->ns->prefix)) + ":";
-        name += std::string("{") + reinterpret_cast<const char*>(attr->ns->href) + "}";
-      }
-      name += reinterpret_cast<const char*>(attr->name);
-      markup.push_back(std::move(name));
-    }
-    collectMarkup(child, markup);
-    markup.push_back(">");
+// Calls `onEvent` for every node of the part read as a stream; false when the part is
+// not well-formed or past the stream budget.
+bool streamEvents(std::string_view bytes, const XmlStream::EventVisitor& onEvent) {
+  try {
+    XmlStream::walk(bytes, [](int, std::string_view) { return false; }, [](xmlNode*) { return true; }, nullptr,
+                    onEvent);
+    return true;
+  } catch (const AnalysisError&) {
+    return false;
   }
 }
 
-// Every text node and attribute value of the tree as the parser reads it (character
+// Every text and attribute value of the part as the parser reads it (character
 // references and predefined entities resolved), each followed by U+0000, which no XML
 // text can hold, so no match runs from one into the next.
-void collectReadableText(const xmlNode* node, std::string& text) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-      if (child->content != nullptr) text.append(reinterpret_cast<const char*>(child->content));
-      text.push_back('\0');
-    } else if (child->type == XML_ELEMENT_NODE) {
-      for (const xmlAttr* attr = child->properties; attr != nullptr; attr = attr->next) {
-        text.append(xml::stringValue(reinterpret_cast<const xmlNode*>(attr)));
-        text.push_back('\0');
-      }
-      collectReadableText(child, text);
-    }
-  }
-}
-
 std::u16string readableText(std::string_view bytes) {
-  auto document = XmlDocument::parse(bytes, XmlParseMode::keepWhitespace);
-  if (!document) return {};
   std::string text;
-  collectReadableText(reinterpret_cast<const xmlNode*>(document->get()), text);
+  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
+    if (event.kind != XmlEvent::Kind::text && event.kind != XmlEvent::Kind::attribute) return;
+    text.append(event.value);
+    text.push_back('\0');
+  });
+  if (!read) return {};
   const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
   return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
 }
 
+// Element qualified names and namespaces, namespace declarations and attribute
+// qualified names of the part, in document order.
 std::optional<std::vector<std::string>> markupOf(std::string_view bytes) {
-  auto document = XmlDocument::parse(bytes, XmlParseMode::keepWhitespace);
-  if (!document) return std::nullopt;
   std::vector<std::string> markup;
-  collectMarkup(reinterpret_cast<const xmlNode*>(document->get()), markup);
+  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
+    switch (event.kind) {
+      case XmlEvent::Kind::start:
+        markup.push_back("<" + std::string(event.name) + "@ns=" + std::string(event.namespaceUri));
+        break;
+      case XmlEvent::Kind::attribute:
+        if (event.name == "xmlns" || event.name.starts_with("xmlns:")) {
+          markup.push_back(std::string(event.name) + "=" + std::string(event.value));
+        } else {
+          markup.push_back("@{" + std::string(event.namespaceUri) + "}" + std::string(event.name));
+        }
+        break;
+      case XmlEvent::Kind::end:
+        markup.push_back(">");
+        break;
+      case XmlEvent::Kind::text:
+        break;
+    }
+  });
+  if (!read) return std::nullopt;
   return markup;
 }
 
@@ -216,7 +202,7 @@ void ValueScrub::scrub(OfficePackage& package) const {
   if (empty_) return;
   const std::vector<std::string> names = package.order;
   for (const std::string& name : names) {
-    if (!isXmlPart(name)) continue;
+    if (!isXmlPartName(name)) continue;
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
     const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
@@ -241,7 +227,7 @@ bool ValueScrub::anyLeft(const OfficePackage& package) const {
     if (text_.containsAny(decoded.text)) return true;
     // Without a reference, every text and attribute value stands in the decoded text
     // as it is and was searched there already.
-    if (isXmlPart(name) && decoded.text.find(u'&') != std::u16string::npos &&
+    if (isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
         text_.containsAny(readableText(asText(*bytes)))) {
       return true;
     }

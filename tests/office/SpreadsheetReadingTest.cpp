@@ -94,17 +94,60 @@ TEST(SpreadsheetReading, SheetTextJoinsCellsAndRowsAndRecordsRanges) {
        u"1\t\U0001F600\tz", {{0, 1}, {2, 4}, {5, 6}}},
   };
   for (const auto& c : cases) {
-    auto doc = XmlDocument::parse(worksheetXml(c.sheetData), XmlParseMode::keepWhitespace);
-    ASSERT_TRUE(doc);
-    auto [sheet, elements] = Spreadsheet::sheetText(doc->root(), QStringLiteral("S"), {});
+    const SheetText sheet = Spreadsheet::sheetText(worksheetXml(c.sheetData), QStringLiteral("S"), {});
     EXPECT_EQ(sheet.text, QString::fromUtf16(c.text)) << c.sheetData;
     EXPECT_EQ(sheet.cells, c.cells) << c.sheetData;
-    EXPECT_EQ(elements.size(), c.cells.size());
   }
-  auto noData = XmlDocument::parse("<worksheet/>", XmlParseMode::keepWhitespace);
-  auto [empty, none] = Spreadsheet::sheetText(noData->root(), QStringLiteral("S"), {});
+  const SheetText empty = Spreadsheet::sheetText("<worksheet/>", QStringLiteral("S"), {});
   EXPECT_TRUE(empty.text.isEmpty());
   EXPECT_TRUE(empty.cells.empty());
+}
+
+TEST(SpreadsheetReading, HeadersAndFootersFollowTheCellsAsTheyShow) {
+  struct Case {
+    const char* sheetData;
+    const char* headerFooter;
+    const char16_t* text;
+    std::vector<Utf16Range> cells;
+  } cases[] = {
+      {"<row><c><v>1</v></c></row>",
+       "<headerFooter differentOddEven=\"1\" differentFirst=\"1\">"
+       "<oddHeader>&amp;L&amp;\"Arial,Bold\"ann@example.org&amp;RPage &amp;P of &amp;N</oddHeader>"
+       "<oddFooter>&amp;CIT60 X054 2811 1010 0000 0123 456</oddFooter>"
+       "<evenHeader>&amp;14&amp;KFF0000Anna &amp;&amp; Bo</evenHeader><evenFooter>&amp;D &amp;T</evenFooter>"
+       "<firstHeader>&amp;K04+000Anna Rossi</firstHeader><firstFooter>x</firstFooter></headerFooter>",
+       u"1\nann@example.org\tPage  of \nIT60 X054 2811 1010 0000 0123 456\nAnna & Bo\n \nAnna Rossi\nx",
+       {{0, 1}, {2, 27}, {28, 61}, {62, 71}, {72, 73}, {74, 84}, {85, 86}}},
+      {"", "<headerFooter><oddFooter>&amp;Lleft&amp;Cmid&amp;R</oddFooter></headerFooter>", u"left\tmid",
+       {{0, 8}}},
+      {"<row><c><v>2</v></c></row>", "<headerFooter/>", u"2", {{0, 1}}},
+  };
+  for (const auto& c : cases) {
+    const SheetText sheet = Spreadsheet::sheetText(worksheetXml(c.sheetData, c.headerFooter), QStringLiteral("S"), {});
+    EXPECT_EQ(sheet.text, QString::fromUtf16(c.text)) << c.headerFooter;
+    EXPECT_EQ(sheet.cells, c.cells) << c.headerFooter;
+  }
+}
+
+TEST(SpreadsheetReading, FormulaLiteralsReadWhenNoValueIsCached) {
+  struct Case {
+    const char* cell;
+    const char16_t* text;
+  } cases[] = {
+      {"<c><f>\"Pay to IT60 X054 2811 1010 0000 0123 456\"</f></c>", u"Pay to IT60 X054 2811 1010 0000 0123 456"},
+      {"<c t=\"str\"><f>\"Pay to \"&amp;A1</f><v>Pay to 7</v></c>", u"Pay to 7"},
+      {"<c><f>CONCATENATE(\"ann\",\"@example.org\")</f></c>", u"ann @example.org"},
+      {"<c><f>\"He said \"\"hi\"\"\"</f></c>", u"He said \"hi\""},
+      {"<c><f>'O''Brien \"x\"'!A1&amp;\"y\"</f></c>", u"y"},
+      {"<c><f>SUM(A1:A3)</f></c>", u""},
+      {"<c t=\"e\"><f>\"x\"/0</f></c>", u""},
+      {"<c><f t=\"shared\" si=\"0\"/></c>", u""},
+  };
+  for (const auto& c : cases) {
+    auto doc = XmlDocument::parse(c.cell, XmlParseMode::keepWhitespace);
+    ASSERT_TRUE(doc) << c.cell;
+    EXPECT_EQ(Spreadsheet::cellText(doc->root(), {}), QString::fromUtf16(c.text)) << c.cell;
+  }
 }
 
 TEST(SpreadsheetReading, ReadsSheetsInOrderWithNamesAndSharedStrings) {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace velquin::testing;
 
-TEST(WordImageCount, CountsPicturesByTypeAndNeverFails) {
+TEST(WordImageCount, FollowsTheReaderTheSignatureChoosesAndNeverFails) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -39,6 +39,14 @@ TEST(WordImageCount, CountsPicturesByTypeAndNeverFails) {
       {"any .doc", readBytes(fixturePath("source.doc")), docType, 0},
       {"a docx package under the .doc type", docx, docType, 0},
       {"a docx that is not a ZIP", "not a zip at all", docxType, 0},
+      {"an odt saved as .docx",
+       zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"Pictures/1.png", png}, {"Pictures/2.png", png}}),
+       docxType, 2},
+      {"an RTF saved as .doc", R"({\rtf1 a{\pict\pngblip 00}b{\pict\jpegblip 11}})", docType, 2},
+      {"a docx saved as .odt",
+       zipOf({{"[Content_Types].xml", "<Types/>"}, {"word/media/image1.png", png}, {"word/media/image2.png", png}}),
+       odtType, 2},
+      {"an RTF saved as .docx", R"({\rtf1 {\pict\pngblip 00}})", docxType, 1},
       {"a type without a reader", docx, QStringLiteral("text/plain"), 0},
   };
   const std::filesystem::path folder = scratchFolder("word-image-count");

@@ -46,7 +46,7 @@ struct Redaction {
   std::vector<Finding> findings;
 
   OfficePackage run() {
-    pictures = Spreadsheet::redact(document, findings, output);
+    pictures = Spreadsheet::redact(document, findings, output).pictures;
     return OfficePackage::load(output);
   }
 
@@ -178,9 +178,6 @@ TEST(SpreadsheetRedaction, Failures) {
       {"a dangling relationship", [](NamedParts& p) {
          *findPart(p, "xl/_rels/workbook.xml.rels") = relationshipsXml(
              {{"rId1", kRelTypes + "worksheet", "worksheets/sheet1.xml"}, {"rId2", kRelTypes + "styles", "missing.xml"}});
-       }},
-      {"a compound file left over", [](NamedParts& p) {
-         p.push_back({"xl/activeX/activeX1.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0')});
        }},
       {"value written with character references", [](NamedParts& p) {
          p.push_back({"customXml/item1.xml", "<r><v>&#73;T60X0542811101000000123456</v></r>"});

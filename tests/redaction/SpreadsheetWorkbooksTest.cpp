@@ -127,7 +127,7 @@ TEST(SpreadsheetWorkbooks, RedactedCopiesAreCleanConsistentAndOpen) {
     }
     std::int64_t pictures = -1;
     try {
-      pictures = Spreadsheet::redact(document, document.allFindings(), output);
+      pictures = Spreadsheet::redact(document, document.allFindings(), output).pictures;
     } catch (const std::exception& error) {
       ADD_FAILURE() << "the redaction failed: " << error.what();
       continue;
@@ -239,7 +239,7 @@ TEST(SpreadsheetWorkbooks, NothingChosenStillCleans) {
     const OfficePackage original = OfficePackage::load(path);
     const AnalyzedDocument document = analyzedWorkbook(path, {});
     const auto output = folder.path(name);
-    const std::int64_t pictures = Spreadsheet::redact(document, {}, output);
+    const std::int64_t pictures = Spreadsheet::redact(document, {}, output).pictures;
     const OfficePackage copy = OfficePackage::load(output);
     for (const std::string& part : copy.order) {
       EXPECT_FALSE(part.ends_with("calcChain.xml") || part == "docProps/custom.xml" || part.find("comments") != std::string::npos)

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The text a coded string shows, and the way back from it to the string.
+//
+// Two codes are read:
+// - headerFooterText(): a sheet header or footer (ECMA-376 Part 1, 18.3.1.39). "&&"
+//   shows "&"; the section codes "&L", "&C" and "&R" show a "\t" between sections
+//   that show text; fonts ("&\"Arial,Bold\""), sizes ("&12"), colours
+//   ("&KFF0000", "&K04+000") and every other "&" code (page, date, file, formatting)
+//   show nothing.
+// - formulaLiterals(): the string literals of a cell formula, each "\"\"" showing one
+//   quote, literals joined by one space. Quoted sheet names ('...') are skipped.
+//
+// replaced() writes the source again with each range of the visible text replaced:
+// the first source character a range shows gives way to its replacement (escaped for
+// the code: "&" doubled in headers, the quote doubled in formulas), the others are
+// dropped, and every code character is kept, so the string keeps its codes and stays
+// valid. Ranges must be sorted and must not overlap.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "library/detection/Detection.h"
+
+namespace velquin {
+
+struct VisibleText {
+  struct Replacement {
+    Utf16Range range;
+    QString text;
+  };
+
+  QString source;
+  QString visible;
+  // Per source character: the visible index it shows, or -1 for code.
+  std::vector<qsizetype> shownAt;
+  QChar doubled;  // the character escaped by doubling in this code
+
+  QString replaced(const std::vector<Replacement>& replacements) const;
+};
+
+VisibleText headerFooterText(const QString& source);
+VisibleText formulaLiterals(const QString& formula);
+
+}  // namespace velquin
