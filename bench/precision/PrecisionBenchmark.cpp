@@ -5,10 +5,12 @@
 // First a table: for each folder of this machine's texts (/usr/share/doc with gzip
 // files unpacked in memory, /usr/include, /usr/share/common-licenses; a folder
 // that is missing counts nothing), its size, the engine's speed in MB of UTF-8 per
-// second of engine time (files run on four threads, each file timed alone) and the
+// second of the engine's CPU time (files run on four threads, each file timed by
+// its thread's CPU clock, so other work on the machine does not count) and the
 // detections per category; then every distinct name found in the licence texts.
 // --folder=PATH replaces the three folders with one; --show=CATEGORY ("phone",
-// "secret", ...) also prints each detection of that category with its file and line.
+// "secret", ..., or "all") also prints each detection of that category with its
+// file and line.
 // Then the generated measurement tables: phones found among the decimals of a
 // 300,000-row CSV of coordinates and in a 20,000-row CSV mixing names, phones and
 // decimals (phones among the decimals, real phones missed).
@@ -19,7 +21,7 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -72,6 +74,13 @@ std::u16string_view lineAround(std::u16string_view text, std::size_t at) {
   return text.substr(start, end - start);
 }
 
+// CPU time of the calling thread: other work on the machine does not count.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 FolderResult runFolder(const std::filesystem::path& folder, const std::string& shown) {
   const std::vector<bench::SystemText> texts = bench::systemTexts(folder);
   FolderResult result;
@@ -82,16 +91,16 @@ FolderResult runFolder(const std::filesystem::path& folder, const std::string& s
     workers.emplace_back([&] {
       const DetectionEngine engine = namesEngine();
       for (std::size_t i; (i = next++) < texts.size();) {
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = threadSeconds();
         const std::vector<Detection> found = engine.detect(texts[i].text);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        const double took = threadSeconds() - begin;
         const std::lock_guard<std::mutex> guard(lock);
-        result.seconds += took.count();
+        result.seconds += took;
         for (const Detection& detection : found) {
           ++result.counts[static_cast<std::size_t>(detection.category)];
           if (detection.category == DetectionCategory::personName) result.names.insert(detection.value);
-          if (rawValue(detection.category) == shown) {
-            std::printf("%s\t%s\t%s\n", texts[i].path.c_str(), utf8(detection.value).c_str(),
+          if (shown == "all" || rawValue(detection.category) == shown) {
+            std::printf("%s\t%s\t%s\t%s\n", std::string(rawValue(detection.category)).c_str(), texts[i].path.c_str(), utf8(detection.value).c_str(),
                         utf8(lineAround(texts[i].text, static_cast<std::size_t>(detection.utf16Range.lowerBound)))
                             .c_str());
           }
