@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/detection/NumberLookAlike.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "library/detection/TextScanning.h"
+
+namespace velquin {
+namespace {
+
+// How far the search for a label or a neighbouring decimal reads.
+constexpr std::int64_t kLongestLabelReach = 24;
+constexpr std::int64_t kLongestNeighbour = 32;
+
+bool isDigitAt(std::u16string_view text, std::int64_t at) {
+  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isAsciiDigit(text[at]);
+}
+
+bool isWordUnit(char16_t unit) { return isAsciiLetter(unit) || unit == u'_'; }
+
+bool isWordUnitAt(std::u16string_view text, std::int64_t at) {
+  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isWordUnit(text[at]);
+}
+
+bool isUnitAt(std::u16string_view text, std::int64_t at, char16_t unit) {
+  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && text[at] == unit;
+}
+
+bool isPartOfLongerNumberOrWord(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  if (isWordUnitAt(text, start - 1) || isWordUnitAt(text, end)) return true;
+  if (isUnitAt(text, start - 1, u'.') && isDigitAt(text, start - 2)) return true;
+  if (isUnitAt(text, start - 1, u'/') && isWordUnitAt(text, start - 2)) return true;
+  if (isUnitAt(text, end, u'.') && (isDigitAt(text, end + 1) || isWordUnitAt(text, end + 1))) return true;
+  const bool versionMark = isUnitAt(text, end, u'+') || isUnitAt(text, end, u'~');
+  return versionMark && end + 1 < static_cast<std::int64_t>(text.size()) && isAsciiAlphanumeric(text[end + 1]);
+}
+
+// The shape "digits, one separator, digits"; `separator` is 0 when it is not.
+struct DecimalShape {
+  char16_t separator = 0;
+  std::int64_t integerDigits = 0;
+  std::int64_t fractionDigits = 0;
+  bool leadingZero = false;
+};
+
+DecimalShape decimalShape(std::u16string_view number) {
+  DecimalShape shape;
+  std::int64_t separatorAt = -1;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    if (isAsciiDigit(number[i])) continue;
+    if ((number[i] != u'.' && number[i] != u',') || separatorAt >= 0) return {};
+    separatorAt = static_cast<std::int64_t>(i);
+  }
+  if (separatorAt <= 0 || separatorAt + 1 == static_cast<std::int64_t>(number.size())) return {};
+  shape.separator = number[static_cast<std::size_t>(separatorAt)];
+  shape.integerDigits = separatorAt;
+  shape.fractionDigits = static_cast<std::int64_t>(number.size()) - separatorAt - 1;
+  shape.leadingZero = number[0] == u'0';
+  return shape;
+}
+
+bool isNeighbourSeparator(char16_t unit) {
+  return unit == u' ' || unit == u'\t' || unit == u',' || unit == u';' || unit == u'[' || unit == u']' ||
+         unit == u'(' || unit == u')' || unit == u'-';
+}
+
+bool isNumberUnit(char16_t unit) { return isAsciiDigit(unit) || unit == u'.' || unit == u','; }
+
+// Whether the token of digits, "." and "," that begins or ends at `edge` (reading
+// away from the candidate in `step` direction) is a decimal with a ".".
+bool isDecimalToken(std::u16string_view text, std::int64_t from, int step) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t i = from;
+  while (i >= 0 && i < size && std::abs(i - from) < kLongestNeighbour && isNumberUnit(text[i])) i += step;
+  const std::int64_t low = step > 0 ? from : i + 1;
+  const std::int64_t high = step > 0 ? i : from + 1;
+  if (high <= low) return false;
+  const std::u16string_view token =
+      text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(high - low));
+  return decimalShape(token).separator == u'.' && isAsciiDigit(token.front()) && isAsciiDigit(token.back());
+}
+
+bool hasDecimalNeighbour(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t before = start;
+  while (before > 0 && start - before < kLongestNeighbour && isNeighbourSeparator(text[before - 1])) --before;
+  if (before < start && before > 0 && isDecimalToken(text, before - 1, -1)) return true;
+  std::int64_t after = end;
+  while (after < size && after - end < kLongestNeighbour && isNeighbourSeparator(text[after])) ++after;
+  return after > end && after < size && isDecimalToken(text, after, 1);
+}
+
+bool isDecimal(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const DecimalShape shape =
+      decimalShape(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  if (shape.separator == u',') return true;
+  if (shape.separator != u'.') return false;
+  if (shape.integerDigits == 1 || (shape.integerDigits == 2 && !shape.leadingZero) || shape.fractionDigits <= 2) {
+    return true;
+  }
+  if (shape.leadingZero) return false;
+  return isUnitAt(text, start - 1, u'-') || hasDecimalNeighbour(text, start, end);
+}
+
+bool opensWithLoneDigit(std::u16string_view candidate) {
+  if (candidate.find(u'+') != std::u16string_view::npos || candidate.find(u'\uFF0B') != std::u16string_view::npos) {
+    return false;
+  }
+  const auto size = static_cast<std::int64_t>(candidate.size());
+  std::int64_t i = 0;
+  while (i < size && !isDecimalDigitAt(candidate, i)) i += codePointLength(candidate, i);
+  if (i == size) return false;
+  i += codePointLength(candidate, i);
+  if (i == size || isDecimalDigitAt(candidate, i)) return false;
+  const char16_t after = candidate[i];
+  return after == u'.' || after == u',' || after == u' ' || after == u'-' || after == u'/';
+}
+
+// Case-folded labels of codes that are never phone numbers.
+constexpr std::u16string_view kCodeLabels[] = {
+    u"art",       u"articolo", u"build",    u"cap",       u"cliente",   u"cod",     u"codice",  u"fattura",
+    u"id",        u"invoice",  u"isbn",     u"issn",      u"lotto",     u"matricola", u"order", u"ordine",
+    u"pratica",   u"prot",     u"protocollo", u"ref",     u"release",   u"rev",     u"revision", u"rif",
+    u"riferimento", u"ver",    u"version",  u"versione",  u"zip",
+};
+
+// Number labels, codes unless a phone word stands before them.
+constexpr std::u16string_view kNumberLabels[] = {u"n", u"no", u"nr", u"num"};
+
+constexpr std::u16string_view kPhoneWords[] = {
+    u"cel", u"cell", u"cellulare", u"fax", u"mobile", u"phone", u"tel", u"telefono", u"telephone",
+};
+
+bool isLabelPunctuation(char16_t unit) {
+  return unit == u' ' || unit == u'\t' || unit == u':' || unit == u'.' || unit == u'#' || unit == u'=' ||
+         unit == u'\u00B0' || unit == u'\u00BA';
+}
+
+// The word of ASCII letters, digits and "_" that ends at `end`, skipping label
+// punctuation before `end`; its start is returned through `wordStart`.
+std::u16string wordBefore(std::u16string_view text, std::int64_t end, std::int64_t limit, std::int64_t& wordStart) {
+  std::int64_t i = end;
+  while (i > limit && isLabelPunctuation(text[i - 1])) --i;
+  const std::int64_t wordEnd = i;
+  while (i > limit && (isAsciiAlphanumeric(text[i - 1]) || text[i - 1] == u'_')) --i;
+  wordStart = i;
+  std::u16string word(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)));
+  for (char16_t& unit : word) unit = isAsciiLetter(unit) && unit < u'a' ? static_cast<char16_t>(unit + 32) : unit;
+  return word;
+}
+
+template <std::size_t N>
+bool isOneOf(const std::u16string_view (&words)[N], std::u16string_view word) {
+  return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+bool followsCodeLabel(std::u16string_view text, std::int64_t start) {
+  const std::int64_t limit = std::max<std::int64_t>(0, start - kLongestLabelReach);
+  std::int64_t wordStart = start;
+  const std::u16string word = wordBefore(text, start, limit, wordStart);
+  if (word.empty() || wordStart == start) return false;
+  if (word.find(u'_') != std::u16string::npos || isOneOf(kCodeLabels, word)) return true;
+  if (!isOneOf(kNumberLabels, word)) return false;
+  std::int64_t earlierStart = wordStart;
+  const std::u16string earlier =
+      wordBefore(text, wordStart, std::max<std::int64_t>(0, wordStart - kLongestLabelReach), earlierStart);
+  return !isOneOf(kPhoneWords, earlier);
+}
+
+}  // namespace
+
+bool isNumberLookAlike(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const std::u16string_view candidate =
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  return isPartOfLongerNumberOrWord(text, start, end) || isDecimal(text, start, end) ||
+         opensWithLoneDigit(candidate) || followsCodeLabel(text, start);
+}
+
+}  // namespace velquin
