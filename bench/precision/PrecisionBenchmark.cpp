@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// bench_precision [--show=CATEGORY] [--folder=PATH] [Google Benchmark flags]:
+// bench_precision [--show=CATEGORY] [--folder=PATH] [--benchmarks-only]
+//                 [Google Benchmark flags]:
 // precision and speed of the detection engine (names on) on text nobody made for it.
 //
 // First a table: for each folder of this machine's texts (/usr/share/doc with gzip
@@ -15,7 +16,8 @@
 // 300,000-row CSV of coordinates and in a 20,000-row CSV mixing names, phones and
 // decimals (phones among the decimals, real phones missed).
 // Then the Google Benchmark cases: the engine on 4 MB of "0 " on one line and on
-// both tables (MB/s). For information only: nothing fails on a figure.
+// both tables (MB/s); --benchmarks-only runs only these. For information only:
+// nothing fails on a figure.
 #include <benchmark/benchmark.h>
 #include <unicode/unistr.h>
 
@@ -185,11 +187,14 @@ BENCHMARK(BM_MixedCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   std::string shown;
+  bool tables = true;
   std::vector<std::filesystem::path> folders{"/usr/share/doc", "/usr/include", "/usr/share/common-licenses"};
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--show=", 7) == 0) {
       shown = argv[i] + 7;
+    } else if (std::strcmp(argv[i], "--benchmarks-only") == 0) {
+      tables = false;
     } else if (std::strncmp(argv[i], "--folder=", 9) == 0) {
       folders = {argv[i] + 9};
     } else {
@@ -198,8 +203,10 @@ int main(int argc, char** argv) {
   }
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
-  velquin::printFolderTable(folders, shown);
-  velquin::printTableChecks();
+  if (tables) {
+    velquin::printFolderTable(folders, shown);
+    velquin::printTableChecks();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

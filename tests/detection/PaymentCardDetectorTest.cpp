@@ -49,6 +49,22 @@ TEST(PaymentCardDetector, Cases) {
   testing::expectCasesInBothModes<PaymentCardDetector>(cases);
 }
 
+TEST(PaymentCardDetector, NumberTablesAndDumpsHoldNoCards) {
+  const Case cases[] = {
+      {"hex dump", "0000010 68 00 71 00 77 00 68 00 65 00 72 00 0a 00", {}},
+      {"table of four-digit groups", "  6282 6319 6357 6394 6432 6469 6507 6545 6583 6621 ", {}},
+      {"table of five-digit groups", "  56726 56860 56994 57129 57263 57398 57533 57668 57804 57939 ", {}},
+      {"dashed table", "6282-6319-6357-6394-6432-6469-6507-6545-6583-6621", {}},
+      {"retry over five-digit groups", "1 57533 57668 57804", {}},
+      {"retry over small groups", "Visa 41 11 11 11 11 11 11 11 5", {}},
+      {"Amex with a CVV", "3782 822463 10005 1234", {"paymentCard 0 17 3782 822463 10005"}},
+      {"Diners with a CVV", "3056 930902 5904 123", {"paymentCard 0 16 3056 930902 5904"}},
+      {"card after a table row", "6282 6319 6357\n4111 1111 1111 1111", {"paymentCard 15 34 4111 1111 1111 1111"}},
+      {"thirteen digits in groups", "4222 2222 2222 2", {"paymentCard 0 16 4222 2222 2222 2"}},
+  };
+  testing::expectCasesInBothModes<PaymentCardDetector>(cases);
+}
+
 TEST(PaymentCardDetector, BrandRule) {
   struct Row {
     const char* prefix;
