@@ -31,7 +31,10 @@ bool isUnitAt(std::u16string_view text, std::int64_t at, char16_t unit) {
 }
 
 bool isPartOfLongerNumberOrWord(std::u16string_view text, std::int64_t start, std::int64_t end) {
-  if (isWordUnitAt(text, start - 1) || isWordUnitAt(text, end)) return true;
+  if (isWordUnitAt(text, start - 1) || isWordUnitAt(text, end) || isUnitAt(text, start - 1, u'\\')) return true;
+  const bool sign = isUnitAt(text, start - 1, u'-') && !isAsciiAlphanumeric(start >= 2 ? text[start - 2] : u' ');
+  if (sign) return true;
+  if (isUnitAt(text, end, u':') && isDigitAt(text, end + 1) && isDigitAt(text, end + 2)) return true;
   if (isUnitAt(text, start - 1, u'.') && isDigitAt(text, start - 2)) return true;
   if (isUnitAt(text, start - 1, u'/') && isWordUnitAt(text, start - 2)) return true;
   if (isUnitAt(text, end, u'.') && (isDigitAt(text, end + 1) || isWordUnitAt(text, end + 1))) return true;
@@ -94,9 +97,25 @@ bool hasDecimalNeighbour(std::u16string_view text, std::int64_t start, std::int6
   return after > end && after < size && isDecimalToken(text, after, 1);
 }
 
+// Whether two or more of the space-separated tokens of the candidate are
+// decimals ("364.869 637.184").
+bool holdsDecimals(std::u16string_view candidate) {
+  int decimals = 0;
+  std::size_t tokenStart = 0;
+  for (std::size_t i = 0; i <= candidate.size(); ++i) {
+    if (i < candidate.size() && candidate[i] != u' ') continue;
+    const std::u16string_view token = candidate.substr(tokenStart, i - tokenStart);
+    if (decimalShape(token).separator == u'.') ++decimals;
+    tokenStart = i + 1;
+  }
+  return decimals >= 2;
+}
+
 bool isDecimal(std::u16string_view text, std::int64_t start, std::int64_t end) {
-  const DecimalShape shape =
-      decimalShape(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  const std::u16string_view candidate =
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  if (holdsDecimals(candidate)) return true;
+  const DecimalShape shape = decimalShape(candidate);
   if (shape.separator == u',') return true;
   if (shape.separator != u'.') return false;
   if (shape.integerDigits == 1 || (shape.integerDigits == 2 && !shape.leadingZero) || shape.fractionDigits <= 2) {

@@ -10,7 +10,12 @@
 //     amount, "0345678.25"), or, when those before are three or more (and do
 //     not begin with 0), a "-" stands right before it or another decimal is its
 //     neighbour on the line, apart by spaces, tabs, ",", ";" or brackets
-//     ("[1 0 0 -1 382.722992 632.330017]");
+//     ("[1 0 0 -1 382.722992 632.330017]"); or two of its space-separated
+//     tokens are such decimals ("364.869 637.184");
+//   - a signed number: a "-" right before it with no letter or digit before
+//     that ("{-32 -250 1048 750}"), or an escape: a "\" right before it;
+//   - the date before a clock time: ":" and two digits right after it
+//     ("05-14 23:45");
 //   - opened by a lone digit: its first group of digits is one digit followed by
 //     a space, ".", ",", "-" or "/" ("0 9.9626", "0-306-40615-2", "3.8.0 - 2013"),
 //     with no "+" in it;

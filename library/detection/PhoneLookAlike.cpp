@@ -175,13 +175,27 @@ bool isZipCodeAfterState(std::u16string_view text, std::int64_t start, std::int6
   return isLetterBefore(text, i);
 }
 
+// "DDDDD-DDDD" followed by an optional ",", spaces and "USA".
+bool isZipCodeBeforeCountry(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  if (end - start != 10 || digitsAt(text, start, 5) < 0 || text[start + 5] != u'-' ||
+      digitsAt(text, start + 6, 4) < 0) {
+    return false;
+  }
+  std::int64_t i = end;
+  const auto size = static_cast<std::int64_t>(text.size());
+  if (i < size && text[i] == u',') ++i;
+  const std::int64_t spaces = i;
+  while (i < size && text[i] == u' ') ++i;
+  return i > spaces && text.substr(static_cast<std::size_t>(i), 3) == u"USA";
+}
+
 }  // namespace
 
 bool isPhoneLookAlike(std::u16string_view text, std::int64_t start, std::int64_t end) {
   if (start >= end) return false;
   return startsAtClockSeconds(text, text[start] == u'(' ? start + 1 : start) ||
          isBracketedVersion(text, start, end) || isZipCodeAfterState(text, start, end) ||
-         isNumberLookAlike(text, start, end);
+         isZipCodeBeforeCountry(text, start, end) || isNumberLookAlike(text, start, end);
 }
 
 }  // namespace velquin

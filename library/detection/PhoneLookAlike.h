@@ -19,7 +19,8 @@
 //   - a US ZIP+4 code: five digits, "-" and four digits, after a US state or
 //     territory code and spaces, with a space and an optional comma between the
 //     code and a letter before it (the end of the city's name), as in
-//     "Boston, MA 02110-1301" and "Boston MA 02110-1301";
+//     "Boston, MA 02110-1301" and "Boston MA 02110-1301", or before an optional
+//     ",", spaces and "USA" ("02110-1301, USA");
 //   - a piece of another number or code (see NumberLookAlike).
 // No Italian number has these shapes: its first group is an area code of two to
 // four digits or a mobile prefix of three, its groups are joined by spaces, dots,

@@ -130,6 +130,11 @@ TEST(PhoneDetector, PiecesOfOtherNumbersAndCodesAreNotPhones) {
       {"file name", "archives/xdg/2012-October/012525.html", {}},
       {"dotted version and a date", "Fix a case (present since 3.8.0 - 2013-08-26) where", {}},
       {"release heading", "## [1.0.0] - 2018-06-08", {}},
+      {"pairs of decimals", "364.869 637.184 Td", {}},
+      {"signed numbers", "/FontBBox {-32 -250 1048 750 }readonly def", {}},
+      {"octal escapes", "(Copyright \\050c\\051 1997, 2009 American Mathematical Society)", {}},
+      {"date before a clock time", "and '05-14 23:45'.", {}},
+      {"ZIP+4 before the country", " 02110-1301, USA.", {}},
   };
   testing::expectCasesInBothModes<PhoneDetector>(cases);
 }
@@ -149,6 +154,8 @@ TEST(PhoneDetector, WrittenFormsStayFoundBesideLabelsAndDecimals) {
       {"CSV cell after a decimal", "45.123456,06-12345678,3.5", {"phone 10 21 06-12345678"}},
       {"a clock time then a number", "ore 10:30 tel. 02 1234 5678", {"phone 15 27 02 1234 5678"}},
       {"end of a sentence", "Chiamate lo 02 1234 5678.", {"phone 12 24 02 1234 5678"}},
+      {"after a dash and a space", "Roma - 06 1234 5678", {"phone 7 19 06 1234 5678"}},
+      {"after a label and a colon", "Tel:0612345678", {"phone 4 14 0612345678"}},
   };
   testing::expectCasesInBothModes<PhoneDetector>(cases);
 }

@@ -38,7 +38,10 @@ struct MixedCsv {
 };
 
 inline std::u16string phoneInWrittenForm(LineWriter& w) {
-  const std::u16string mobile = u"3" + LineWriter::toText(w.number(20, 49));
+  static const std::u16string kMobilePrefixes[] = {u"320", u"328", u"329", u"333", u"335", u"338", u"339",
+                                                   u"340", u"345", u"347", u"348", u"349", u"366", u"380",
+                                                   u"388", u"389", u"392", u"393"};
+  const std::u16string mobile = kMobilePrefixes[w.pick(std::size(kMobilePrefixes))];
   switch (w.pick(8)) {
     case 0: return u"+39 " + mobile + u" " + w.digits(7);
     case 1: return u"0039 02 " + w.digits(8);
