@@ -73,8 +73,9 @@ bool isNeighbourSeparator(char16_t unit) {
 
 bool isNumberUnit(char16_t unit) { return isAsciiDigit(unit) || unit == u'.' || unit == u','; }
 
-// Whether the token of digits, "." and "," that begins or ends at `edge` (reading
-// away from the candidate in `step` direction) is a decimal with a ".".
+// Whether the token of digits, "." and "," that begins or ends at `from` (reading
+// away from the candidate in `step` direction) is a number: digits, or a decimal
+// with a ".".
 bool isDecimalToken(std::u16string_view text, std::int64_t from, int step) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t i = from;
@@ -84,10 +85,11 @@ bool isDecimalToken(std::u16string_view text, std::int64_t from, int step) {
   if (high <= low) return false;
   const std::u16string_view token =
       text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(high - low));
-  return decimalShape(token).separator == u'.' && isAsciiDigit(token.front()) && isAsciiDigit(token.back());
+  const bool digitsOnly = std::all_of(token.begin(), token.end(), isAsciiDigit);
+  return digitsOnly || (decimalShape(token).separator == u'.' && isAsciiDigit(token.front()) && isAsciiDigit(token.back()));
 }
 
-bool hasDecimalNeighbour(std::u16string_view text, std::int64_t start, std::int64_t end) {
+bool hasNumberNeighbour(std::u16string_view text, std::int64_t start, std::int64_t end) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t before = start;
   while (before > 0 && start - before < kLongestNeighbour && isNeighbourSeparator(text[before - 1])) --before;
@@ -112,17 +114,35 @@ bool holdsDecimals(std::u16string_view candidate) {
 }
 
 bool isDecimal(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  if (text[start] == u'(' || text[start] == u'[') ++start;
+  if (start == end) return false;
   const std::u16string_view candidate =
       text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   if (holdsDecimals(candidate)) return true;
   const DecimalShape shape = decimalShape(candidate);
   if (shape.separator == u',') return true;
   if (shape.separator != u'.') return false;
-  if (shape.integerDigits == 1 || (shape.integerDigits == 2 && !shape.leadingZero) || shape.fractionDigits <= 2) {
-    return true;
+  // Only an area code (0 and one to three digits) or a mobile prefix (3 and two
+  // digits) stands before the one dot of a number.
+  const bool areaCode = shape.leadingZero && shape.integerDigits >= 2 && shape.integerDigits <= 4;
+  const bool mobilePrefix = shape.integerDigits == 3 && candidate[0] == u'3';
+  if ((!areaCode && !mobilePrefix) || shape.fractionDigits <= 2) return true;
+  if (areaCode) return false;
+  return isUnitAt(text, start - 1, u'-') || hasNumberNeighbour(text, start, end);
+}
+
+// Whether the digits of the candidate are six or more counting up by one
+// ("0123456789"), a sample of the digits rather than a number.
+bool countsUp(std::u16string_view candidate) {
+  int digits = 0;
+  char16_t previous = 0;
+  for (char16_t unit : candidate) {
+    if (!isAsciiDigit(unit)) continue;
+    if (digits > 0 && unit != previous + 1) return false;
+    previous = unit;
+    ++digits;
   }
-  if (shape.leadingZero) return false;
-  return isUnitAt(text, start - 1, u'-') || hasDecimalNeighbour(text, start, end);
+  return digits >= 6;
 }
 
 bool opensWithLoneDigit(std::u16string_view candidate) {
@@ -139,8 +159,14 @@ bool opensWithLoneDigit(std::u16string_view candidate) {
   return after == u'.' || after == u',' || after == u' ' || after == u'-' || after == u'/';
 }
 
-// Case-folded labels of codes that are never phone numbers.
+// Case-folded labels of codes that are never phone numbers, and the month names
+// and abbreviations, English and Italian, before a day and a year.
 constexpr std::u16string_view kCodeLabels[] = {
+    u"jan", u"january", u"feb", u"february", u"mar", u"march", u"apr", u"april", u"may", u"jun", u"june",
+    u"jul", u"july", u"aug", u"august", u"sep", u"sept", u"september", u"oct", u"october", u"nov",
+    u"november", u"dec", u"december", u"gen", u"gennaio", u"febbraio", u"marzo", u"aprile", u"mag",
+    u"maggio", u"giu", u"giugno", u"lug", u"luglio", u"ago", u"agosto", u"set", u"settembre", u"ott",
+    u"ottobre", u"dicembre", u"dic",
     u"art",       u"articolo", u"build",    u"cap",       u"cliente",   u"cod",     u"codice",  u"fattura",
     u"id",        u"invoice",  u"isbn",     u"issn",      u"lotto",     u"matricola", u"order", u"ordine",
     u"pratica",   u"prot",     u"protocollo", u"ref",     u"release",   u"rev",     u"revision", u"rif",
@@ -196,7 +222,7 @@ bool isNumberLookAlike(std::u16string_view text, std::int64_t start, std::int64_
   const std::u16string_view candidate =
       text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   return isPartOfLongerNumberOrWord(text, start, end) || isDecimal(text, start, end) ||
-         opensWithLoneDigit(candidate) || followsCodeLabel(text, start);
+         opensWithLoneDigit(candidate) || countsUp(candidate) || followsCodeLabel(text, start);
 }
 
 }  // namespace velquin
