@@ -100,7 +100,8 @@ bool hasNumberNeighbour(std::u16string_view text, std::int64_t start, std::int64
 }
 
 // Whether two or more of the space-separated tokens of the candidate are
-// decimals ("364.869 637.184").
+// decimals ("364.869 637.184"), or a token after the first opens with one digit
+// and a "." (a version or a decimal after a number: "3974  9.0.0740").
 bool holdsDecimals(std::u16string_view candidate) {
   int decimals = 0;
   std::size_t tokenStart = 0;
@@ -108,6 +109,8 @@ bool holdsDecimals(std::u16string_view candidate) {
     if (i < candidate.size() && candidate[i] != u' ') continue;
     const std::u16string_view token = candidate.substr(tokenStart, i - tokenStart);
     if (decimalShape(token).separator == u'.') ++decimals;
+    const bool opensWithDigitAndDot = token.size() > 2 && isAsciiDigit(token[0]) && token[1] == u'.';
+    if (tokenStart > 0 && opensWithDigitAndDot) return true;
     tokenStart = i + 1;
   }
   return decimals >= 2;

@@ -12,8 +12,9 @@
 //     stands right before it or another number (digits, or digits, "." and
 //     digits) is its neighbour on the line, apart by spaces, tabs, ",", ";" or
 //     brackets ("[1 0 0 -1 48 382.722992]"), an opening bracket of the candidate
-//     aside; or two of its space-separated
-//     tokens are such decimals ("364.869 637.184");
+//     aside; or two of its space-separated tokens are such decimals
+//     ("364.869 637.184"), or a token after the first opens with one digit and
+//     a "." ("3974  9.0.0740");
 //   - a signed number: a "-" right before it with no letter or digit before
 //     that ("{-32 -250 1048 750}"), or an escape: a "\" right before it;
 //   - the date before a clock time: ":" and two digits right after it

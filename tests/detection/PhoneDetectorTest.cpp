@@ -136,6 +136,7 @@ TEST(PhoneDetector, PiecesOfOtherNumbersAndCodesAreNotPhones) {
       {"day and year after a month", "2.9.7: Nov 02 2017:", {}},
       {"Italian month", "Roma, 03 giugno 2024 ore 10", {}},
       {"digits counting up", "'0123456789',", {}},
+      {"patch number and version", "  3974  9.0.0740  prop_add_list() gives multiple errors", {}},
       {"signed numbers", "/FontBBox {-32 -250 1048 750 }readonly def", {}},
       {"octal escapes", "(Copyright \\050c\\051 1997, 2009 American Mathematical Society)", {}},
       {"date before a clock time", "and '05-14 23:45'.", {}},
