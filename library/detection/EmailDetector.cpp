@@ -2,7 +2,6 @@
 #include "library/detection/EmailDetector.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,17 +15,6 @@ namespace {
 bool isLocalPartUnit(char16_t unit) {
   return isAsciiAlphanumeric(unit) || unit == u'.' || unit == u'_' || unit == u'%' || unit == u'+' ||
          unit == u'-';
-}
-
-std::u16string lowered(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& unit : out) unit = isAsciiLetter(unit) && unit < u'a' ? static_cast<char16_t>(unit + 32) : unit;
-  return out;
-}
-
-template <std::size_t N>
-bool isOneOf(const std::u16string_view (&words)[N], std::u16string_view word) {
-  return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
 // The modifiers of locale names ("sr@latin", "ca@valencia", "en@quot"), case-folded.
@@ -60,9 +48,9 @@ bool isLocaleCode(std::u16string_view local) {
 // A locale name or a file name in the shape of an address: "sr@Latn.po",
 // "en@quot.header", "maintainer@example.org.html".
 bool isLocaleOrFileName(std::u16string_view local, std::u16string_view domain) {
-  const std::u16string lastLabel = lowered(domain.substr(domain.rfind(u'.') + 1));
+  const std::u16string lastLabel = asciiLowered(domain.substr(domain.rfind(u'.') + 1));
   if (isOneOf(kFileEndings, lastLabel)) return true;
-  const std::u16string firstLabel = lowered(domain.substr(0, domain.find(u'.')));
+  const std::u16string firstLabel = asciiLowered(domain.substr(0, domain.find(u'.')));
   return isLocaleCode(local) && isOneOf(kLocaleModifiers, firstLabel);
 }
 

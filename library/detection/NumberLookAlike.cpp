@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -196,14 +195,7 @@ std::u16string wordBefore(std::u16string_view text, std::int64_t end, std::int64
   const std::int64_t wordEnd = i;
   while (i > limit && (isAsciiAlphanumeric(text[i - 1]) || text[i - 1] == u'_')) --i;
   wordStart = i;
-  std::u16string word(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)));
-  for (char16_t& unit : word) unit = isAsciiLetter(unit) && unit < u'a' ? static_cast<char16_t>(unit + 32) : unit;
-  return word;
-}
-
-template <std::size_t N>
-bool isOneOf(const std::u16string_view (&words)[N], std::u16string_view word) {
-  return std::find(std::begin(words), std::end(words), word) != std::end(words);
+  return asciiLowered(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)));
 }
 
 bool followsCodeLabel(std::u16string_view text, std::int64_t start) {
