@@ -160,6 +160,10 @@ void printTableChecks() {
   }
   std::printf("mixed CSV, 20000 rows: %zu phones listed, %zu missed, %zu found elsewhere\n", mixed.phones.size(),
               expected.size(), unexpected);
+  std::size_t shownMisses = 0;
+  for (auto missed = expected.begin(); missed != expected.end() && shownMisses < 5; ++missed, ++shownMisses) {
+    std::printf("  missed: %s\n", utf8(*missed).c_str());
+  }
   std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 
 #include "library/detection/PhoneDetector.h"
 #include "support/DetectionTestSupport.h"
+#include "support/MeasurementTables.h"
 
 namespace velquin {
 namespace {
@@ -164,6 +165,18 @@ TEST(PhoneDetector, WrittenFormsStayFoundBesideLabelsAndDecimals) {
       {"after a label and a colon", "Tel:0612345678", {"phone 4 14 0612345678"}},
   };
   testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, MeasurementTables) {
+  // A table of coordinates holds no phone; a table mixing names, phones, decimals
+  // and dates gives exactly its phones.
+  for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+    EXPECT_TRUE(PhoneDetector(mode).detect(corpora::coordinatesCsv(1000)).empty());
+    const corpora::MixedCsv table = corpora::mixedCsv(200);
+    std::vector<std::u16string> found;
+    for (const Detection& detection : PhoneDetector(mode).detect(table.text)) found.push_back(detection.value);
+    EXPECT_EQ(found, table.phones);
+  }
 }
 
 TEST(PhoneDetector, ItalianShapesStayFoundInTheContextsOfLookAlikes) {

@@ -50,7 +50,10 @@ inline std::u16string phoneInWrittenForm(LineWriter& w) {
     case 4: return u"(06) " + w.digits(4) + u" " + w.digits(4);
     case 5: return mobile + u"." + w.digits(3) + u"." + w.digits(4);
     case 6: return u"+39 02.1234." + w.digits(4);
-    default: return u"0" + LineWriter::toText(w.number(2, 9)) + u" " + w.digits(7);
+    default: {
+      static const std::u16string kAreaCodes[] = {u"011", u"051", u"055", u"081", u"091"};
+      return kAreaCodes[w.pick(std::size(kAreaCodes))] + u" " + w.digits(7);
+    }
   }
 }
 
