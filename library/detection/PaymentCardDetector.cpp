@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/detection/CardDigitGroups.h"
+#include "library/detection/CardInLongerToken.h"
 #include "library/detection/Checksum.h"
 #include "library/detection/IcuRegex.h"
 #include "library/detection/TextScanning.h"
@@ -190,6 +191,7 @@ std::vector<Detection> PaymentCardDetector::detect(std::u16string_view text) con
   if (mode_ == ScanMode::plain) {
     scanRegion(search, text, 0, size, detections);
     dropCardsInNumberTables(text, detections);
+    dropCardsInLongerTokens(text, detections);
     return detections;
   }
   // A match is made of digits and single separators, so it lies inside one
@@ -206,6 +208,7 @@ std::vector<Detection> PaymentCardDetector::detect(std::u16string_view text) con
     i = end;
   }
   dropCardsInNumberTables(text, detections);
+  dropCardsInLongerTokens(text, detections);
   return detections;
 }
 

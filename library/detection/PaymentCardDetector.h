@@ -8,8 +8,8 @@
 // out as a card is printed (isCardGroupLayout), the longest (in digits) first,
 // then the leftmost: the first that passes is reported and the search continues
 // after it. So a card followed by an expiry or CVV group, or preceded by a stray
-// digit group, is still found. Cards inside a table of digit groups are dropped
-// (dropCardsInNumberTables).
+// digit group, is still found. Cards inside a table of digit groups
+// (dropCardsInNumberTables) or a longer token (dropCardsInLongerTokens) are dropped.
 #pragma once
 
 #include <unicode/regex.h>
