@@ -2,6 +2,7 @@
 #include "library/detection/OrdinaryWords.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,18 @@ const std::vector<std::u16string_view>& ordinaryWords() {
 
 bool isOrdinaryWord(std::u16string_view word) {
   if (word.size() > kLongestWord) return false;
-  const std::u16string folded = foldedKey(word);
   const std::vector<std::u16string_view>& words = ordinaryWords();
-  return std::binary_search(words.begin(), words.end(), std::u16string_view(folded));
+  // ASCII words are folded in place, without allocating.
+  std::array<char16_t, kLongestWord> ascii{};
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char16_t unit = word[i];
+    if (unit >= 0x80) {
+      const std::u16string folded = foldedKey(word);
+      return std::binary_search(words.begin(), words.end(), std::u16string_view(folded));
+    }
+    ascii[i] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  }
+  return std::binary_search(words.begin(), words.end(), std::u16string_view(ascii.data(), word.size()));
 }
 
 }  // namespace velquin
