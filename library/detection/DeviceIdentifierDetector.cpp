@@ -160,8 +160,9 @@ const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
       if (k > 0) source += u'|';
       source += fragments[k];
     }
-    source += uR"()[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
-    source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
+    // The label stands as a word; a value followed by ":" and a space is the next label.
+    source += uR"()(?![A-Za-z0-9_])[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
+    source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]|:(?:\s|$)))";
     return compileRegex(source, UREGEX_CASE_INSENSITIVE);
   }();
   return *compiled;

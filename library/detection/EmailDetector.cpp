@@ -17,6 +17,43 @@ bool isLocalPartUnit(char16_t unit) {
          unit == u'-';
 }
 
+// The modifiers of locale names ("sr@latin", "ca@valencia", "en@quot"), case-folded.
+constexpr std::u16string_view kLocaleModifiers[] = {
+    u"abegede", u"arab", u"boldquot", u"cyrillic", u"cyrl", u"deva", u"devanagari", u"euro", u"hans", u"hant",
+    u"ijekavian", u"ijekavianlatin", u"iqtelif", u"latin", u"latn", u"quot", u"saaho", u"shaw", u"valencia",
+};
+
+// File-name endings that are no top-level domain, case-folded.
+constexpr std::u16string_view kFileEndings[] = {
+    u"bz2", u"cfg", u"conf", u"cpp", u"css", u"gif", u"gmo", u"gz", u"header", u"hpp", u"htm", u"html", u"ini",
+    u"jpeg", u"jpg", u"json", u"log", u"pdf", u"png", u"po", u"pot", u"svg", u"tar", u"toml", u"txt", u"xml",
+    u"xz", u"yaml", u"yml",
+};
+
+// A locale code: two or three small letters, optionally "_" and two capitals.
+bool isLocaleCode(std::u16string_view local) {
+  const std::size_t underscore = local.find(u'_');
+  const std::u16string_view language = local.substr(0, underscore);
+  if (language.size() < 2 || language.size() > 3 ||
+      !std::all_of(language.begin(), language.end(), [](char16_t unit) { return unit >= u'a' && unit <= u'z'; })) {
+    return false;
+  }
+  if (underscore == std::u16string_view::npos) return true;
+  const std::u16string_view region = local.substr(underscore + 1);
+  return region.size() == 2 && std::all_of(region.begin(), region.end(), [](char16_t unit) {
+           return unit >= u'A' && unit <= u'Z';
+         });
+}
+
+// A locale name or a file name in the shape of an address: "sr@Latn.po",
+// "en@quot.header", "maintainer@example.org.html".
+bool isLocaleOrFileName(std::u16string_view local, std::u16string_view domain) {
+  const std::u16string lastLabel = asciiLowered(domain.substr(domain.rfind(u'.') + 1));
+  if (isOneOf(kFileEndings, lastLabel)) return true;
+  const std::u16string firstLabel = asciiLowered(domain.substr(0, domain.find(u'.')));
+  return isLocaleCode(local) && isOneOf(kLocaleModifiers, firstLabel);
+}
+
 }  // namespace
 
 const icu::RegexPattern& EmailDetector::pattern() {
@@ -40,7 +77,7 @@ std::optional<Detection> EmailDetector::localPartIsValid(std::u16string_view tex
   if (at == std::u16string_view::npos) return std::nullopt;
   const std::u16string_view local = match.substr(0, at);
   if (local.empty() || local.front() == u'.' || local.back() == u'.' ||
-      local.find(u"..") != std::u16string_view::npos) {
+      local.find(u"..") != std::u16string_view::npos || isLocaleOrFileName(local, match.substr(at + 1))) {
     return std::nullopt;
   }
   return detectionAt(DetectionCategory::email, text, start, end);

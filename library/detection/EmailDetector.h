@@ -4,7 +4,12 @@
 // labels and a top-level label of at least two letters.
 //
 // A match is reported unless its local part begins or ends with "." or holds
-// "..".
+// "..", or it is a locale name or a file name: its last label is a file ending
+// that is no top-level domain ("po", "gmo", "header", "html", "txt", "json" ...),
+// or its local part is a locale code (two or three small letters, optionally "_"
+// and two capitals) and its first domain label a locale modifier ("latin",
+// "Latn", "cyrillic", "valencia", "quot" ...), as in "sr@Latn.po" and
+// "ca@valencia.mo".
 #pragma once
 
 #include <unicode/regex.h>

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "library/detection/NameData.h"
+#include "library/detection/OrdinaryWords.h"
 #include "library/detection/TextFolding.h"
 
 namespace velquin {
@@ -195,8 +196,8 @@ class WordClassifier {
     word.capitalised = shape.firstUpper;
     if ((word.traits & kParticle) != 0) {
       word.kind = WordKind::particle;
-    } else if (shape.firstUpper && ((shape.letters >= 2 && shape.onlyLettersAndApostrophes) ||
-                                    (word.traits & kCompany) != 0)) {
+    } else if (shape.firstUpper && !isOrdinaryWord(core) &&
+               ((shape.letters >= 2 && shape.onlyLettersAndApostrophes) || (word.traits & kCompany) != 0)) {
       word.kind = shape.allUpper ? WordKind::capitalsPart : WordKind::part;
     }
     return word;

@@ -9,7 +9,8 @@
 //
 // The rules, for text where no-break spaces and dashes are already plain:
 // - A name part is a word of at least two letters whose first letter is upper
-//   case (Lu or Lt); a word in capitals is a part only when every part of its
+//   case (Lu or Lt) and that is no ordinary word, month or weekday name
+//   (isOrdinaryWord: "Delete", "Contact", "May", "Thu"); a word in capitals is a part only when every part of its
 //   run is a known name. A run is name parts separated by exactly one space or
 //   by a hyphen ("Rossi-Bianchi"), on one line. Particles (de, di, da, del,
 //   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only

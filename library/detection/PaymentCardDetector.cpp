@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "library/detection/CardDigitGroups.h"
+#include "library/detection/CardInLongerToken.h"
 #include "library/detection/Checksum.h"
 #include "library/detection/IcuRegex.h"
 #include "library/detection/TextScanning.h"
@@ -39,6 +41,12 @@ std::vector<DigitGroup> digitGroups(std::u16string_view text, std::int64_t start
     ++i;
   }
   return groups;
+}
+
+std::vector<int> groupDigitCounts(const std::vector<DigitGroup>& groups, std::size_t first, std::size_t last) {
+  std::vector<int> counts;
+  for (std::size_t k = first; k <= last; ++k) counts.push_back(groups[k].digits);
+  return counts;
 }
 
 std::u16string numberCharacters(std::u16string_view text, std::int64_t start, std::int64_t end) {
@@ -77,7 +85,13 @@ std::optional<Span> cardWithin(std::u16string_view text, std::int64_t start, std
     for (std::size_t last = first; last < groups.size(); ++last) {
       digits += groups[last].digits;
       const bool whole = first == 0 && last + 1 == groups.size();
-      if (!whole && digits >= kFewestDigits) candidates.push_back({first, last, digits});
+      if (!whole && digits >= kFewestDigits && isCardGroupLayout(groupDigitCounts(groups, first, last))) {
+        candidates.push_back({first, last, digits});
+      }
+      // Only four-digit groups, or 4-6 before a last group, grow into a card layout.
+      const bool mayGrow = groups[last].digits == 4 ||
+                           (last == first + 1 && groups[first].digits == 4 && groups[last].digits == 6);
+      if (!mayGrow) break;
     }
   }
   std::stable_sort(candidates.begin(), candidates.end(),
@@ -176,6 +190,8 @@ std::vector<Detection> PaymentCardDetector::detect(std::u16string_view text) con
   const auto size = static_cast<std::int64_t>(text.size());
   if (mode_ == ScanMode::plain) {
     scanRegion(search, text, 0, size, detections);
+    dropCardsInNumberTables(text, detections);
+    dropCardsInLongerTokens(text, detections);
     return detections;
   }
   // A match is made of digits and single separators, so it lies inside one
@@ -191,6 +207,8 @@ std::vector<Detection> PaymentCardDetector::detect(std::u16string_view text) con
     if (digits >= kFewestDigits) scanRegion(search, text, i, end, detections);
     i = end;
   }
+  dropCardsInNumberTables(text, detections);
+  dropCardsInLongerTokens(text, detections);
   return detections;
 }
 

@@ -4,10 +4,12 @@
 //
 // A candidate is reported, separators included, when brandAccepts() accepts its
 // digits and they pass Luhn. A candidate with separators that fails is tried
-// again on its sub-spans of whole digit groups holding at least 13 digits, the
-// longest (in digits) first, then the leftmost: the first that passes is
-// reported and the search continues after it. So a card followed by an expiry or
-// CVV group, or preceded by a stray digit group, is still found.
+// again on its sub-spans of whole digit groups holding at least 13 digits and laid
+// out as a card is printed (isCardGroupLayout), the longest (in digits) first,
+// then the leftmost: the first that passes is reported and the search continues
+// after it. So a card followed by an expiry or CVV group, or preceded by a stray
+// digit group, is still found. Cards inside a table of digit groups
+// (dropCardsInNumberTables) or a longer token (dropCardsInLongerTokens) are dropped.
 #pragma once
 
 #include <unicode/regex.h>

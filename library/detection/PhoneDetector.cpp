@@ -191,6 +191,22 @@ bool isAsciiDigitRun(std::u16string_view run) {
   return std::all_of(run.begin(), run.end(), [](char16_t unit) { return isAsciiDigit(unit); });
 }
 
+// Whether every group of digits in `window` is one digit and it holds no "+":
+// every candidate in it opens with a lone digit, which no number does (see
+// NumberLookAlike), so a long line of "0 0 0 ..." costs one pass.
+bool holdsOnlyLoneDigits(std::u16string_view window) {
+  bool afterDigit = false;
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(window.size());) {
+    const UChar32 c = codePointAt(window, i);
+    if (c == '+' || c == 0xFF0B) return false;
+    const bool digit = isDecimalDigit(c);
+    if (digit && afterDigit) return false;
+    afterDigit = digit;
+    i += codePointLength(window, i);
+  }
+  return true;
+}
+
 enum class WindowVerdict {
   // No accepted candidate can come from the window.
   nothing,
@@ -232,6 +248,9 @@ WindowVerdict labelVerdict(std::u16string_view text, std::int64_t start, std::in
 // that date, which is not reported.
 WindowVerdict judgeWindow(std::u16string_view text, std::int64_t start, std::int64_t end, int digits) {
   if (mayFollowExtensionLabel(text, start) || mayPrecedeExtension(text, end)) return WindowVerdict::withItsPiece;
+  if (holdsOnlyLoneDigits(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)))) {
+    return WindowVerdict::nothing;
+  }
   if (start > 0 && isAsciiLetter(text[start - 1]) &&
       isAsciiDigitRun(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)))) {
     return WindowVerdict::nothing;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "library/detection/NumberLookAlike.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
@@ -29,17 +30,11 @@ bool isDigitAt(std::u16string_view text, std::int64_t at) {
   return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isAsciiDigit(text[at]);
 }
 
-// "SS +HHMM" or "SS -HHMM" with one or more spaces, right after "H:MM:" or "HH:MM:".
-bool isSecondsAndOffset(std::u16string_view text, std::int64_t start, std::int64_t end) {
+// Two digits (at most 60) right after the hours and minutes "H:MM:" or
+// "HH:MM:" of a clock time: the seconds, and whatever follows them on a date line.
+bool startsAtClockSeconds(std::u16string_view text, std::int64_t start) {
   const int seconds = digitsAt(text, start, 2);
   if (seconds < 0 || seconds > 60) return false;
-  std::int64_t i = start + 2;
-  if (i >= end || text[i] != u' ') return false;
-  while (i < end && text[i] == u' ') ++i;
-  if (i + 5 != end || (text[i] != u'+' && text[i] != u'-')) return false;
-  const int offsetHours = digitsAt(text, i + 1, 2);
-  const int offsetMinutes = digitsAt(text, i + 3, 2);
-  if (offsetHours < 0 || offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59) return false;
   if (start < 4 || text[start - 1] != u':' || text[start - 4] != u':') return false;
   const int minutes = digitsAt(text, start - 3, 2);
   if (minutes < 0 || minutes > 59) return false;
@@ -162,7 +157,7 @@ bool isLetterBefore(std::u16string_view text, std::int64_t at) {
   return u_isalpha(c);
 }
 
-// "DDDDD-DDDD" after "City, ST ".
+// "DDDDD-DDDD" after "City, ST " or "City ST ".
 bool isZipCodeAfterState(std::u16string_view text, std::int64_t start, std::int64_t end) {
   if (end - start != 10 || digitsAt(text, start, 5) < 0 || text[start + 5] != u'-' ||
       digitsAt(text, start + 6, 4) < 0) {
@@ -176,15 +171,31 @@ bool isZipCodeAfterState(std::u16string_view text, std::int64_t start, std::int6
   if (!std::binary_search(std::begin(kStateCodes), std::end(kStateCodes), state)) return false;
   i -= 3;
   while (i > 0 && text[i - 1] == u' ') --i;
-  return i > 0 && text[i - 1] == u',' && isLetterBefore(text, i - 1);
+  if (i > 0 && text[i - 1] == u',') --i;
+  return isLetterBefore(text, i);
+}
+
+// "DDDDD-DDDD" followed by an optional ",", spaces and "USA".
+bool isZipCodeBeforeCountry(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  if (end - start != 10 || digitsAt(text, start, 5) < 0 || text[start + 5] != u'-' ||
+      digitsAt(text, start + 6, 4) < 0) {
+    return false;
+  }
+  std::int64_t i = end;
+  const auto size = static_cast<std::int64_t>(text.size());
+  if (i < size && text[i] == u',') ++i;
+  const std::int64_t spaces = i;
+  while (i < size && text[i] == u' ') ++i;
+  return i > spaces && text.substr(static_cast<std::size_t>(i), 3) == u"USA";
 }
 
 }  // namespace
 
 bool isPhoneLookAlike(std::u16string_view text, std::int64_t start, std::int64_t end) {
   if (start >= end) return false;
-  return isSecondsAndOffset(text, start, end) || isBracketedVersion(text, start, end) ||
-         isZipCodeAfterState(text, start, end);
+  return startsAtClockSeconds(text, text[start] == u'(' ? start + 1 : start) ||
+         isBracketedVersion(text, start, end) || isZipCodeAfterState(text, start, end) ||
+         isZipCodeBeforeCountry(text, start, end) || isNumberLookAlike(text, start, end);
 }
 
 }  // namespace velquin

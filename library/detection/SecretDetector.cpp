@@ -15,6 +15,7 @@
 #include <string>
 
 #include "library/detection/IcuRegex.h"
+#include "library/detection/ProgramIdentifier.h"
 #include "library/detection/StrictBase64.h"
 #include "library/detection/StrictJson.h"
 #include "library/detection/TextScanning.h"
@@ -378,7 +379,7 @@ bool SecretDetector::looksRandom(std::u16string_view token) {
     if (isNumber(c)) ++numbers;
     i += codePointLength(token, i);
   }
-  if (!lower || !upper || numbers < 2) return false;
+  if (!lower || !upper || numbers < 2 || isProgramIdentifier(token)) return false;
   const bool ascii = std::all_of(token.begin(), token.end(), [](char16_t u) { return u < 0x80; });
   const auto length = static_cast<double>(ascii ? token.size() : characters(token).size());
   return entropy(token) >= 0.85 * std::log2(std::min(length, 64.0));

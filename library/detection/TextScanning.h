@@ -23,6 +23,22 @@ inline char16_t asciiUpper(char16_t unit) {
   return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
 }
 
+// `text` with its ASCII capitals made small; other units unchanged.
+inline std::u16string asciiLowered(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& unit : out) unit = (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 32) : unit;
+  return out;
+}
+
+// Whether `word` is one of `words`.
+template <std::size_t N>
+bool isOneOf(const std::u16string_view (&words)[N], std::u16string_view word) {
+  for (std::u16string_view candidate : words) {
+    if (candidate == word) return true;
+  }
+  return false;
+}
+
 // The code point starting at `index` (a lone surrogate stands for itself).
 inline UChar32 codePointAt(std::u16string_view text, std::int64_t index) {
   UChar32 c;

@@ -59,6 +59,23 @@ TEST(DeviceIdentifierDetector, LabelledValues) {
   testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
 }
 
+TEST(DeviceIdentifierDetector, LabelWordsInsideLongerWordsAndLogLabels) {
+  const Case cases[] = {
+      {"source path", "libs/serialization3.cpp", {}},
+      {"method call", "serializer.writeUint64(value);", {}},
+      {"label run into its value", "Serial0123456789", {}},
+      {"identifier after the label", "imei_value2 = 3", {}},
+      {"kernel log labels", "usb 1-1: USB: serial: cp210x: converter now attached", {}},
+      {"kernel log label at the end of the line", "serial: cp2102n:", {}},
+      {"udid inside a word", "udidx 00008030-001A2B3C4D5E6F70", {}},
+      {"label then a word boundary", "Serial: cp210x rev 2", {"deviceID 8 14 cp210x"}},
+      {"label with # then value", "serial#A1B2C3D4", {"deviceID 7 15 A1B2C3D4"}},
+      {"run-together label words", "SerialNumber: C02XK1ABJGH5", {"deviceID 14 26 C02XK1ABJGH5"}},
+      {"value ending a sentence", "IMEI: 356938035643809.", {"deviceID 6 21 356938035643809"}},
+  };
+  testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
+}
+
 TEST(DeviceIdentifierDetector, MacAddresses) {
   const Case cases[] = {
       {"colons, upper case", "MAC 00:1A:2B:3C:4D:5E", {"deviceID 4 21 00:1A:2B:3C:4D:5E"}},

@@ -37,6 +37,23 @@ TEST(EmailDetector, Cases) {
   testing::expectCasesInBothModes<EmailDetector>(cases);
 }
 
+TEST(EmailDetector, LocaleAndFileNamesAreNotAddresses) {
+  const Case cases[] = {
+      {"gettext catalogue, script code", "po/sr@Latn.po", {}},
+      {"gettext catalogue, script name", "msgfmt be@latin.po sr@latin.po", {}},
+      {"variant", "ca@valencia.po", {}},
+      {"quotes header", "en@quot.header en@boldquot.header", {}},
+      {"compiled catalogue", "share/locale/sr@latin.mo", {}},
+      {"locale with a region", "uz_UZ@cyrillic.gmo", {}},
+      {"address saved as a page", "csmall@debian.org.html", {}},
+      {"real address at a modifier-like domain", "rydberg@euromail.se", {"email 0 19 rydberg@euromail.se"}},
+      {"short local part at a real domain", "wk@gnupg.org", {"email 0 12 wk@gnupg.org"}},
+      {"country domain of a file-like name", "mario@rossi.pl", {"email 0 14 mario@rossi.pl"}},
+      {"long local part at a modifier word", "mario.rossi@latin.it", {"email 0 20 mario.rossi@latin.it"}},
+  };
+  testing::expectCasesInBothModes<EmailDetector>(cases);
+}
+
 TEST(EmailDetector, NotMatchedRightAfterALocalPartCharacter) {
   // Preceded by one of these, the run simply starts earlier: the reported
   // address then includes that character, or nothing is reported.

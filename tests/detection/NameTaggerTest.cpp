@@ -80,6 +80,24 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
   }
 }
 
+TEST(NameTaggerTest, OrdinaryWordsMonthsAndWeekdaysAreNoNameParts) {
+  const std::vector<NameCase> cases = {
+      {u"M. Delete the file", {}},
+      {u"Contact J\u00FCrgen Schmidt for details", {"J\u00FCrgen Schmidt"}},
+      {u"Date:   Thu May 3 11:18:02 2018 -0700", {}},
+      {u"Sun Mar 25 15:36:04 1997  Ken Pizzini", {"Ken Pizzini"}},
+      {u"Mr. Thu", {}},
+      {u"Sig. Maggio", {}},
+      {u"Copyright Mario Rossi", {"Mario Rossi"}},
+      {u"Oggetto: Allegato Contratto", {}},
+      {u"Gentile Domenica Rossi", {"Domenica Rossi"}},
+      {u"Jan Novak and Mario Rossi", {"Jan Novak", "Mario Rossi"}},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, TokensAreTheWordsInOrderWithEachNameJoined) {
   const std::u16string text = u"Il Sig. Mario Rossi, nato a Roma; Rossi's 3 cani.";
   std::vector<std::pair<std::string, bool>> tokens;

@@ -49,6 +49,31 @@ TEST(PaymentCardDetector, Cases) {
   testing::expectCasesInBothModes<PaymentCardDetector>(cases);
 }
 
+TEST(PaymentCardDetector, NumberTablesDumpsAndLongerTokensHoldNoCards) {
+  const Case cases[] = {
+      {"hex dump", "0000010 68 00 71 00 77 00 68 00 65 00 72 00 0a 00", {}},
+      {"table of four-digit groups", "  6282 6319 6357 6394 6432 6469 6507 6545 6583 6621 ", {}},
+      {"table of five-digit groups", "  56726 56860 56994 57129 57263 57398 57533 57668 57804 57939 ", {}},
+      {"dashed table", "6282-6319-6357-6394-6432-6469-6507-6545-6583-6621", {}},
+      {"retry over five-digit groups", "1 57533 57668 57804", {}},
+      {"retry over small groups", "Visa 41 11 11 11 11 11 11 11 5", {}},
+      {"Amex with a CVV", "3782 822463 10005 1234", {"paymentCard 0 17 3782 822463 10005"}},
+      {"Diners with a CVV", "3056 930902 5904 123", {"paymentCard 0 16 3056 930902 5904"}},
+      {"card after a table row", "6282 6319 6357\n4111 1111 1111 1111", {"paymentCard 15 34 4111 1111 1111 1111"}},
+      {"thirteen digits in groups", "4222 2222 2222 2", {"paymentCard 0 16 4222 2222 2222 2"}},
+      {"digits of a commit hash", "commit 68b59bbc42ba9ec69496758743924d54a95742f0", {}},
+      {"digits of a decimal", "{ 1.0000000000000001e-275, 1277.4573863636363, }", {}},
+      {"integer part of a decimal", "x = 4111111111111111.5", {}},
+      {"number after a name", "testcase-minimized-hb-subset-fuzzer-6651660668502016 | Bin", {}},
+      {"path segment", "https://oss-fuzz.com/testcase-detail/5390364397928448.", {}},
+      {"identifier", "card_4111111111111111", {}},
+      {"card at the end of a sentence", "Carta: 4111 1111 1111 1111.", {"paymentCard 7 26 4111 1111 1111 1111"}},
+      {"card after a dash", "Visa - 4111111111111111", {"paymentCard 7 23 4111111111111111"}},
+      {"card in brackets", "(4111-1111-1111-1111)", {"paymentCard 1 20 4111-1111-1111-1111"}},
+  };
+  testing::expectCasesInBothModes<PaymentCardDetector>(cases);
+}
+
 TEST(PaymentCardDetector, BrandRule) {
   struct Row {
     const char* prefix;

@@ -6,6 +6,7 @@
 
 #include "library/detection/PhoneDetector.h"
 #include "support/DetectionTestSupport.h"
+#include "support/MeasurementTables.h"
 
 namespace velquin {
 namespace {
@@ -92,11 +93,90 @@ TEST(PhoneDetector, TimesVersionsAndZipCodesAreNotPhones) {
       {"ZIP+4 in New York", "New York, NY 10001-2345", {}},
       {"a number after the date stays", "Sat, 30 Jan 2021 23:47:07 -0500, tel. 02 1234 5678",
        {"phone 38 50 02 1234 5678"}},
-      {"without a time before it", "codice 07 -0700", {"phone 7 15 07 -0700"}},
+      {"without a time before it", "chiamare 07 -0700", {"phone 9 17 07 -0700"}},
       {"a dash before a four-digit group", "ufficio (02.1234-5678) orario", {"phone 8 21 (02.1234-5678"}},
-      {"no comma before the state", "Boston MA 02110-1301", {"phone 10 20 02110-1301"}},
+      {"no comma before the state", "Boston MA 02110-1301", {}},
+      {"state letters inside a word", "BostonMA 02110-1301", {"phone 9 19 02110-1301"}},
   };
   testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, PiecesOfOtherNumbersAndCodesAreNotPhones) {
+  // Each text gives the matcher a valid Italian number that is part of a decimal,
+  // a date line, a version, an identifier or a code after a label.
+  const Case cases[] = {
+      {"decimal below one", "0.958033", {}},
+      {"decimal coordinate", "37.7749295,-122.4194155", {}},
+      {"decimal comma", "valore 37,7749295", {}},
+      {"negative decimal", "x = -382.722992", {}},
+      {"decimals in a row", "[1 0 0 -1 382.722992 632.330017] Tm", {}},
+      {"fraction of a decimal", "[1 0 0 -1 134.039001 61.706001] Tm", {}},
+      {"integer part of a decimal", "0345678.25", {}},
+      {"lone zero group", "/F17_0 9.9626 Tf", {}},
+      {"bracketed lone zero", "/WhitePoint [0.964200 1.000000 0.824900]", {}},
+      {"git date line", "Date:   Tue Nov 13 14:33:35 2007 -0800", {}},
+      {"changelog date without offset", "Wed Aug 25 11:39:07 1999  Frank Warmerdam", {}},
+      {"one-digit hour", "Date:   Thu May 3 1:18:02 2018 -0700", {}},
+      {"protocol number", "prot. 0123456", {}},
+      {"customer code", "Cod. cliente 03456789", {}},
+      {"reference", "Rif.: 0345 678901", {}},
+      {"invoice number", "Fattura n. 03456789", {}},
+      {"ISBN", "ISBN 0-306-40615-2", {}},
+      {"ZIP label", "ZIP: 02110-1301", {}},
+      {"version label", "Version 0.42.19-1+deb12u5", {}},
+      {"version with a security suffix", "pkg 0342.19-1+deb12u5", {}},
+      {"octal constant after an identifier", "#define S_IFREG 0100000", {}},
+      {"digits touching an underscore", "id_0612345678", {}},
+      {"digits touching letters", "build0612345678x", {}},
+      {"file name", "archives/xdg/2012-October/012525.html", {}},
+      {"dotted version and a date", "Fix a case (present since 3.8.0 - 2013-08-26) where", {}},
+      {"release heading", "## [1.0.0] - 2018-06-08", {}},
+      {"pairs of decimals", "364.869 637.184 Td", {}},
+      {"decimal after integers", "[1 0 0 -1 48 356.329987] Tm", {}},
+      {"log time stamp", "    [3581736.601] (II) Printing all currently active device grabs:", {}},
+      {"day and year after a month", "2.9.7: Nov 02 2017:", {}},
+      {"Italian month", "Roma, 03 giugno 2024 ore 10", {}},
+      {"digits counting up", "'0123456789',", {}},
+      {"patch number and version", "  3974  9.0.0740  prop_add_list() gives multiple errors", {}},
+      {"signed numbers", "/FontBBox {-32 -250 1048 750 }readonly def", {}},
+      {"octal escapes", "(Copyright \\050c\\051 1997, 2009 American Mathematical Society)", {}},
+      {"date before a clock time", "and '05-14 23:45'.", {}},
+      {"ZIP+4 before the country", " 02110-1301, USA.", {}},
+  };
+  testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, WrittenFormsStayFoundBesideLabelsAndDecimals) {
+  const Case cases[] = {
+      {"after tel. n.", "Tel. n. 06 1234 5678", {"phone 8 20 06 1234 5678"}},
+      {"after phone no.", "Phone no.: 0612345678", {"phone 11 21 0612345678"}},
+      {"after numero", "il mio numero 347 1234567", {"phone 14 25 347 1234567"}},
+      {"0039", "chiamare lo 0039 02 12345678", {"phone 12 28 0039 02 12345678"}},
+      {"dashes", "06-12345678", {"phone 0 11 06-12345678"}},
+      {"dots", "347.123.4567", {"phone 0 12 347.123.4567"}},
+      {"one dot after an area code", "06.12345678", {"phone 0 11 06.12345678"}},
+      {"one dot after a mobile prefix", "Cell. 347.1234567", {"phone 6 17 347.1234567"}},
+      {"CSV cell before a decimal", "Mario Rossi,347 123 4567,45.123456,01/02/2024",
+       {"phone 12 24 347 123 4567"}},
+      {"CSV cell after a decimal", "45.123456,06-12345678,3.5", {"phone 10 21 06-12345678"}},
+      {"a clock time then a number", "ore 10:30 tel. 02 1234 5678", {"phone 15 27 02 1234 5678"}},
+      {"end of a sentence", "Chiamate lo 02 1234 5678.", {"phone 12 24 02 1234 5678"}},
+      {"after a dash and a space", "Roma - 06 1234 5678", {"phone 7 19 06 1234 5678"}},
+      {"after a label and a colon", "Tel:0612345678", {"phone 4 14 0612345678"}},
+  };
+  testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, MeasurementTables) {
+  // A table of coordinates holds no phone; a table mixing names, phones, decimals
+  // and dates gives exactly its phones.
+  for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+    EXPECT_TRUE(PhoneDetector(mode).detect(corpora::coordinatesCsv(1000)).empty());
+    const corpora::MixedCsv table = corpora::mixedCsv(200);
+    std::vector<std::u16string> found;
+    for (const Detection& detection : PhoneDetector(mode).detect(table.text)) found.push_back(detection.value);
+    EXPECT_EQ(found, table.phones);
+  }
 }
 
 TEST(PhoneDetector, ItalianShapesStayFoundInTheContextsOfLookAlikes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "library/detection/ProgramIdentifier.h"
 #include "library/detection/SecretDetector.h"
 #include "library/detection/StrictBase64.h"
 #include "library/detection/StrictJson.h"
@@ -53,8 +54,8 @@ TEST(SecretDetector, Cases) {
       {"Stripe key all lower case", kStripe, {secretAt(0, kStripe)}},
       {"GitHub token (also random-looking: twice)", "t=" + kGithub,
        {secretAt(2, kGithub), secretAt(2, kGithub)}},
-      {"GitHub fine-grained token (also random-looking)", kGithubPat,
-       {secretAt(0, kGithubPat), secretAt(0, kGithubPat)}},
+      // Its long-token reading is snake case, so only the prefix rule reports it.
+      {"GitHub fine-grained token", kGithubPat, {secretAt(0, kGithubPat)}},
       {"AWS key id", kAws + ".", {secretAt(0, kAws)}},
       {"AWS key id with a seventeenth character", kAws + "X", {}},
       {"Slack token", kSlack, {secretAt(0, kSlack)}},
@@ -137,6 +138,34 @@ TEST(SecretDetector, LooksRandomAndEntropy) {
       {"aB3aB3aB3aB3aB3aB3aB3aB3", false},     // low entropy
   };
   for (const Row& row : rows) EXPECT_EQ(SecretDetector::looksRandom(utf16(row.token)), row.random) << row.token;
+}
+
+TEST(SecretDetector, ProgramIdentifiersAreNotRandom) {
+  const char* identifiers[] = {
+      "ZSTD_c_experimentalParam10",   "ossl_check_X509_NAME_type",   "X509_STORE_CTX_get1_crls",
+      "sk_X509_ALGOR_delete_ptr",     "i2d_PKCS8_PRIV_KEY_INFO_fp",  "FcHashGetSHA256DigestFromFile",
+      "HEXAGON_M2_mpyd_acc_hl_s0",    "Crypto_SHA512_3Arg_Intrinsic", "ARMSubArch_v8_1m_mainline",
+      "GL_ARB_texture_rgb10_a2ui",    "DER_OID_SZ_id_aes128_wrap",    "roots_table_100_msvc_AVX",
+  };
+  for (const char* identifier : identifiers) {
+    EXPECT_TRUE(isProgramIdentifier(utf16(identifier))) << identifier;
+    EXPECT_TRUE(SecretDetector().detect(utf16(std::string("call ") + identifier + "(x);")).empty()) << identifier;
+  }
+  const char* keys[] = {
+      "Xk9pQ2vR7mT4wL8nB3cJ6hF1dG5sA0eY",
+      "q8Zr3N_t0Wv-Ky2Lm9Pb4Hx7Jc1Dn6Fs",
+      "9fK2mQ7xL4pR8vN3wT6yB1cH5jD0sG2eZa",
+  };
+  for (const char* key : keys) EXPECT_FALSE(isProgramIdentifier(utf16(key))) << key;
+  const testing::DetectorCase found[] = {
+      {"random key after key=", "key=Xk9pQ2vR7mT4wL8nB3cJ6hF1dG5sA0eY",
+       {"secret 4 36 Xk9pQ2vR7mT4wL8nB3cJ6hF1dG5sA0eY"}},
+      {"random token after token:", "token: q8Zr3N_t0Wv-Ky2Lm9Pb4Hx7Jc1Dn6Fs",
+       {"secret 7 39 q8Zr3N_t0Wv-Ky2Lm9Pb4Hx7Jc1Dn6Fs"}},
+      {"prefixed key made of words", "sk_live_AbcdefGhijklMnopqrStuv", {"secret 0 30 sk_live_AbcdefGhijklMnopqrStuv"}},
+      {"access key id", "AKIAIOSFODNN7EXAMPLE", {"secret 0 20 AKIAIOSFODNN7EXAMPLE"}},
+  };
+  testing::expectCasesInBothModes<SecretDetector>(found);
 }
 
 TEST(StrictBase64, Decoding) {

@@ -13,7 +13,6 @@
 // "new <tab> ...", with their counts per class. Tabs and line breaks inside the
 // printed texts become spaces. Exits 2 when DIR or EARLIER cannot be read.
 #include <unicode/unistr.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "library/detection/DetectionEngine.h"
+#include "tests/detection/support/UnpackedFile.h"
 
 namespace {
 
@@ -50,23 +50,6 @@ std::vector<fs::path> documentationTexts(const fs::path& root, std::error_code& 
   }
   std::sort(found.begin(), found.end());
   return found;
-}
-
-// The file's bytes, unpacked when it is gzip; nothing when it cannot be read or
-// is larger than kLargestFile.
-std::optional<std::string> readUnpacked(const fs::path& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  int count;
-  while ((count = gzread(file, buffer, sizeof buffer)) > 0 && bytes.size() <= kLargestFile) {
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-  const bool failed = count < 0 || bytes.size() > kLargestFile;
-  gzclose(file);
-  if (failed) return std::nullopt;
-  return bytes;
 }
 
 std::u16string utf16(const std::string& utf8) {
@@ -216,7 +199,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   std::size_t bytes = 0;
   for (const fs::path& path : paths) {
-    const std::optional<std::string> contents = readUnpacked(path);
+    const std::optional<std::string> contents = velquin::testing::readUnpacked(path, kLargestFile);
     if (!contents) {
       std::fprintf(stderr, "phone-precision: skipped %s (unreadable or over 64 MiB)\n", path.c_str());
       continue;

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Card-number candidates that are pieces of longer tokens.
+//
+// `dropCardsInLongerTokens` removes the cards that touch, on either side, an
+// ASCII letter or "_" (a hexadecimal hash, an identifier: "commit
+// 68b59bbc42ba9ec69496758743924d54a95742f0"), a "." with a digit beyond it (the
+// digits of a decimal: "1277.4573863636363"), a "-" with a letter before it (a
+// name with a number: "fuzzer-6651660668502016") or a "/" with a letter or digit
+// before it (a path or a web address). A printed card stands apart from words
+// and other numbers.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "library/detection/Detection.h"
+
+namespace velquin {
+
+void dropCardsInLongerTokens(std::u16string_view text, std::vector<Detection>& cards);
+
+}  // namespace velquin
