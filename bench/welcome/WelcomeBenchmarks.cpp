@@ -91,8 +91,8 @@ void BM_FolderAccessRequest(benchmark::State& state) {
   for (auto _ : state) {
     bool done = false;
     bool listed = false;
-    access.request(Folder::documents, [&](bool answer) {
-      listed = answer;
+    access.request(Folder::documents, [&](FolderAnswer answer) {
+      listed = answer == FolderAnswer::listed;
       done = true;
     });
     runUntil(done);
