@@ -6,7 +6,9 @@
 // that it holds at least once (a year is 365 days, a month 30, a week 7),
 // truncated toward zero; ICU's RelativeDateTimeFormatter then words it in the
 // long style, with named days and weeks where the language has them. `locale` is
-// an ICU locale id; empty means the user's locale. Nothing fails: a formatter
+// an ICU locale id; empty means the user's locale. A locale without a language
+// ("C", "POSIX", "C.UTF-8", as a bare system has) words it by English (en_US)
+// rules: "1 second ago". Nothing fails: a formatter
 // that cannot be made gives an empty text.
 #pragma once
 

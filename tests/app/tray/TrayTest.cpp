@@ -326,7 +326,7 @@ TEST_F(TrayModel, ExpiryWakesAtTheEntrysEndLogsTheCountAndLeavesNoTask) {
   EXPECT_EQ(onChangeCalls_, 1);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].category, "tray");
-  EXPECT_EQ(log.lines()[0].message, "Expired 1 tray entries");
+  EXPECT_EQ(log.lines()[0].message, "Expired 1 tray entry");
   EXPECT_EQ(scheduler_.pendingCount(), 0u);
 }
 
@@ -346,7 +346,7 @@ TEST_F(TrayModel, ExpiryWithTheWallClockBehindExpiresNothingAndWaitsAtLeastASeco
   EXPECT_EQ(scheduler_.nextDueIn(), 1.0);
   scheduler_.advance(1);
   EXPECT_TRUE(tray_->list().entries().empty());
-  EXPECT_EQ(log.lines().back().message, "Expired 1 tray entries");
+  EXPECT_EQ(log.lines().back().message, "Expired 1 tray entry");
 }
 
 TEST_F(TrayModel, RemoveDropsTheEntryAndASelectionOfIt) {
