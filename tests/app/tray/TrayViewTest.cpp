@@ -452,6 +452,36 @@ TEST_F(TrayViewTest, FreshCopyFliesFromTheMouthIntoItsSlot) {
   EXPECT_EQ(card.launch().trigger(), 1);
 }
 
+// The notch hides its tray view while it recoils between the copies of a batch:
+// the copy entering meanwhile still takes its slot and flies (the flight is drawn
+// above the hidden view), and its labels' delay runs from its making.
+TEST_F(TrayViewTest, ACopyEnteringWhileTheTrayViewIsHiddenStillFliesAndRevealsItsLabels) {
+  const std::vector<TrayEntry> batch = addBatch(2);
+  tray_.setSelectedID(batch[1].id);
+  QWidget notch;
+  notch.resize(536, 270);
+  auto* trayView = new TrayView(tray_, batch[1].id, true, [](bool) {},
+                                TrayViewServices{scheduler_, revealer_, motion_, dragStarter_}, &notch);
+  trayView->setGeometry(56, 40, 424, 188);
+  notch.show();
+  settle();
+  trayView->hide();
+  tray_.setSelectedID(batch[0].id);
+  trayView->setSpitID(batch[0].id);
+  settle();
+  EntryView* entering = trayView->entryView();
+  ASSERT_NE(entering, nullptr);
+  ASSERT_EQ(entering->entry().id, batch[0].id);
+  FileCard& card = entering->redactedCard();
+  EXPECT_EQ(card.launch().trigger(), 1) << "launched while the tray view is hidden";
+  ASSERT_NE(card.overlay(), nullptr);
+  EXPECT_TRUE(card.overlay()->isVisible()) << "the flight shows above the hidden tray view";
+  EXPECT_FALSE(card.labelsShown());
+  scheduler_.advance(0.31);
+  EXPECT_TRUE(entering->originalCard().labelsShown());
+  EXPECT_TRUE(card.labelsShown());
+}
+
 TEST_F(TrayViewTest, UnmeasuredTrayShowsTheCardThenFliesOnceMeasured) {
   const TrayEntry entry = add("fresh");
   show(entry.id, QSize(0, 0));
