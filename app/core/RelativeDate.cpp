@@ -10,12 +10,9 @@
 #include <utility>
 
 namespace velquin {
-namespace {
-
-// The locale `requested` names (empty: the user's), or en_US when it names no
-// language: "C", "POSIX" and their encodings ("C.UTF-8"), which ICU otherwise
-// words with the root locale's plural rules ("1 seconds ago").
-icu::Locale usableLocale(std::string_view requested) {
+// "C", "POSIX" and their encodings ("C.UTF-8") name no language, and ICU would
+// word them with the root locale's plural rules ("1 seconds ago").
+icu::Locale wordingLocale(std::string_view requested) {
   const icu::Locale chosen =
       requested.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(requested).c_str());
   const std::string language = chosen.getLanguage();
@@ -24,8 +21,6 @@ icu::Locale usableLocale(std::string_view requested) {
     return icu::Locale("en_US");
   return chosen;
 }
-
-}  // namespace
 
 QString relativeDateText(Date date, Date now, std::string_view locale) {
   constexpr double day = 86400;
@@ -50,7 +45,7 @@ QString relativeDateText(Date date, Date now, std::string_view locale) {
     }
   }
   UErrorCode status = U_ZERO_ERROR;
-  icu::RelativeDateTimeFormatter formatter(usableLocale(locale), nullptr, UDAT_STYLE_LONG,
+  icu::RelativeDateTimeFormatter formatter(wordingLocale(locale), nullptr, UDAT_STYLE_LONG,
                                            UDISPCTX_CAPITALIZATION_NONE, status);
   if (U_FAILURE(status)) return {};
   icu::UnicodeString text;
