@@ -18,7 +18,7 @@ std::vector<Finding> AnalyzedDocument::unlocatedFindings() const {
   }
   for (const AnalyzedPage& page : pages) {
     for (const Finding& finding : page.findings) {
-      if (finding.boxes.empty()) {
+      if (!finding.isLocated()) {
         unlocated.push_back(finding);
       }
     }

@@ -30,8 +30,8 @@ struct AnalyzedDocument {
   // The findings of all pages in page order, so in ascending id.
   std::vector<Finding> allFindings() const;
 
-  // For images and PDFs, the findings of allFindings() without boxes, in that
-  // order; always empty for text, word and spreadsheet documents.
+  // For images and PDFs, the findings of allFindings() that are not located
+  // (no box, or only empty ones), in that order; always empty for text, word and spreadsheet documents.
   std::vector<Finding> unlocatedFindings() const;
 
   friend bool operator==(const AnalyzedDocument&, const AnalyzedDocument&) = default;

@@ -40,18 +40,9 @@ const std::set<QString>& textTypes() {
 
 const std::set<QString>& imageTypes() {
   static const std::set<QString> types = [] {
-    std::set<QString> decodable;
-    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
-      decodable.insert(TypeIdentifier::canonicalName(QString::fromLatin1(name))
-                           .value_or(QString::fromLatin1(name)));
-    }
     std::set<QString> result;
-    for (const QString& type :
-         canonicalSet({"image/png", "image/jpeg", "image/gif", "image/bmp", "image/tiff",
-                       "image/webp"})) {
-      if (decodable.contains(type)) {
-        result.insert(type);
-      }
+    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+      result.insert(TypeIdentifier::canonicalName(QString::fromLatin1(name)).value_or(QString::fromLatin1(name)));
     }
     if (heif_have_decoder_for_format(heif_compression_HEVC)) {
       result.insert(TypeIdentifier::canonicalName("image/heif").value_or("image/heif"));

@@ -13,10 +13,13 @@
 // Text membership is exact: RTF, SVG and many others inherit text/plain or
 // application/xml and must not become text.
 //
-// isSupportedImage is an explicit allow-list (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIF,
-// AVIF) narrowed to what the installed decoders read. PDF, SVG and camera RAW types
-// (which inherit image/x-dcraw, and image/tiff too) are never images: only their
-// small embedded previews would decode.
+// isSupportedImage accepts every type that an installed image reader decodes (Qt's
+// image plugins: PNG, JPEG, GIF, BMP, TIFF, WebP, ICO, XPM, XBM, TGA, PNM, WBMP,
+// ICNS and whatever else is installed; HEIF and AVIF through libheif when it has
+// the decoder). The type is the one the MIME database gives by content first, so a
+// renamed file is judged by what it holds. PDF, SVG and camera RAW types (which
+// inherit image/x-dcraw, and image/tiff too) are never images: only their small
+// embedded previews, or a drawing without its text, would decode.
 //
 // All sets are built once on first use; every function is thread-safe and never
 // throws.
@@ -54,7 +57,7 @@ bool isSupportedImage(const QString& type);
 // application/x-yaml, application/xml, text/markdown, text/x-log.
 const std::set<QString>& textTypes();
 
-// The allow-listed image types that a decoder on this system reads.
+// The canonical image types that a decoder on this system reads.
 const std::set<QString>& imageTypes();
 
 }  // namespace velquin::FileKinds

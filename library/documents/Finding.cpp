@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/documents/Finding.h"
 
+#include <algorithm>
+
 #include "library/detection/DetectionEngine.h"
 
 namespace velquin {
+
+bool Finding::isLocated() const {
+  return std::any_of(boxes.begin(), boxes.end(), [](const NormalizedRect& box) { return !box.isEmpty(); });
+}
 
 std::vector<std::pair<DetectionCategory, std::size_t>> Finding::categoryCounts(
     const std::vector<Finding>& findings) {

@@ -5,7 +5,9 @@
 // engine's order within a page); it identifies a finding within its document only.
 // `boxes` holds one box per PDF text line or recognised text piece the match
 // touches; it is empty when no box was found and always empty on pages without
-// geometry. Equality and hashing cover every field, the detection and every box
+// geometry. A finding is located when at least one of its boxes covers an area;
+// one whose boxes are all empty (zero width or height) marks nothing on the page
+// and counts as not located. Equality and hashing cover every field, the detection and every box
 // included. Plain standard types only: no Qt header is included here.
 #pragma once
 
@@ -30,6 +32,8 @@ struct Finding {
 
   DetectionCategory category() const { return detection.category; }
   const std::u16string& value() const { return detection.value; }
+
+  bool isLocated() const;
 
   // (category, count) pairs in DetectionCategory declaration order, categories
   // without findings left out, as DetectionEngine::categoryCounts gives them for

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/documents/NormalizedRect.h"
 
+#include <cmath>
+
 #include "library/detection/Detection.h"
 
 namespace velquin {
@@ -23,6 +25,8 @@ bool overlaps(Interval a, Interval b) {
 }
 
 }  // namespace
+
+bool NormalizedRect::isEmpty() const { return !(std::abs(width) > 0 && std::abs(height) > 0); }
 
 PageRect NormalizedRect::scaled(double pageWidth, double pageHeight) const {
   return {x * pageWidth, y * pageHeight, width * pageWidth, height * pageHeight};

@@ -36,6 +36,10 @@ struct NormalizedRect {
   // width or height never intersects; rectangles that only share an edge do not.
   bool intersects(const NormalizedRect& other) const;
 
+  // Whether the rectangle covers no area: zero (or not-a-number) width or height.
+  // Such a box marks nothing on its page.
+  bool isEmpty() const;
+
   friend bool operator==(const NormalizedRect&, const NormalizedRect&) = default;
 };
 

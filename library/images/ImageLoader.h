@@ -9,6 +9,11 @@
 // error) throws AnalysisError::unreadable. frameCount() is the number of images the
 // file holds (the acTL frame count for an animated PNG), 0 for a file that is not
 // an image. Stateless; safe to call from several threads.
+// The analysis, the review's pictures and the redactor all take frames from here,
+// so all three see the pixels as a viewer shows the file (its EXIF or TIFF
+// orientation applied) and boxes found on one lie on the same text in the others;
+// a copy is written from these upright pixels without any orientation tag, so it
+// shows exactly as the original did.
 #pragma once
 
 #include <QImage>

@@ -16,6 +16,17 @@ bool conformsTo(const QMimeType& type, const QString& kept) {
   return type.isValid() && (type.name() == kept || type.inherits(kept));
 }
 
+// Lossy photo formats (and data of no known type) lose nothing more as JPEG; every
+// other format (icons, pixmaps, TGA, PNM, ...) holds drawn pixels that PNG keeps
+// exactly.
+bool isPhotoFormat(const QMimeType& type) {
+  if (!type.isValid() || type.isDefault()) return true;
+  for (const char* photo : {"image/webp", "image/heif", "image/heic", "image/avif"}) {
+    if (conformsTo(type, QString::fromLatin1(photo))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ImageOutput::ImageOutput(const QString& originalType, bool originalHasAlpha) {
@@ -27,7 +38,9 @@ ImageOutput::ImageOutput(const QString& originalType, bool originalHasAlpha) {
       break;
     }
   }
-  if (!keepsSourceFormat) type = originalHasAlpha ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+  if (!keepsSourceFormat) {
+    type = originalHasAlpha || !isPhotoFormat(original) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+  }
   keepsAlpha = originalHasAlpha && (type == QLatin1String("image/png") || type == QLatin1String("image/tiff") ||
                                     type == QLatin1String("image/gif"));
 }

@@ -3,8 +3,10 @@
 //
 // A copy keeps the original's format when that format conforms (equal canonical
 // MIME name, or inheriting it) to one of the kept formats PNG, JPEG, TIFF, GIF and
-// BMP, tried in that order; otherwise it is PNG when the original has alpha and JPEG
-// when not. Only PNG, TIFF and GIF copies keep an alpha channel. Types are canonical
+// BMP, tried in that order; otherwise it is JPEG when the original is opaque and a
+// lossy photo format (WebP, HEIF, HEIC, AVIF) or of no known type, and PNG in every
+// other case (alpha, or any other format a reader decodes: ICO, XPM, TGA, PNM,
+// WBMP, ...). Only PNG, TIFF and GIF copies keep an alpha channel. Types are canonical
 // MIME names. Everything here is a pure value or a read-only query of a file; the
 // tables are built once and only read afterwards.
 #pragma once

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/ocr/IdentifierPatterns.h"
+#include "library/ocr/TextOrientation.h"
 
 namespace velquin {
 
@@ -25,40 +26,75 @@ QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLev
   return text ? QString::fromUtf8(text.get()) : QString();
 }
 
-// The lines of the engine's last recognition, boxes mapped through `mapping`.
+// The lines of the engine's last recognition, boxes mapped through `mapping`. A
+// symbol whose own box is missing or empty (the engine gives none to the letters
+// of text it reads sideways) takes its word's box.
 std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const EngineMapping& mapping) {
   std::vector<OcrEngine::EngineLine> lines;
   const std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
   if (!iterator || iterator->Empty(tesseract::RIL_SYMBOL)) return lines;
-  const auto boxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<NormalizedRect> {
+  const auto engineBoxAt = [&](tesseract::PageIteratorLevel level) -> std::optional<QRect> {
     int left = 0, top = 0, right = 0, bottom = 0;
-    if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) return std::nullopt;
-    return mapping.toOriginal(left, top, right, bottom);
+    if (!iterator->BoundingBox(level, &left, &top, &right, &bottom) || right <= left || bottom <= top) {
+      return std::nullopt;
+    }
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
   };
+  const auto toOriginal = [&](const QRect& box) {
+    return mapping.toOriginal(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+  };
+  std::optional<QRect> wordBox;
+  float wordConfidence = 0;
   iterator->Begin();
   do {
     if (iterator->Empty(tesseract::RIL_SYMBOL)) continue;
     const bool wordStart = iterator->IsAtBeginningOf(tesseract::RIL_WORD);
     if (lines.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
       OcrEngine::EngineLine& line = lines.emplace_back();
-      line.piece.box = boxAt(tesseract::RIL_TEXTLINE).value_or(NormalizedRect{});
-      int left = 0, top = 0, right = 0, bottom = 0;
-      if (iterator->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
-        line.engineBox = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+      if (const auto box = engineBoxAt(tesseract::RIL_TEXTLINE)) {
+        line.engineBox = *box;
+        line.piece.box = toOriginal(*box);
       }
     } else if (wordStart) {
       lines.back().piece.text += u' ';
     }
     OcrEngine::EngineLine& line = lines.back();
-    if (wordStart) line.leastConfidence = std::min(line.leastConfidence, iterator->Confidence(tesseract::RIL_WORD));
+    if (wordStart) {
+      wordBox = engineBoxAt(tesseract::RIL_WORD);
+      wordConfidence = iterator->Confidence(tesseract::RIL_WORD);
+      line.leastConfidence = std::min(line.leastConfidence, wordConfidence);
+    }
     OCRPiece& piece = line.piece;
     const QString symbol = utf8Text(*iterator, tesseract::RIL_SYMBOL);
     if (symbol.isEmpty()) continue;
     const std::int64_t begin = piece.text.size();
     piece.text += symbol;
-    if (const auto box = boxAt(tesseract::RIL_SYMBOL)) piece.symbols.push_back({{begin, piece.text.size()}, *box});
+    line.score += std::max(wordConfidence, 0.0f) / 100.0;
+    if (const auto box = engineBoxAt(tesseract::RIL_SYMBOL).value_or(wordBox.value_or(QRect())); !box.isEmpty()) {
+      piece.symbols.push_back({{begin, piece.text.size()}, toOriginal(box)});
+    }
   } while (iterator->Next(tesseract::RIL_SYMBOL));
   return lines;
+}
+
+// The sum of the lines' scores: how much text a reading found, and how surely.
+double scoreOf(const std::vector<OcrEngine::EngineLine>& lines) {
+  double score = 0;
+  for (const OcrEngine::EngineLine& line : lines) score += line.score;
+  return score;
+}
+
+// The page turned clockwise by `degrees` (a multiple of 90), and its mapping.
+struct Turned {
+  QImage pixels;
+  EngineMapping mapping;
+};
+
+Turned turned(const QImage& pixels, const EngineMapping& mapping, int degrees) {
+  const QTransform turn = QImage::trueMatrix(QTransform().rotate(degrees), pixels.width(), pixels.height());
+  QImage result = pixels.transformed(turn);
+  if (result.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  return {std::move(result), EngineMapping{mapping.original, mapping.toEngine * turn}};
 }
 
 }  // namespace
@@ -97,6 +133,7 @@ OcrEngine::OcrEngine(std::optional<QString> dataFolder) : api_(std::make_unique<
     throw OcrError("Text recognition could not start: no usable language data in " + folder.toStdString());
   }
   api_->SetPageSegMode(tesseract::PSM_AUTO);
+  orientation_ = std::make_unique<TextOrientation>(folder);
 }
 
 OcrEngine::~OcrEngine() { api_->End(); }
@@ -107,9 +144,27 @@ std::vector<OCRPiece> OcrEngine::recognize(const QImage& grey, const EngineMappi
   const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
   if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
 
-  std::vector<EngineLine> lines = read(pixels, mapping, sourceResolution);
+  Turned page{pixels, mapping};
+  std::vector<EngineLine> lines;
+  if (const auto orientation = orientation_->estimate(pixels, sourceResolution);
+      orientation && orientation->uprightDegrees != 0 && orientation->confidence >= TextOrientation::kWorthChecking) {
+    page = turned(pixels, mapping, orientation->uprightDegrees);
+    lines = read(page.pixels, page.mapping, sourceResolution);
+    if (orientation->confidence < TextOrientation::kConfident) {
+      // An unsure estimate (a line or two of text) turns the page only when the
+      // turned reading finds more, and more surely read, text than the page as it
+      // stands.
+      std::vector<EngineLine> asStored = read(pixels, mapping, sourceResolution);
+      if (scoreOf(asStored) > scoreOf(lines)) {
+        page = Turned{pixels, mapping};
+        lines = std::move(asStored);
+      }
+    }
+  } else {
+    lines = read(pixels, mapping, sourceResolution);
+  }
   for (EngineLine& line : lines) {
-    if (line.leastConfidence < kDoubtfulConfidence) rereadLine(line, pixels, mapping, sourceResolution);
+    if (line.leastConfidence < kDoubtfulConfidence) rereadLine(line, page.pixels, page.mapping, sourceResolution);
     if (!line.piece.text.trimmed().isEmpty()) pieces.push_back(std::move(line.piece));
   }
   return pieces;

@@ -15,6 +15,13 @@
 // any other format is turned to grey first) and returns one OCRPiece per
 // recognised text line, in the engine's order, without lines of white space
 // only; every box is mapped through `mapping` to fractions of the original image.
+// A page whose text stands sideways or upside down (TextOrientation) is turned
+// upright before it is read and its boxes are mapped back through the turn, so
+// they lie on the text as the original shows it. An estimate below
+// TextOrientation::kWorthChecking is ignored; one below kConfident turns the page
+// only when the turned reading scores higher than the reading of the page as it
+// stands (EngineLine::score), which then costs a second reading. A letter without a box of its own
+// takes its word's box; letters without either are left without a box.
 // A line holding a word whose confidence the engine puts below
 // kDoubtfulConfidence is read a second time on its own (its box with a margin of
 // a quarter of its height, as a single text line, which spares it the page
@@ -44,17 +51,21 @@ class TessBaseAPI;
 
 namespace velquin {
 
+class TextOrientation;
+
 class OcrEngine {
  public:
   static constexpr float kDoubtfulConfidence = 70;
   static constexpr float kRereadMargin = 5;
 
   // One line as the engine read it: the piece, its box in the engine's pixels,
-  // and the engine's confidence (0...100) in its least certain word.
+  // the engine's confidence (0...100) in its least certain word, and its score:
+  // each character counts its word's confidence as a fraction of 1.
   struct EngineLine {
     OCRPiece piece;
     QRect engineBox;
     float leastConfidence = 100;
+    double score = 0;
   };
 
   explicit OcrEngine(std::optional<QString> dataFolder = std::nullopt);
@@ -79,6 +90,7 @@ class OcrEngine {
   void rereadLine(EngineLine& line, const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
 
   std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::unique_ptr<TextOrientation> orientation_;
   QString languages_;
 };
 

@@ -12,6 +12,7 @@ std::optional<NormalizedRect> OCRPiece::boxFor(Utf16Range range) const {
     const std::int64_t end = std::min(range.upperBound, symbol.span.upperBound);
     if (begin >= end) continue;
     if (begin != symbol.span.lowerBound || end != symbol.span.upperBound) return std::nullopt;
+    if (symbol.box.isEmpty()) continue;
     if (!united) {
       united = symbol.box;
       continue;

@@ -5,7 +5,9 @@
 // every symbol has its UTF-16 span [begin, end) in `text` and its box. All boxes
 // are fractions of the image, top-left origin. boxFor() gives the union of the
 // boxes of the symbols that a UTF-16 range of `text` overlaps, and nothing when the
-// range touches no symbol (only spaces) or cuts through a symbol's span.
+// range touches no symbol (only spaces) or cuts through a symbol's span. An empty
+// symbol box (zero width or height) adds nothing to the union: joining the empty
+// boxes of several letters would make a box that lies on none of their ink.
 #pragma once
 
 #include <QString>

@@ -89,9 +89,8 @@ Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const Dete
       const std::int64_t lower = std::max(range.lowerBound, segment.start);
       const std::int64_t upper = std::min(range.upperBound, end);
       if (lower >= upper) continue;
-      if (auto box = segment.piece->boxFor({lower - segment.start, upper - segment.start})) {
-        located.boxes.push_back(*box);
-      }
+      const auto box = segment.piece->boxFor({lower - segment.start, upper - segment.start});
+      if (box && !box->isEmpty()) located.boxes.push_back(*box);
     }
     recognition.located.push_back(std::move(located));
   }

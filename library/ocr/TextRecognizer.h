@@ -7,7 +7,8 @@
 // (orderedLines), joins them into the page text (pieces of one visual line
 // separated by "\t", visual lines by "\n"), runs `detect` over that text, and
 // gives each detection one box per piece it touches, in reading order (a piece
-// whose part of the range has no box adds none). Ranges are UTF-16 offsets of
+// whose part of the range has no box, or only an empty one, adds none: a
+// detection left without boxes is an unlocated finding, never a covered one). Ranges are UTF-16 offsets of
 // the page text; boxes are fractions of the original image, top-left origin. The
 // engine's errors (OcrError) are thrown on.
 //

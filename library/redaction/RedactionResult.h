@@ -2,8 +2,9 @@
 // What one redaction did: where the copy is and what could not be done.
 //
 // `outputURL` is the copy's final path. `redactedCount` counts the findings taken
-// care of (for images and PDFs, those with at least one box); `notCoveredCount` the
-// image and PDF findings without a box, for which nothing was drawn;
+// care of (for images and PDFs, the located ones: at least one box with an area);
+// `notCoveredCount` the image and PDF findings that are not located (no box, or
+// only boxes of zero width or height), which nothing covers;
 // `droppedFrames` the original's image frames the copy does not contain;
 // `removedImages` the pictures removed from a word-processing copy or replaced in
 // a workbook; `savedInFallback` whether the copy went to the fallback folder

@@ -118,7 +118,7 @@ RedactionResult writeCopy(const AnalyzedDocument& document, const std::vector<Fi
 RedactionResult countResult(const std::filesystem::path& target,
                             const std::vector<Finding>& findings) {
   std::int64_t unlocated = 0;
-  for (const Finding& finding : findings) unlocated += finding.boxes.empty() ? 1 : 0;
+  for (const Finding& finding : findings) unlocated += finding.isLocated() ? 0 : 1;
   return RedactionResult{
       target, static_cast<std::int64_t>(findings.size()) - unlocated, unlocated, 0, 0, false};
 }

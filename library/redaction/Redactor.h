@@ -17,7 +17,7 @@
 //   word         redactWord()       "docx"
 //   spreadsheet  Spreadsheet redact "xlsx"
 // and counts as RedactionResult describes: for images and PDFs by whether each
-// finding has boxes (countResult), otherwise every finding passed counts as
+// finding is located (countResult), otherwise every finding passed counts as
 // redacted; a word copy reports the document's embeddedImageCount as removed, a
 // workbook copy the number of pictures replaced.
 //
@@ -51,8 +51,9 @@ RedactionResult redactNextToOriginal(const AnalyzedDocument& document,
 RedactionResult writeCopy(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                           const std::filesystem::path& workFolder);
 
-// The image and PDF result: findings without boxes are not covered, the others
-// redacted; every other count 0, not in the fallback folder.
+// The image and PDF result: findings that are not located (Finding::isLocated)
+// are not covered, the others redacted; every other count 0, not in the fallback
+// folder.
 RedactionResult countResult(const std::filesystem::path& target,
                             const std::vector<Finding>& findings);
 

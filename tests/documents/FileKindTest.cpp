@@ -187,7 +187,7 @@ TEST(FileKindRules, ContentTypeRuleOrder) {
       {"image/png", Kind::image},
       {"image/x-adobe-dng", std::nullopt},
       {"image/x-canon-cr2", std::nullopt},
-      {"image/x-portable-pixmap", std::nullopt},
+      {"image/x-portable-pixmap", Kind::image},
       {"application/octet-stream", std::nullopt},
       {"no/such-type", std::nullopt},
   };
@@ -196,14 +196,16 @@ TEST(FileKindRules, ContentTypeRuleOrder) {
   }
 }
 
-TEST(FileKindRules, SupportedImagesAreAnAllowList) {
+TEST(FileKindRules, SupportedImagesAreWhatTheReadersDecode) {
   for (const char* type : {"image/png", "image/jpeg", "image/gif", "image/bmp", "image/tiff",
-                           "image/webp", "image/heif", "image/heic", "image/avif"}) {
+                           "image/webp", "image/heif", "image/heic", "image/avif", "image/x-icon",
+                           "image/vnd.microsoft.icon", "image/x-xpixmap", "image/x-tga",
+                           "image/x-portable-pixmap", "image/x-portable-graymap",
+                           "image/x-portable-bitmap", "image/vnd.wap.wbmp"}) {
     EXPECT_TRUE(FileKinds::isSupportedImage(type)) << type;
   }
   for (const char* type : {"application/pdf", "image/svg+xml", "image/x-adobe-dng",
                            "image/x-nikon-nef", "image/x-sony-arw", "image/x-dcraw",
-                           "image/x-icon", "image/x-tga", "image/vnd.microsoft.icon",
                            "text/plain", "unknown/unknown"}) {
     EXPECT_FALSE(FileKinds::isSupportedImage(type)) << type;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <unordered_set>
 
 #include "library/documents/AnalysisError.h"
@@ -38,10 +39,12 @@ std::vector<std::int64_t> ids(const std::vector<Finding>& findings) {
 
 TEST(ModelDocument, DerivedFindingListsDependOnTheKind) {
   const NormalizedRect box{0.1, 0.2, 0.3, 0.05};
+  const NormalizedRect line{0.1, 0.2, 0.0, 0.05};
+  const NormalizedRect flat{0.1, 0.2, 0.3, 0.0};
   const std::vector<AnalyzedPage> threePages{
-      page(0, {finding(0, 0, {box}), finding(1, 0)}),
+      page(0, {finding(0, 0, {box}), finding(1, 0, {line, flat})}),
       page(1, {}),
-      page(2, {finding(2, 2), finding(3, 2, {box, box}), finding(4, 2)}),
+      page(2, {finding(2, 2), finding(3, 2, {line, box}), finding(4, 2)}),
   };
   const std::vector<AnalyzedPage> noFindings{page(0, {}), page(1, {})};
 
@@ -151,6 +154,20 @@ TEST(ModelRect, IntersectsAgreesWithQRectF) {
     EXPECT_EQ(c.a.intersects(c.b), c.expected) << c.label;
     EXPECT_EQ(c.b.intersects(c.a), c.expected) << c.label << " (swapped)";
   }
+}
+
+TEST(ModelRect, EmptyMeansNoArea) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::pair<NormalizedRect, bool>> cases{
+      {{0.1, 0.1, 0.2, 0.1}, false}, {{0.1, 0.1, -0.2, 0.1}, false}, {{0.1, 0.1, 0.0, 0.1}, true},
+      {{0.1, 0.1, 0.2, 0.0}, true},  {{0, 0, 0, 0}, true},            {{0.1, 0.1, nan, 0.1}, true},
+  };
+  for (const auto& [rect, empty] : cases) {
+    EXPECT_EQ(rect.isEmpty(), empty) << rect.x << " " << rect.width << "x" << rect.height;
+  }
+  EXPECT_FALSE(finding(0, 0).isLocated());
+  EXPECT_FALSE(finding(0, 0, {cases[2].first, cases[3].first}).isLocated());
+  EXPECT_TRUE(finding(0, 0, {cases[2].first, cases[0].first}).isLocated());
 }
 
 TEST(ModelRect, ScaledKeepsTopLeftOrientation) {

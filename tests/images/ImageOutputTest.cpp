@@ -36,6 +36,13 @@ TEST(ImageOutput, FormatChoiceTable) {
       {"image/webp", true, "image/png", false, true},
       {"image/webp", false, "image/jpeg", false, false},
       {"application/octet-stream", false, "image/jpeg", false, false},
+      {"image/vnd.microsoft.icon", false, "image/png", false, false},
+      {"image/x-icon", true, "image/png", false, true},
+      {"image/x-xpixmap", false, "image/png", false, false},
+      {"image/x-tga", false, "image/png", false, false},
+      {"image/x-portable-pixmap", false, "image/png", false, false},
+      {"image/x-portable-graymap", false, "image/png", false, false},
+      {"image/vnd.wap.wbmp", false, "image/png", false, false},
   };
   for (const auto& testCase : cases) {
     const ImageOutput output(testCase.original, testCase.hasAlpha);

@@ -99,6 +99,19 @@ TEST(OcrTextRecognizer, AssemblyAndBoxesTable) {
   }
 }
 
+TEST(OcrTextRecognizer, EmptySymbolBoxesNeverLocateADetection) {
+  OCRPiece sideways = piece("IBAN IT60", rect(0.1, 0.1, 0.36, 0.05));
+  for (OcrSymbol& symbol : sideways.symbols) symbol.box.width = 0;
+  OCRPiece flat = piece("X054", rect(0.6, 0.1, 0.16, 0.05));
+  for (OcrSymbol& symbol : flat.symbols) symbol.box.height = 0;
+  const std::vector<std::vector<OCRPiece>> lines{{sideways, flat}};
+  for (const char* needle : {"IT60", "IT60\tX054", "X054"}) {
+    const Recognition recognition = TextRecognizer::assemble(lines, fixedStringFinder(needle));
+    ASSERT_EQ(recognition.located.size(), 1u) << needle;
+    EXPECT_TRUE(recognition.located[0].boxes.empty()) << needle;
+  }
+}
+
 TEST(OcrTextRecognizer, RangeBoxOfSymbolSpans) {
   OCRPiece ligature{QStringLiteral("office \U0001F600"), rect(0, 0, 1, 1), {}};
   ligature.symbols = {{{0, 1}, rect(0.0, 0, 0.1, 1)},
@@ -197,6 +210,17 @@ TEST(OcrTextRecognizer, BoxesCoverTheValuesInkAtEveryScaleAndTurn) {
     ASSERT_EQ(recognition.located.size(), 1u) << name << ": " << recognition.text.toStdString();
     const QImage ink = drawnIban(testCase.pixelSize, testCase.degrees, testCase.dark, true);
     EXPECT_GE(darkFractionInside(ink, ink.rect(), recognition.located[0].boxes), 0.95) << name;
+  }
+}
+
+TEST(OcrTextRecognizer, QuarterAndHalfTurnedLinesAreReadUprightWithBoxesOnTheInk) {
+  for (const int turn : {90, 180, 270}) {
+    const QTransform clockwise = QTransform().rotate(turn);
+    const QImage image = drawnIban(16, 0, false, false).transformed(clockwise);
+    const Recognition recognition = TextRecognizer::recognize(image, fixedStringFinder(kIban));
+    ASSERT_EQ(recognition.located.size(), 1u) << turn << ": " << recognition.text.toStdString();
+    const QImage ink = drawnIban(16, 0, false, true).transformed(clockwise);
+    EXPECT_GE(darkFractionInside(ink, ink.rect(), recognition.located[0].boxes), 0.95) << turn;
   }
 }
 

@@ -105,14 +105,19 @@ TEST_F(RedactorTest, ImageCopyCountsBoxesAndKeepsAlphaAndExtension) {
       finding(0, DetectionCategory::email, text, "one", {{0.1, 0.1, 0.2, 0.2}}),
       finding(1, DetectionCategory::email, text, "two", {{0.5, 0.5, 0.2, 0.2}}),
       finding(2, DetectionCategory::email, text, "three"),
+      // Boxes of no area, as a reading of sideways text gives: nothing is covered.
+      finding(3, DetectionCategory::email, text, "one", {{0.3, 0.1, 0.0, 0.2}, {0.4, 0.1, 0.0, 0.2}}),
+      finding(4, DetectionCategory::email, text, "two", {{0.3, 0.5, 0.2, 0.0}}),
   };
+  const AnalyzedDocument analysed =
+      document(original, SupportedFileKind::image, "image/png", text, findings, QSizeF(200, 100));
+  EXPECT_EQ(analysed.unlocatedFindings().size(), 3u);
   const RedactionResult result = Redactor::redact(
-      document(original, SupportedFileKind::image, "image/png", text, findings, QSizeF(200, 100)),
-      findings, OutputDestination::folder(folders_.destination().toStdString()),
+      analysed, findings, OutputDestination::folder(folders_.destination().toStdString()),
       folders_.fallback().toStdString());
   EXPECT_EQ(result.outputURL.filename().string(), "Scan_r.PNG");
   EXPECT_EQ(result.redactedCount, 2);
-  EXPECT_EQ(result.notCoveredCount, 1);
+  EXPECT_EQ(result.notCoveredCount, 3);
   EXPECT_EQ(result.droppedFrames, 0);
 
   QImageReader reader(QString::fromStdString(result.outputURL.string()));
