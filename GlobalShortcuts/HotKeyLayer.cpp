@@ -212,6 +212,11 @@ bool HotKeyLayer::isHeldElsewhere(const Shortcut& shortcut) {
   return held;
 }
 
+bool HotKeyLayer::isFree(const Shortcut& shortcut) {
+  return grabber_.keycode(shortcut.carbonKeyCode) &&
+         (shortcut.carbonModifiers & ~grabbableCarbonBits) == 0 && !isHeldElsewhere(shortcut);
+}
+
 void HotKeyLayer::keyPressed(std::uint8_t keycode, std::uint16_t state) {
   const std::uint16_t modifiers = state & shortcutModifiers;
   auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const auto& hotKey) {

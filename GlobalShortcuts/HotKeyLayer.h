@@ -26,7 +26,8 @@
 // although the grab keeps it from the window.
 //
 // The layer also answers the recorder's "held by another program" test, by grabbing
-// the combination's variants for a moment. GUI thread only.
+// the combination's variants for a moment, and with the same test tells whether a
+// refused combination is free now. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,9 @@ class HotKeyLayer : public HotKeyBackend {
   // Whether another client holds any lock variant of `shortcut`; this layer's own
   // grabs never count.
   bool isHeldElsewhere(const Shortcut& shortcut);
+  // Whether registering `shortcut` would take now: its key has a keycode here, its
+  // modifiers can be grabbed, and no other client holds any lock variant.
+  bool isFree(const Shortcut& shortcut);
 
  private:
   struct HotKey;

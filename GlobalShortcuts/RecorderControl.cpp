@@ -144,10 +144,28 @@ void RecorderControl::focusOutEvent(QFocusEvent* event) {
 // which then comes with the window's activation as its reason: the press counts.
 void RecorderControl::mousePressEvent(QMouseEvent* event) {
   QLineEdit::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && !isRecording()) {
+  startOnLeftPress(*event);
+}
+
+// A press soon after the one that started the last recording arrives as a double
+// click: it starts recording just the same.
+void RecorderControl::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLineEdit::mouseDoubleClickEvent(event);
+  startOnLeftPress(*event);
+}
+
+void RecorderControl::startOnLeftPress(const QMouseEvent& event) {
+  if (event.button() == Qt::LeftButton && !isRecording()) {
     setFocus(Qt::MouseFocusReason);
     startRecording();
   }
+}
+
+// Input methods (the compose table among them) ask the focus widget whether it
+// takes their text before they look at a key; this field never does.
+QVariant RecorderControl::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return false;
+  return QLineEdit::inputMethodQuery(query);
 }
 
 void RecorderControl::keyPressEvent(QKeyEvent* event) { event->ignore(); }
@@ -185,6 +203,7 @@ void RecorderControl::startRecording() {
                                });
   setPlaceholderText(recorderText("press_shortcut"));
   update();
+  grabKeyboard();
   setPaused(true);
   emit ShortcutCenter::instance().recorderActiveStatusDidChange(true);
 }
@@ -192,6 +211,7 @@ void RecorderControl::startRecording() {
 void RecorderControl::endRecording() {
   if (!isRecording()) return;
   monitor_.reset();
+  releaseKeyboard();
   setPlaceholderText(recorderText("record_shortcut"));
   update();
   setPaused(false);

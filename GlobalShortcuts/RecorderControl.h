@@ -6,10 +6,15 @@
 //
 // Recording starts when the field gains focus by the mouse, Tab, Backtab or the
 // program (never when its window becomes active or a popup closes), or on a left
-// press on the field. While recording the placeholder reads "Type the keys…", no
-// caret shows, global shortcuts are paused (a grabbed combination reaches the
-// field instead) and every key press goes to the recording rules (RecordingRules)
-// before the field or Qt's focus handling see it. Then:
+// press or double click on the field. While recording the placeholder reads
+// "Type the keys…", no caret shows, global shortcuts are paused, and the field
+// holds an active keyboard grab on its window (on X11: a combination another
+// program has grabbed, or the stored one, reaches the field and not the program
+// that holds it). Every key press goes to the recording rules (RecordingRules)
+// before the field or Qt's focus handling see it, and no input method sees it
+// first: the field declines input methods, so a dead key arrives as the key it
+// is and does not start a compose sequence that would swallow the next key.
+// Then:
 //   - a candidate the tray menu uses, or one the sandbox rule blocks, is refused
 //     with an alert and recording goes on;
 //   - a candidate another program holds asks "OK" (refuse, record on) or "Keep It
@@ -19,8 +24,9 @@
 //   - Backspace or Delete (or the clear button) clears the slot, calls onChange
 //     with none and recording goes on.
 // Recording ends with Escape, Tab, a mouse release more than 3 pixels outside the
-// field, losing focus (its window deactivating too), leaving its window, and
-// destruction. Typed text never enters the field. GUI thread only.
+// field, losing focus (its window deactivating too), its window hiding or closing,
+// leaving its window, and destruction; each releases the keyboard grab. Typed
+// text never enters the field. GUI thread only.
 #pragma once
 
 #include <QLineEdit>
@@ -55,18 +61,21 @@ class RecorderControl : public QLineEdit {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
   bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void startOnLeftPress(const QMouseEvent& event);
   void startRecording();
   void endRecording();
   void refreshText();

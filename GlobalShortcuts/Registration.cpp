@@ -93,6 +93,16 @@ void setHotKeyBackend(HotKeyBackend& backend) {
   registerStoredShortcuts(state.keyUpStreamHandlers);
 }
 
+bool anyRegistrationFailed() { return !moduleState().failedShortcuts.isEmpty(); }
+
+// The set is copied first: each registration changes it and announces.
+void retryFailedRegistrations(const std::function<bool(const Shortcut&)>& worthTrying) {
+  const QSet<Shortcut> failed = moduleState().failedShortcuts;
+  for (const Shortcut& shortcut : failed)
+    if (moduleState().failedShortcuts.contains(shortcut) && worthTrying(shortcut))
+      registerIfNeeded(shortcut);
+}
+
 bool isEnabled() { return moduleState().isEnabled; }
 
 void setEnabled(bool enabled) {

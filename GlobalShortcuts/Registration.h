@@ -6,6 +6,8 @@
 // that holds it.
 #pragma once
 
+#include <functional>
+
 #include "GlobalShortcuts/Shortcut.h"
 
 namespace GlobalShortcuts {
@@ -16,5 +18,9 @@ void registerIfNeeded(const Shortcut& shortcut);
 void unregisterShortcut(const Shortcut& shortcut);
 // Takes `shortcut` back unless a name with actions or event streams still stores it.
 void releaseShortcut(const Shortcut& shortcut);
+// Whether any combination is among the failed ones.
+bool anyRegistrationFailed();
+// Registers again each failed combination for which `worthTrying` holds.
+void retryFailedRegistrations(const std::function<bool(const Shortcut&)>& worthTrying);
 
 }  // namespace GlobalShortcuts

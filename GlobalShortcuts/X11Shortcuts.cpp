@@ -3,6 +3,8 @@
 
 #include "GlobalShortcuts/GlobalShortcuts.h"
 #include "GlobalShortcuts/HotKeyLayer.h"
+#include "GlobalShortcuts/Registration.h"
+#include "GlobalShortcuts/ShortcutCenter.h"
 #include "GlobalShortcuts/XKeymapLayout.h"
 #include "GlobalShortcuts/XcbKeyGrabber.h"
 
@@ -14,8 +16,25 @@ X11Shortcuts::X11Shortcuts(const char* display)
       hotKeys_(std::make_unique<HotKeyLayer>(*grabber_)) {
   QObject::connect(grabber_.get(), &XcbKeyGrabber::keymapChanged, grabber_.get(),
                    [layout = layout_.get()] { layout->invalidate(); });
+  QObject::connect(grabber_.get(), &XcbKeyGrabber::groupChanged, grabber_.get(),
+                   [layout = layout_.get()](unsigned group) { layout->setActiveGroup(group); });
+  QObject::connect(grabber_.get(), &XcbKeyGrabber::keymapChanged, &retry_, [this] { retryRefused(); });
+  retry_.setInterval(retryInterval);
+  QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { retryRefused(); });
+  QObject::connect(&ShortcutCenter::instance(), &ShortcutCenter::registrationStatusChanged, &retry_,
+                   [this] {
+                     if (!anyRegistrationFailed()) {
+                       retry_.stop();
+                     } else if (!retry_.isActive()) {
+                       retry_.start();
+                     }
+                   });
   setKeyboardLayout(*layout_);
   setHotKeyBackend(*hotKeys_);
+}
+
+void X11Shortcuts::retryRefused() {
+  retryFailedRegistrations([this](const Shortcut& shortcut) { return hotKeys_->isFree(shortcut); });
 }
 
 X11Shortcuts::~X11Shortcuts() = default;

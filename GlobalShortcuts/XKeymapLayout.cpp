@@ -37,6 +37,10 @@ void XKeymapLayout::read() const {
   }
 }
 
+void XKeymapLayout::setActiveGroup(unsigned group) {
+  activeGroup_ = group;
+}
+
 std::optional<char32_t> XKeymapLayout::character(int keyCode) const {
   if (!read_) read();
   if (keymap_ == nullptr) return keymapCharacter(usKeymap(), 0, keyCode);

@@ -2,8 +2,10 @@
 // The KeyboardLayout of the X server's core keyboard, read with xkbcommon-x11 over
 // an existing xcb connection (the hot-key layer's). The keymap and the keyboard
 // state are read on first use and kept until invalidate(), which the owner calls
-// when the server reports a new keyboard or a changed mapping. The group read is
-// the ASCII-capable one (XkbKeymapLookup); a server without XKB, or a connection
+// when the server reports a new keyboard or a changed mapping; the owner passes
+// each switch of the active group to setActiveGroup(), which keeps the keymap.
+// The group read is the ASCII-capable one (XkbKeymapLookup) as seen from the
+// active group; a server without XKB, or a connection
 // that is gone, reads as the US layout. GUI thread only.
 #pragma once
 
@@ -25,6 +27,8 @@ class XKeymapLayout : public KeyboardLayout {
 
   // Drops the cached keymap; the next character() reads the server's again.
   void invalidate();
+  // The server's active group is now `group`.
+  void setActiveGroup(unsigned group);
 
  private:
   void read() const;

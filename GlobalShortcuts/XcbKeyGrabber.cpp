@@ -101,6 +101,13 @@ XcbKeyGrabber::XcbKeyGrabber(const char* display) {
         XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
     xcb_xkb_select_events(connection_, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, 0xff, 0xff,
                           nullptr);
+    // State notifications only for a change of the keyboard group, not for every
+    // modifier press.
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = XCB_XKB_STATE_PART_GROUP_STATE;
+    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE;
+    xcb_xkb_select_events_aux(connection_, XCB_XKB_ID_USE_CORE_KBD,
+                              XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0, 0, &details);
   }
   symbols_ = xcb_key_symbols_alloc(connection_);
   readKeyboard();
@@ -181,6 +188,11 @@ void XcbKeyGrabber::dispatch(const xcb_generic_event_t* event) {
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
     const auto& handler = type == XCB_KEY_PRESS ? handlers_.keyPress : handlers_.keyRelease;
     if (handler) handler(key->detail, key->state);
+    return;
+  }
+  if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_ && event->pad0 == XCB_XKB_STATE_NOTIFY) {
+    const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+    if (state->changed & XCB_XKB_STATE_PART_GROUP_STATE) emit groupChanged(state->group);
     return;
   }
   const bool coreMapping = type == XCB_MAPPING_NOTIFY;

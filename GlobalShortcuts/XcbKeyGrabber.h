@@ -2,7 +2,8 @@
 // The KeyGrabber of a real X server: its own xcb connection to $DISPLAY, read on
 // the GUI thread through a socket notifier. At start it turns on XKB detectable
 // auto-repeat (a held key gives presses only, one release at the end), listens
-// for keyboard and mapping changes, and reads Num Lock's modifier bit from the
+// for keyboard and mapping changes and for switches of the keyboard group (a
+// layout toggle inside one keymap), and reads Num Lock's modifier bit from the
 // modifier mapping. Virtual key codes become X keycodes through KeyCodeMap when
 // the server's keycodes are evdev's, else through the key's US keysym.
 //
@@ -46,6 +47,8 @@ class XcbKeyGrabber : public QObject, public KeyGrabber {
  signals:
   // The keyboard mapping changed (after the grabber has re-read it).
   void keymapChanged();
+  // The effective keyboard group became `group`.
+  void groupChanged(unsigned group);
 
  private:
   void readKeyboard();

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -117,21 +118,42 @@ std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount,
   return file;
 }
 
-void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files) {
+std::optional<std::filesystem::path> imageCopy(const std::vector<Pile::Item>& batch,
+                                               const std::vector<TrayEntry>& entries) {
+  std::optional<std::filesystem::path> chosen;
+  std::optional<std::filesystem::file_time_type> chosenSaved;
+  for (const Pile::Item& item : batch) {
+    if (!item.fromClipboard) continue;
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const TrayEntry& made) {
+      return made.original.lexically_normal() == item.url.lexically_normal();
+    });
+    if (entry == entries.end()) continue;
+    std::error_code error;
+    const std::filesystem::file_time_type saved = std::filesystem::last_write_time(item.url, error);
+    if (!error && chosenSaved && saved < *chosenSaved) continue;
+    chosen = entry->redacted;
+    chosenSaved = error ? std::nullopt : std::optional(saved);
+  }
+  return chosen;
+}
+
+void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files,
+          const std::optional<std::filesystem::path>& image) {
   ClipboardContent content;
   content.files = files;
-  const QMimeDatabase types;
-  for (const std::filesystem::path& file : files) {
-    const QString path = QFile::decodeName(file.c_str());
-    const QString type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-    if (!type.startsWith(QLatin1String("image/"))) continue;
+  if (image) {
+    const QString path = QFile::decodeName(image->c_str());
+    const QString type =
+        QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxImageBytes) continue;
-    QByteArray bytes = in.readAll();
-    if (bytes.isEmpty()) continue;
-    content.imageType = type;
-    content.imageBytes = std::move(bytes);
-    break;
+    if (type.startsWith(QLatin1String("image/")) && in.open(QIODevice::ReadOnly) &&
+        in.size() <= kMaxImageBytes) {
+      QByteArray bytes = in.readAll();
+      if (!bytes.isEmpty()) {
+        content.imageType = type;
+        content.imageBytes = std::move(bytes);
+      }
+    }
   }
   clipboard.write(content);
   lastWritten() = clipboard.changeCount();

@@ -11,8 +11,13 @@
 // for now in the system time zone, written atomically with mode 0600. Folder and
 // file failures throw PrivateFolderError or FileError.
 //
-// copy() replaces the clipboard's content with the bytes of the first copy whose
-// type (by extension) is an image, under that type, plus every copy as a file; it
+// X11's clipboard holds one image. imageCopy() picks the redacted copy that
+// becomes it after a batch: the copy of the batch's clipboard screenshot saved
+// last (a save needs its screenshot still on the clipboard, so the one saved last
+// is the one copied last; equal or unreadable times go to the later item);
+// nothing when no clipboard screenshot of the batch produced a copy. copy()
+// replaces the clipboard's content with every copy as a file plus, when `image`
+// is given and its type (by extension) is an image, its bytes under that type; it
 // then records the change count read after the write as lastWrittenChangeCount(),
 // so the watcher can tell the program's own write from a new screenshot.
 // removeLeftovers() deletes the "Velquin-clipboard-" folders in the private base
@@ -29,6 +34,8 @@
 #include <vector>
 
 #include "app/core/ClipboardPort.h"
+#include "app/core/Pile.h"
+#include "library/tray/TrayEntry.h"
 
 namespace velquin::ClipboardScreenshot {
 
@@ -54,7 +61,10 @@ std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount);
 // The same, naming the file after `moment` instead of now.
 std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount,
                            const QDateTime& moment);
-void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files);
+std::optional<std::filesystem::path> imageCopy(const std::vector<Pile::Item>& batch,
+                                               const std::vector<TrayEntry>& entries);
+void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files,
+          const std::optional<std::filesystem::path>& image);
 void removeLeftovers();
 std::optional<std::int64_t> lastWrittenChangeCount();
 

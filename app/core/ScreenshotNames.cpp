@@ -6,7 +6,32 @@
 namespace velquin::ScreenshotNames {
 namespace {
 
-const QString kExtension = QStringLiteral("\\.(png|jpe?g)");
+struct ToolName {
+  const char* tool;
+  // {gnome} and {xfce} stand for the tool's prefixes, {image} for the extensions.
+  const char* pattern;
+};
+
+// The default file names of the common Linux screenshot tools.
+constexpr ToolName kToolNames[] = {
+    {"GNOME Shell, GNOME Screenshot",
+     R"({gnome} \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}(?:-\d+| - \d+)?{image})"},
+    {"KDE Spectacle", R"(Screenshot_\d{8}_\d{6}(?:-\d+)?{image})"},
+    {"Xfce Screenshooter", R"({xfce}_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}(?:-\d+)?{image})"},
+    {"scrot", R"(\d{4}-\d{2}-\d{2}-\d{6}_\d+x\d+_scrot(?:_\d{3})?{image})"},
+    {"Flameshot, maim and shutter timestamps",
+     R"(\d{4}-\d{2}-\d{2}(?:_\d{2}-\d{2}(?:-\d{2})?|-\d{6})(?:_\d+)?\.png)"},
+};
+
+const QString kImageExtension = QStringLiteral(R"(\.(?:png|jpe?g))");
+
+QString alternatives(const QString& builtIn, const QStringList& more) {
+  QStringList escaped{QRegularExpression::escape(builtIn)};
+  for (const QString& text : more) {
+    if (!text.isEmpty()) escaped << QRegularExpression::escape(text);
+  }
+  return QStringLiteral("(?:") + escaped.join(QLatin1Char('|')) + QLatin1Char(')');
+}
 
 bool matchesPattern(const QString& fileName, const QString& pattern) {
   const QRegularExpression expression(QStringLiteral("\\A(?:") + pattern +
@@ -15,48 +40,49 @@ bool matchesPattern(const QString& fileName, const QString& pattern) {
   return expression.match(fileName).hasMatch();
 }
 
-QString spectaclePattern(const QString& nameTemplate) {
-  QString pattern;
-  for (qsizetype i = 0; i < nameTemplate.size(); ++i) {
-    const QChar c = nameTemplate[i];
-    if (c == QLatin1Char('%') && i + 1 < nameTemplate.size()) {
-      const QChar token = nameTemplate[i + 1];
-      if (token == QLatin1Char('Y')) {
-        pattern += QStringLiteral("\\d{4}");
-        ++i;
-        continue;
-      }
-      if (QStringLiteral("MDHmS").contains(token)) {
-        pattern += QStringLiteral("\\d{2}");
-        ++i;
-        continue;
-      }
-    }
-    pattern += QRegularExpression::escape(QString(c));
+QString spectacleToken(const QString& token) {
+  if (token == QLatin1String("%Y") || token == QLatin1String("<yyyy>")) {
+    return QStringLiteral("\\d{4}");
   }
-  return pattern;
+  static const QStringList twoDigits = {"%M",   "%D",   "%H",   "%m",   "%S",   "<MM>",
+                                        "<dd>", "<HH>", "<hh>", "<mm>", "<ss>", "<yy>"};
+  if (twoDigits.contains(token)) return QStringLiteral("\\d{2}");
+  if (token == QLatin1String("%d")) return QStringLiteral("\\d+");
+  if (token == QLatin1String("%T") || token.startsWith(QLatin1Char('<'))) {
+    return QStringLiteral(".+");
+  }
+  return QRegularExpression::escape(token);
+}
+
+QString spectaclePattern(const QString& nameTemplate) {
+  static const QRegularExpression tokens(QStringLiteral("%[YMDHmSdT]|<[^<>/]+>"));
+  QString pattern;
+  qsizetype from = 0;
+  for (const QRegularExpressionMatch& token : tokens.globalMatch(nameTemplate)) {
+    pattern += QRegularExpression::escape(nameTemplate.mid(from, token.capturedStart() - from));
+    pattern += spectacleToken(token.captured());
+    from = token.capturedEnd();
+  }
+  return pattern + QRegularExpression::escape(nameTemplate.mid(from));
 }
 
 }  // namespace
 
 bool matches(const QString& fileName, const Rules& rules) {
-  static const QString kGnomeStamp =
-      QStringLiteral(" \\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}(-\\d+| - \\d+)?");
-  for (const QString& prefix : rules.gnomePrefixes) {
-    if (prefix.isEmpty()) continue;
-    if (matchesPattern(fileName, QRegularExpression::escape(prefix) + kGnomeStamp + kExtension)) {
-      return true;
-    }
-  }
-  if (matchesPattern(fileName, QStringLiteral("Screenshot_\\d{8}_\\d{6}") + kExtension)) {
-    return true;
+  const QString gnome = alternatives(QStringLiteral("Screenshot from"), rules.gnomePrefixes);
+  const QString xfce = alternatives(QStringLiteral("Screenshot"), rules.xfceTitles);
+  for (const ToolName& name : kToolNames) {
+    QString pattern = QString::fromLatin1(name.pattern);
+    pattern.replace(QStringLiteral("{gnome}"), gnome)
+        .replace(QStringLiteral("{xfce}"), xfce)
+        .replace(QStringLiteral("{image}"), kImageExtension);
+    if (matchesPattern(fileName, pattern)) return true;
   }
   for (const QString& nameTemplate : rules.spectacleTemplates) {
-    if (nameTemplate.isEmpty()) continue;
     // A template may name sub-folders; the file name is its last part.
     const QString namePart = nameTemplate.section(QLatin1Char('/'), -1);
     if (namePart.isEmpty()) continue;
-    if (matchesPattern(fileName, spectaclePattern(namePart) + kExtension)) return true;
+    if (matchesPattern(fileName, spectaclePattern(namePart) + kImageExtension)) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
 #include "library/documents/ClipboardImage.h"
+#include "library/redaction/OutputNaming.h"
 
 namespace velquin {
 namespace {
@@ -84,14 +85,29 @@ bool ScreenshotWatcher::clipboardOfferedSince(double moment) const {
   return lastClipboardOffer_ && *lastClipboardOffer_ >= moment;
 }
 
+void ScreenshotWatcher::rememberWrittenCopy(const std::filesystem::path& copy) {
+  writtenCopies_.insert(copy);
+  if (const std::optional<FileIdentity> identity = FileIdentity::of(copy)) {
+    writtenIdentities_.insert(*identity);
+  }
+}
+
+bool ScreenshotWatcher::isWrittenCopy(const std::filesystem::path& file) const {
+  if (OutputNaming::isCopyName(file.filename().string()) || writtenCopies_.contains(file)) {
+    return true;
+  }
+  const std::optional<FileIdentity> identity = FileIdentity::of(file);
+  return identity && writtenIdentities_.contains(*identity);
+}
+
 void ScreenshotWatcher::handleAddedItems(const std::vector<std::filesystem::path>& paths) {
   std::erase_if(heldFiles_, [](const Scheduler::Handle& held) { return !held.isActive(); });
   for (const std::filesystem::path& path : paths) {
     if (!offeredFiles_.insert(path).second) continue;
     const double arrival = scheduler_.now();
-    if (clipboardOfferedSince(arrival - kClipboardPrecedence)) continue;
+    if (isWrittenCopy(path) || clipboardOfferedSince(arrival - kClipboardPrecedence)) continue;
     heldFiles_.push_back(scheduler_.after(kFileHold, this, [this, path, arrival] {
-      if (clipboardOfferedSince(arrival)) return;
+      if (clipboardOfferedSince(arrival) || isWrittenCopy(path)) return;
       Logger(lcScreenshots()).log("A screenshot was saved");
       if (onScreenshot) onScreenshot(ScreenshotOffer::file(path));
     }));

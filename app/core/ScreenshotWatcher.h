@@ -21,6 +21,13 @@
 // when a clipboard offer was handed on within 2 s before the file arrived or
 // during that wait; otherwise it is logged "A screenshot was saved" and handed on.
 // Files never drop each other. stop() drops files still waiting.
+//
+// A file the program wrote itself is never handed on: a name of the form the
+// program gives its copies (OutputNaming::isCopyName), a path passed to
+// rememberWrittenCopy(), or the same file under another name (its device, inode
+// and birth time, else modification time, all kept by a rename) is dropped, both
+// when it arrives and again when its wait ends, so a copy remembered during the
+// wait is dropped too.
 #pragma once
 
 #include <QObject>
@@ -36,6 +43,7 @@
 #include <vector>
 
 #include "app/core/ClipboardPort.h"
+#include "app/core/FileIdentity.h"
 #include "app/core/ScreenshotFileSource.h"
 #include "app/core/ScreenshotOffer.h"
 #include "app/core/SettingsEffects.h"
@@ -67,6 +75,10 @@ class ScreenshotWatcher : public QObject, public ScreenshotWatching {
   // Paths of every file already handed on or dropped in favour of the clipboard.
   const std::set<std::filesystem::path>& offeredFiles() const { return offeredFiles_; }
 
+  // Marks `copy`, just written by the program, as never to be offered, also after
+  // a rename. A path that does not exist is remembered by its path alone.
+  void rememberWrittenCopy(const std::filesystem::path& copy);
+
   std::function<void(const ScreenshotOffer&)> onScreenshot;
 
  private:
@@ -75,6 +87,7 @@ class ScreenshotWatcher : public QObject, public ScreenshotWatching {
   void handleAddedItems(const std::vector<std::filesystem::path>& paths);
   void clipboardImageSeen(std::int64_t changeCount);
   bool clipboardOfferedSince(double moment) const;
+  bool isWrittenCopy(const std::filesystem::path& file) const;
 
   Scheduler& scheduler_;
   ClipboardPort& clipboard_;
@@ -87,6 +100,8 @@ class ScreenshotWatcher : public QObject, public ScreenshotWatching {
   std::set<std::filesystem::path> offeredFiles_;
   std::optional<double> lastClipboardOffer_;
   std::vector<Scheduler::Handle> heldFiles_;
+  std::set<std::filesystem::path> writtenCopies_;
+  std::set<FileIdentity> writtenIdentities_;
 };
 
 }  // namespace velquin

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/core/LogCategories.h"
+#include "app/core/ScreenshotWatcher.h"
 #include "app/core/SettingsKeys.h"
 #include "app/core/ShellTexts.h"
 #include "app/core/Task.h"
@@ -77,6 +78,9 @@ Task redactJob(Self self, PipelineServices services, PipelineEngine engine, Logg
     log.error("Redaction failed: %{public}s", reason);
     done(RedactionOutcome{std::nullopt, ShellTexts::redactionFailed(reason)});
     co_return;
+  }
+  if (ScreenshotWatcher* watcher = ScreenshotWatcher::shared()) {
+    watcher->rememberWrittenCopy(result.outputURL);
   }
   log.log("Redacted %{public}ld item(s), %{public}ld not located", result.redactedCount,
           result.notCoveredCount);

@@ -9,8 +9,8 @@
 // same queue the job's completion takes, so every page text of a file arrives
 // before the file's result. redact() reads the output destination and the
 // application's folder on the GUI thread, runs the engine's redaction as a job,
-// and on success logs, writes "welcomeTriedSample" for the sample file only, adds
-// the tray entry (awaiting Tray::add) and answers with its id and summary; on
+// and on success tells the screenshot watcher the copy is the program's own,
+// logs, writes "welcomeTriedSample" for the sample file only, adds the tray entry (awaiting Tray::add) and answers with its id and summary; on
 // failure it logs at error level and answers with no id and the note
 // "Couldn't save the redacted copy: " + the reason. A started job is never
 // stopped: its copy reaches the tray even when the caller stopped waiting. Once

@@ -211,7 +211,8 @@ Task NotchPanelController::spit(Self self, Scheduler& scheduler, std::vector<Uui
   if (fromClipboard) {
     std::vector<std::filesystem::path> copies;
     for (const TrayEntry& entry : entries) copies.push_back(entry.redacted);
-    ClipboardScreenshot::copy(self->services_.clipboard, copies);
+    ClipboardScreenshot::copy(self->services_.clipboard, copies,
+                              ClipboardScreenshot::imageCopy(self->batch_->items, entries));
     self->log_.log("Put the redacted copies on the clipboard");
   }
   self->finishBatch(false);

@@ -57,6 +57,16 @@ std::string withoutExtension(const std::string& name) {
   return name;
 }
 
+bool isCopyName(const std::string& name) {
+  std::string stem = withoutExtension(name);
+  const std::size_t space = stem.rfind(' ');
+  if (space != std::string::npos && space + 1 < stem.size() &&
+      stem.find_first_not_of("0123456789", space + 1) == std::string::npos) {
+    stem.erase(space);
+  }
+  return stem.size() > kCopyMarker.size() && stem.ends_with(kCopyMarker);
+}
+
 std::filesystem::path outputURL(const std::filesystem::path& original,
                                 const std::optional<std::string>& replacementExtension,
                                 const std::filesystem::path& workFolder) {

@@ -28,6 +28,10 @@ std::string withoutExtension(const std::string& name);
 // extension, else stem + "_r N" + extension for N = 2, 3, ... A name is free when
 // nothing (not even a dangling symbolic link) exists there and it is not the
 // original itself.
+// Whether `name` has the form outputURL gives copies: its name without extension
+// ends in "_r" or in "_r N" for a number N.
+bool isCopyName(const std::string& name);
+
 std::filesystem::path outputURL(const std::filesystem::path& original,
                                 const std::optional<std::string>& replacementExtension,
                                 const std::filesystem::path& workFolder);

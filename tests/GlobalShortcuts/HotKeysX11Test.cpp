@@ -7,7 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 
 #include "support/X11Session.h"
@@ -45,6 +51,34 @@ bool hasWarningColour(const QImage& image, const QRect& area) {
   return false;
 }
 
+// Presses the X keycodes in order and releases them in reverse, through XTest:
+// the physical keys, whatever the current keymap makes of them.
+bool pressKeycodes(std::initializer_list<std::uint8_t> keycodes) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  for (const std::uint8_t keycode : keycodes)
+    xcb_test_fake_input(connection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  for (auto keycode = std::rbegin(keycodes); keycode != std::rend(keycodes); ++keycode)
+    xcb_test_fake_input(connection, XCB_KEY_RELEASE, *keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+  return true;
+}
+
+// What a second program's attempt to grab the whole keyboard gets: 0 granted, 1
+// another client holds it.
+int keyboardGrabStatus() {
+  ChildProcess grab({toolPath("grab-holder"), "--keyboard"});
+  const auto line = grab.waitFor("KEYBOARD ");
+  return line ? std::atoi(line->substr(9).c_str()) : -1;
+}
+
+// X keycodes (evdev) of the keys the tests press by position.
+constexpr std::uint8_t controlKey = 37, altKey = 64, capsKey = 66;
+
 class HotKeysX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,9 +86,19 @@ class HotKeysX11Test : public ::testing::Test {
     xdotool("mousemove 5 5");
   }
   void TearDown() override {
+    // What the probe said, to read beside a failure.
+    if (probe && HasFailure()) {
+      for (const std::string& line : probe->allLines()) std::fprintf(stderr, "probe: %s\n", line.c_str());
+    }
     if (probe) probe->stop();
     if (holder) holder->stop();
     locks.restore();
+    if (changedLayout) runOnDisplay("setxkbmap -layout us -option ''");
+  }
+
+  void setLayout(const std::string& arguments) {
+    changedLayout = true;
+    ASSERT_EQ(runOnDisplay("setxkbmap -option '' " + arguments), 0);
   }
 
   void startProbe(std::vector<std::string> options) {
@@ -107,6 +151,7 @@ class HotKeysX11Test : public ::testing::Test {
   LockKeys locks;
   std::string windowId;
   FieldGeometry geometry;
+  bool changedLayout = false;
 };
 
 TEST_F(HotKeysX11Test, AStoredShortcutFiresOncePerPressWhateverTheLocksAndTheHolding) {
@@ -270,6 +315,104 @@ TEST_F(HotKeysX11Test, TheRecorderRefusesClearsAndEndsAsTheKeysSay) {
   EXPECT_TRUE(probe->waitFor("FOCUS next"));
   // Backspace left recording on: Tab was the first to end it.
   EXPECT_THAT(probe->linesSince(mark), Not(Contains("ACTIVE true")));
+}
+
+TEST_F(HotKeysX11Test, TheRecorderHearsACombinationAnotherProgramHoldsInEveryLockState) {
+  const std::string storedCtrlAltT = R"({"carbonKeyCode":17,"carbonModifiers":6144})";
+  startHolder("28 0xC");
+  startProbe({"--answers", "ok,ok,ok,ok,force"});
+  focusAndClickTheField();
+  const auto expectAlertAndRecordingOn = [&](const std::string& state) {
+    ASSERT_TRUE(xdotool("key ctrl+alt+t")) << state;
+    EXPECT_TRUE(probe->waitFor("ALERT keyboard_shortcut_used_by_system")) << state;
+    EXPECT_TRUE(probe->waitFor("ACTIVE true")) << state;
+  };
+  expectAlertAndRecordingOn("no locks");
+  ASSERT_TRUE(locks.toggle("Num_Lock"));
+  expectAlertAndRecordingOn("Num Lock");
+  ASSERT_TRUE(locks.toggle("Caps_Lock"));
+  expectAlertAndRecordingOn("Num Lock and Caps Lock");
+  locks.restore();
+  ASSERT_TRUE(locks.toggle("Caps_Lock"));
+  expectAlertAndRecordingOn("Caps Lock");
+  locks.restore();
+  EXPECT_THAT(probe->allLines(), Not(Contains(::testing::StartsWith("STORED"))))
+      << "\"OK\" records nothing";
+
+  // "Keep It Anyway": stored, refused by the server, and live once the holder lets go.
+  ASSERT_TRUE(xdotool("key ctrl+alt+t"));
+  EXPECT_TRUE(probe->waitFor("ALERT keyboard_shortcut_used_by_system"));
+  const std::size_t mark = probe->mark();
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_THAT(probe->linesSince(mark), Contains("STORED " + storedCtrlAltT));
+  EXPECT_THAT(probe->linesSince(mark), Contains("ENABLED false"));
+  holder->stop();
+  EXPECT_TRUE(probe->waitFor("ENABLED true"));
+  EXPECT_EQ(count(linesOf("key ctrl+alt+t"), "DOWN Ctrl+Alt+T"), 1);
+}
+
+TEST_F(HotKeysX11Test, DeadKeysAreRecordedAsTheirKeysAndNothingIsLostAfterOne) {
+  setLayout("-layout de");
+  startProbe({});
+  focusAndClickTheField();
+  constexpr std::uint8_t circumflexKey = 49, acuteKey = 21, jKey = 44;
+  ASSERT_TRUE(pressKeycodes({controlKey, altKey, circumflexKey}));
+  EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":50,"carbonModifiers":6144})"));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+^"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+
+  clickTheField();
+  ASSERT_TRUE(pressKeycodes({controlKey, altKey, acuteKey}));
+  EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":24,"carbonModifiers":6144})"));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+´"));
+
+  clickTheField();
+  ASSERT_TRUE(pressKeycodes({controlKey, altKey, jKey}));
+  EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":38,"carbonModifiers":6144})"));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+J"));
+}
+
+TEST_F(HotKeysX11Test, DescriptionsFollowTheActiveKeyboardGroup) {
+  setLayout("-layout us,de -option grp:caps_toggle");
+  startProbe({});
+  constexpr std::uint8_t yKeyOfUs = 29;
+  focusAndClickTheField();
+  ASSERT_TRUE(pressKeycodes({controlKey, altKey, yKeyOfUs}));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+Y"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+
+  ASSERT_TRUE(pressKeycodes({capsKey}));
+  clickTheField();
+  ASSERT_TRUE(pressKeycodes({controlKey, altKey, yKeyOfUs}));
+  EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":16,"carbonModifiers":6144})"));
+  EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+Z"));
+  ASSERT_TRUE(pressKeycodes({capsKey}));
+}
+
+TEST_F(HotKeysX11Test, TheRecordersKeyboardGrabEndsWithTheRecording) {
+  startProbe({});
+  focusAndClickTheField();
+  EXPECT_EQ(keyboardGrabStatus(), 1) << "recording holds the keyboard";
+  ASSERT_TRUE(xdotool("key Escape"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_EQ(keyboardGrabStatus(), 0) << "after Escape";
+
+  clickTheField();
+  ASSERT_TRUE(xdotool("key ctrl+alt+j"));
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_EQ(keyboardGrabStatus(), 0) << "after a stored combination";
+
+  clickTheField();
+  ASSERT_EQ(runOnDisplay("xdotool windowfocus --sync $(xwininfo -root | awk '/Window id:/{print $4}')"), 0);
+  EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+  EXPECT_EQ(keyboardGrabStatus(), 0) << "after the focus went elsewhere";
+
+  focusAndClickTheField();
+  const std::size_t mark = probe->mark();
+  probe->send("close");
+  EXPECT_TRUE(probe->waitFor("HIDDEN"));
+  EXPECT_THAT(probe->linesSince(mark), Contains("ACTIVE false"));
+  EXPECT_EQ(keyboardGrabStatus(), 0) << "after the window closed";
 }
 
 }  // namespace

@@ -59,7 +59,25 @@ TEST(OutputNaming, CopyNames) {
                                       work.path()),
               work / c.expected)
         << c.original;
+    EXPECT_TRUE(OutputNaming::isCopyName(c.expected)) << c.expected;
   }
+}
+
+TEST(OutputNaming, RecognisesCopyNames) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"Screenshot from 2026-12-13 11-10-00_r.png", true},
+      {"Screenshot from 2026-12-13 11-10-00_r 2.png", true},
+      {"Invoice_r 12.pdf", true},
+      {"notes_r", true},
+      {"Screenshot from 2026-12-13 11-10-00.png", false},
+      {"_r.png", false},
+      {"holiday_r2.png", false},
+      {"holiday_r .png", false},
+      {"holiday_R.png", false},
+      {"car.png", false},
+      {"holiday_r.png.part", false},
+  };
+  for (const auto& [name, isCopy] : cases) EXPECT_EQ(OutputNaming::isCopyName(name), isCopy) << name;
 }
 
 TEST(OutputNaming, ExtensionRules) {

@@ -25,11 +25,32 @@ void addFolder(std::vector<ScreenshotFolder>& folders, const QString& path, bool
   folders.push_back({clean, isScreenshotsFolder});
 }
 
-// Spectacle keeps its save settings under [Save], older versions under [General]
-// (which Qt's INI reading gives as top-level keys).
-QString spectacleValue(QSettings& settings, const QString& key) {
-  const QString saved = settings.value(QStringLiteral("Save/") + key).toString();
-  return saved.isEmpty() ? settings.value(key).toString() : saved;
+// Where a screenshot tool's settings name its save folder and its file names.
+struct ToolConfig {
+  const char* file;       // under $XDG_CONFIG_HOME
+  const char* group;      // looked in first, then at the top level
+  const char* folderKey;  // a path or a file:// URL
+  const char* nameKey;
+};
+
+// Adds the tool's configured folder to `folders` and its configured name to
+// `names`, when its settings file sets them. Qt's INI reading puts [General] and
+// keys before any group at the top level.
+void readToolConfig(const ToolConfig& tool, std::vector<ScreenshotFolder>& folders, QStringList& names) {
+  const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QLatin1Char('/') + QLatin1String(tool.file);
+  if (!QFile::exists(file)) return;
+  QSettings settings(file, QSettings::IniFormat);
+  const auto value = [&](const char* key) {
+    const QString grouped =
+        settings.value(QString::fromLatin1(tool.group) + QLatin1Char('/') + QLatin1String(key)).toString();
+    return grouped.isEmpty() ? settings.value(QLatin1String(key)).toString() : grouped;
+  };
+  QString folder = value(tool.folderKey);
+  if (folder.startsWith(QStringLiteral("file://"))) folder = QUrl(folder).toLocalFile();
+  addFolder(folders, folder, false);
+  const QString name = value(tool.nameKey);
+  if (!name.isEmpty()) names << name;
 }
 
 }  // namespace
@@ -41,23 +62,19 @@ ScreenshotFolders ScreenshotFolders::current() {
   addFolder(result.folders, pictures + QStringLiteral("/Screenshots"), true);
   addFolder(result.folders, pictures + '/' + gnomeShellText("Screenshots"), true);
 
-  result.rules.gnomePrefixes << QStringLiteral("Screenshot from");
   QString translated = gnomeShellText("Screenshot from %s");
   if (translated.endsWith(QStringLiteral(" %s"))) translated.chop(3);
-  if (!translated.contains('%') && !result.rules.gnomePrefixes.contains(translated)) {
-    result.rules.gnomePrefixes << translated;
-  }
+  if (!translated.contains('%')) result.rules.gnomePrefixes << translated;
 
-  const QString spectaclerc =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/spectaclerc");
-  if (QFile::exists(spectaclerc)) {
-    QSettings settings(spectaclerc, QSettings::IniFormat);
-    QString location = spectacleValue(settings, QStringLiteral("defaultSaveLocation"));
-    if (location.startsWith(QStringLiteral("file://"))) location = QUrl(location).toLocalFile();
-    addFolder(result.folders, location, false);
-    const QString format = spectacleValue(settings, QStringLiteral("saveFilenameFormat"));
-    if (!format.isEmpty()) result.rules.spectacleTemplates << format;
-  }
+  addFolder(result.folders, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), false);
+
+  // Spectacle keeps its save settings under [Save], older versions under [General];
+  // Xfce Screenshooter writes its keys at the top level, newer versions under
+  // [Preferences].
+  readToolConfig({"spectaclerc", "Save", "defaultSaveLocation", "saveFilenameFormat"},
+                 result.folders, result.rules.spectacleTemplates);
+  readToolConfig({"xfce4/xfce4-screenshooter", "Preferences", "screenshot_dir", "title"},
+                 result.folders, result.rules.xfceTitles);
   return result;
 }
 

@@ -52,6 +52,11 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments) {
 
 ChildProcess::~ChildProcess() { stop(); }
 
+void ChildProcess::send(const std::string& line) {
+  const std::string text = line + "\n";
+  if (input_ >= 0) (void)!write(input_, text.data(), text.size());
+}
+
 void ChildProcess::stop() {
   if (input_ >= 0) close(input_);
   input_ = -1;

@@ -37,6 +37,8 @@ class ChildProcess {
   void rewind() { cursor_ = 0; }
   std::vector<std::string> linesSince(std::size_t mark) const;
   std::vector<std::string> allLines() const { return lines_; }
+  // Writes `line` and a newline to the program's standard input.
+  void send(const std::string& line);
   void stop();
 
  private:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -140,7 +141,7 @@ TEST_F(ClipboardScreenshotTest, RefusedBaseIsATypedError) {
   EXPECT_THROW(ClipboardScreenshot::save(clipboard, clipboard.changeCount()), PrivateFolderError);
 }
 
-TEST_F(ClipboardScreenshotTest, CopyPutsTheFirstImageAndEveryFileOnTheClipboard) {
+TEST_F(ClipboardScreenshotTest, CopyPutsTheChosenImageAndEveryFileOnTheClipboard) {
   const fs::path png = base.root() / "shot_r.png";
   const fs::path pdf = base.root() / "report_r.pdf";
   const QByteArray pngBytes = test::encoded(test::samplePicture(), "png");
@@ -150,26 +151,73 @@ TEST_F(ClipboardScreenshotTest, CopyPutsTheFirstImageAndEveryFileOnTheClipboard)
     out.write(pngBytes);
   }
   std::ofstream(pdf) << "%PDF-1.4\n";
-  ClipboardScreenshot::copy(clipboard, {pdf, png});
+  const fs::path other = base.root() / "other_r.png";
+  fs::copy_file(png, other);
+  ClipboardScreenshot::copy(clipboard, {other, pdf, png}, png);
   ASSERT_EQ(clipboard.writes().size(), 1u);
   const ClipboardContent written = clipboard.writes().back();
   EXPECT_EQ(written.imageType, "image/png");
   EXPECT_EQ(written.imageBytes, pngBytes);
-  EXPECT_EQ(written.files, (std::vector<fs::path>{pdf, png}));
+  EXPECT_EQ(written.files, (std::vector<fs::path>{other, pdf, png}));
   EXPECT_EQ(ClipboardScreenshot::lastWrittenChangeCount(), clipboard.changeCount());
   EXPECT_EQ(clipboard.data("image/png"), pngBytes);
   EXPECT_TRUE(clipboard.data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
 
-  ClipboardScreenshot::copy(clipboard, {pdf});
+  ClipboardScreenshot::copy(clipboard, {pdf}, pdf);
   EXPECT_TRUE(clipboard.writes().back().imageType.isEmpty());
   EXPECT_EQ(clipboard.writes().back().files, std::vector<fs::path>{pdf});
 
   const std::int64_t before = clipboard.changeCount();
-  ClipboardScreenshot::copy(clipboard, {});
+  ClipboardScreenshot::copy(clipboard, {png}, std::nullopt);
+  EXPECT_TRUE(clipboard.writes().back().imageType.isEmpty()) << "no image chosen";
+
+  ClipboardScreenshot::copy(clipboard, {}, std::nullopt);
   EXPECT_EQ(clipboard.writes().back(), ClipboardContent{});
   EXPECT_TRUE(clipboard.formats().isEmpty());
   EXPECT_GT(clipboard.changeCount(), before);
   EXPECT_EQ(ClipboardScreenshot::lastWrittenChangeCount(), clipboard.changeCount());
+}
+
+TEST_F(ClipboardScreenshotTest, TheImageIsTheCopyOfTheClipboardScreenshotCopiedLast) {
+  // Each pile is a sequence of items: 'f' a screenshot file, 'd' a dropped file,
+  // 'c' a clipboard screenshot saved at the second given by its digit, 'x' one
+  // whose redaction failed. The expected image is the copy of the item at `image`.
+  struct Case {
+    const char* items;
+    std::optional<std::size_t> image;
+  };
+  const std::vector<Case> piles = {
+      {"f1 f2 c3 d4 d5 d6", 2},  // two file screenshots, one copied, three dropped files
+      {"c1 f2 c3 d4", 2},
+      {"c3 f2 c1", 0},  // a restored pile: the one copied last comes first
+      {"c1 c1", 1},     // equal times: the later item
+      {"c1 x2", 0},     // the later one produced no copy
+      {"x1", std::nullopt},
+      {"f1 d2", std::nullopt},
+      {"", std::nullopt},
+  };
+  const auto epoch = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const Case& pile : piles) {
+    std::vector<Pile::Item> batch;
+    std::vector<TrayEntry> entries;
+    const QStringList words = QString(pile.items).split(' ', Qt::SkipEmptyParts);
+    for (qsizetype index = 0; index < words.size(); ++index) {
+      const char kind = words[index][0].toLatin1();
+      const fs::path original = base.root() / ("item" + std::to_string(index) + ".png");
+      std::ofstream(original) << "png";
+      fs::last_write_time(original, epoch + std::chrono::seconds(words[index].mid(1).toInt()));
+      batch.push_back({Uuid::random(), original, kind != 'd', kind == 'c' || kind == 'x'});
+      if (kind != 'x') {
+        TrayEntry entry;
+        entry.original = original;
+        entry.redacted = base.root() / ("copy" + std::to_string(index) + ".png");
+        entries.push_back(entry);
+      }
+    }
+    std::optional<fs::path> expected;
+    if (pile.image) expected = base.root() / ("copy" + std::to_string(*pile.image) + ".png");
+    EXPECT_EQ(ClipboardScreenshot::imageCopy(batch, entries), expected) << pile.items;
+  }
 }
 
 TEST_F(ClipboardScreenshotTest, LeftoversGoButLinksFilesAndOtherFoldersStay) {

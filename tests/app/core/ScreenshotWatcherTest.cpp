@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -114,7 +116,7 @@ TEST_F(ScreenshotWatcherTest, OnlyNewPlainImagesOnTheClipboardAreOffered) {
   run(2);
   EXPECT_EQ(offers.size(), 1u);
 
-  ClipboardScreenshot::copy(clipboard, {"/home/u/shot_r.png"});
+  ClipboardScreenshot::copy(clipboard, {"/home/u/shot_r.png"}, std::nullopt);
   run(0.5);
   clipboard.setContent({{"text/plain", "hello"}});
   run(0.5);
@@ -219,6 +221,44 @@ TEST_F(ScreenshotWatcherTest, ClipboardWinsOverTheSameCaptureAsAFile) {
     local.stop();
     runTo(7);
   }
+}
+
+TEST_F(ScreenshotWatcherTest, TheProgramsOwnCopiesAreNeverOffered) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const fs::path screenshots = QFile::encodeName(folder.path()).toStdString();
+  auto write = [&](const char* name) {
+    const fs::path file = screenshots / name;
+    QFile out(QFile::decodeName(file.c_str()));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("\x89PNG");
+    return file;
+  };
+  watcher.start();
+
+  // Named as a copy: never offered, whether or not the program remembers writing it.
+  files.report({write("Screenshot from 2026-12-13 11-10-00_r.png"),
+                write("Screenshot from 2026-12-13 11-10-00_r 2.png")});
+  // Remembered, then renamed by the user to a screenshot's name.
+  const fs::path copy = write("Invoice_r.png");
+  watcher.rememberWrittenCopy(copy);
+  const fs::path renamed = screenshots / "Screenshot from 2026-12-13 11-11-00.png";
+  fs::rename(copy, renamed);
+  files.report({renamed});
+  // Remembered only while its report waits.
+  const fs::path late = write("Screenshot from 2026-12-13 11-12-00.png");
+  files.report({late});
+  run(0.5);
+  watcher.rememberWrittenCopy(late);
+  // Remembered by path though gone, then reported again under that path.
+  watcher.rememberWrittenCopy(screenshots / "Screenshot from 2026-12-13 11-13-00.png");
+  files.report({write("Screenshot from 2026-12-13 11-13-00.png")});
+  // A real screenshot beside them.
+  const fs::path shot = write("Screenshot from 2026-12-13 11-14-00.png");
+  files.report({shot});
+  run(2);
+  EXPECT_EQ(offers, (std::vector<HandedOn>{{ScreenshotOffer::file(shot), 1.5}}));
+  EXPECT_EQ(logLines().count("A screenshot was saved"), 1);
 }
 
 }  // namespace

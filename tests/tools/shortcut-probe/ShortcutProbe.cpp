@@ -16,12 +16,17 @@
 // --stored seeds the slot, --marker stores a second name "marker" whose hot key
 // lets a test know that every earlier key event has been handled, --menu opens a
 // menu, --main-menu gives the recorder a tray menu with "Quit Velquin" on Ctrl+Q.
+// A line "hide" or "close" on standard input hides or closes the window, which
+// then says HIDDEN.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -138,6 +143,20 @@ int main(int argc, char** argv) {
   window.move(100, 100);
   window.resize(420, 160);
   window.show();
+
+  QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+    char buffer[64];
+    const ssize_t length = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (length <= 0) {
+      commands.setEnabled(false);
+      return;
+    }
+    const QByteArray command = QByteArray(buffer, length).trimmed();
+    if (command == "hide") window.hide();
+    if (command == "close") window.close();
+    if (!window.isVisible()) say(QStringLiteral("HIDDEN"));
+  });
 
   QMenu openMenu;
   for (const char* item : {"First", "Second", "Third"}) openMenu.addAction(QString::fromLatin1(item));

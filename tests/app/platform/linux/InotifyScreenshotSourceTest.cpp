@@ -146,5 +146,26 @@ TEST_F(InotifyScreenshotSourceTest, SpectaclesSaveFolderAndFileNameFormatAreUsed
   expectOnlyAfterMarker(path("Shots/Screenshot_20240501_123457.png"), {own, kde});
 }
 
+TEST_F(InotifyScreenshotSourceTest, TheLocalisedDesktopAndXfcesConfiguredFolderAndTitleAreUsed) {
+  writeFile(path(".config/user-dirs.dirs"),
+            "XDG_PICTURES_DIR=\"$HOME/Immagini\"\nXDG_DESKTOP_DIR=\"$HOME/Scrivania\"\n");
+  for (const char* folder : {"Immagini", "Scrivania", "Catture", ".config/xfce4"}) {
+    QDir(home_.path()).mkpath(folder);
+  }
+  writeFile(path(".config/xfce4/xfce4-screenshooter"),
+            "[Preferences]\nscreenshot_dir=file://" + QFile::encodeName(path("Catture")) +
+                "\ntitle=Schermata\n");
+  start();
+  writeFile(path("Scrivania/holiday.png"), pngBytes());
+  writeFile(path("Catture/other.png"), pngBytes());
+  const QString stamp = path("Scrivania/2026-12-13_11-21-00.png");
+  writeFile(stamp, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return !reported_.isEmpty(); }));
+  const QString xfce = path("Catture/Schermata_2026-12-13_11-20-00.png");
+  writeFile(xfce, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return reported_.size() == 2; }));
+  expectOnlyAfterMarker(path("Immagini/Screenshot_2026-12-13_11-20-01.png"), {stamp, xfce});
+}
+
 }  // namespace
 }  // namespace velquin
