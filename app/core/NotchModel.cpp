@@ -3,6 +3,8 @@
 
 #include "app/core/AssignIfChanged.h"
 
+#include <utility>
+
 namespace velquin {
 NotchModel::NotchModel(const NotchGeometry& geometry, QObject* parent)
     : QObject(parent), geometry_(geometry) {}
@@ -34,8 +36,11 @@ void NotchModel::setDraggingOut(bool draggingOut) {
 }
 
 void NotchModel::setReview(std::shared_ptr<ReviewModel> review) {
-  review_ = std::move(review);
+  std::shared_ptr<ReviewModel> outgoing = std::exchange(review_, std::move(review));
   emit reviewChanged();
+  // The outgoing review may be ending itself from one of its own callbacks: it is
+  // released once that call has returned, never under its feet.
+  if (outgoing) QMetaObject::invokeMethod(this, [outgoing = std::move(outgoing)] {}, Qt::QueuedConnection);
 }
 
 }  // namespace velquin

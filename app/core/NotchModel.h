@@ -5,8 +5,9 @@
 // when a write changes the stored value: writing an equal phase, flag or id again
 // stores nothing new and emits nothing. Two exceptions: every increment of
 // `rejections` emits (it always changes the count), and every write of `review`
-// emits, even of the same model. The answer callbacks are plain fields that no
-// signal reports. A fresh model is idle, with no rejections, no recoil, no entry
+// emits, even of the same model; the review it replaces is released after the
+// current event, once no call of its own is running. The answer callbacks are
+// plain fields that no signal reports. A fresh model is idle, with no rejections, no recoil, no entry
 // just produced, no drag-out, no review and no callbacks.
 #pragma once
 

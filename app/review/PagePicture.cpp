@@ -65,8 +65,14 @@ void PagePicture::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setClipPath(roundedRect(picture, 6));
-  const QSize drawn = picture.size().toSize();
-  if (scaled_.size() != drawn) scaled_ = image_.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // Scaled straight to the screen's pixels, so that at a device pixel ratio above 1
+  // the render's own detail is shown rather than an enlargement of a smaller copy.
+  const qreal ratio = devicePixelRatioF();
+  const QSize device = (picture.size() * ratio).toSize();
+  if (scaled_.size() != device || scaled_.devicePixelRatio() != ratio) {
+    scaled_ = image_.size() == device ? image_ : image_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(ratio);
+  }
   painter.drawImage(picture.topLeft(), scaled_);
 }
 

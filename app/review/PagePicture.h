@@ -2,7 +2,9 @@
 // The rendered page on show with a box over every located finding.
 //
 // The image is fitted into the widget with its aspect kept, placed at the top and
-// centred across, smoothly scaled and clipped to a rounded rectangle (radius 6).
+// centred across, smoothly scaled straight to the screen's own pixels (the device
+// pixel ratio counted, so a render larger than the drawn size keeps its detail)
+// and clipped to a rounded rectangle (radius 6).
 // One FindingBox per rectangle of each finding of the page, in the page's finding
 // order; a click on a box toggles its finding in the model. Boxes are placed on
 // every resize and their checked state follows the selection.
@@ -39,7 +41,7 @@ class PagePicture : public QWidget {
 
   ReviewModel& model_;
   QImage image_;
-  QImage scaled_;  // image_ at its drawn size, smoothly scaled once per size
+  QImage scaled_;  // image_ at its drawn size in device pixels, scaled once per size
   std::vector<FindingBox*> boxes_;
 };
 

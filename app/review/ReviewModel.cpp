@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QThreadPool>
+
 #include "app/review/ReviewTexts.h"
 #include "library/pdf/PageRenderer.h"
 
@@ -19,6 +21,15 @@ std::vector<std::vector<Finding>> findingsPerDocument(const std::vector<Analyzed
 }
 
 QString pathOf(const AnalyzedDocument& document) { return QString::fromStdString(document.url.string()); }
+
+// Thumbnails of every review share one thread of low priority (a thread's
+// priority, once lowered, cannot be raised again), so they give way to everything
+// else the user waits for.
+QThreadPool& thumbnailThread() {
+  static QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  return pool;
+}
 
 }  // namespace
 
@@ -38,13 +49,17 @@ ReviewModel::ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<
     pageIndex_ = static_cast<int>(findings.front().pageIndex);
     break;
   }
-  thumbnailPool_.setMaxThreadCount(1);
 }
 
-ReviewModel::~ReviewModel() {
-  pagePool_.clear();
-  thumbnailPool_.clear();
-  waitForRenders();
+ReviewModel::~ReviewModel() { ticket_->revoke(); }
+
+template <typename Work>
+void ReviewModel::startRender(QThreadPool& pool, Work work) {
+  ticket_->enqueue();
+  pool.start([ticket = ticket_, work = std::move(work)]() mutable {
+    if (ticket->begin()) work(*ticket);
+    ticket->finish();
+  });
 }
 
 const AnalyzedPage& ReviewModel::currentPage() const {
@@ -145,12 +160,11 @@ void ReviewModel::loadCurrentPage() {
   }
   const AnalyzedDocument& document = currentDocument();
   if (isTextBased(document.kind) || document.pages.empty()) return;
-  pagePool_.start([model = this, render = render_, path = pathOf(document), kind = document.kind, key] {
+  startRender(*QThreadPool::globalInstance(), [model = this, render = render_, path = pathOf(document),
+                                               kind = document.kind, key](RenderTicket& ticket) {
     std::optional<QImage> image = render(path, kind, key.page, previewPixels);
     if (!image || image->isNull()) return;
-    QMetaObject::invokeMethod(
-        model, [model, key, image = std::move(*image)] { model->storePageImage(key, image); },
-        Qt::QueuedConnection);
+    ticket.deliver([model, key, image = std::move(*image)] { model->storePageImage(key, image); });
   });
 }
 
@@ -171,14 +185,12 @@ void ReviewModel::startThumbnailFrom(int first) {
     const AnalyzedDocument& document = documents_[static_cast<std::size_t>(file)];
     if (thumbnails_.count(file) != 0 || isTextBased(document.kind) || document.pages.empty()) continue;
     thumbnailRunning_ = true;
-    thumbnailPool_.start([model = this, render = render_, path = pathOf(document), kind = document.kind, file] {
-      // Thumbnails give way to everything else the user waits for.
+    startRender(thumbnailThread(), [model = this, render = render_, path = pathOf(document),
+                                    kind = document.kind, file](RenderTicket& ticket) {
       setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
       std::optional<QImage> image = render(path, kind, 0, thumbnailPixels);
       if (image && image->isNull()) image.reset();
-      QMetaObject::invokeMethod(
-          model, [model, file, image = std::move(image)] { model->storeThumbnail(file, image); },
-          Qt::QueuedConnection);
+      ticket.deliver([model, file, image = std::move(image)] { model->storeThumbnail(file, image); });
     });
     return;
   }
@@ -193,9 +205,6 @@ void ReviewModel::storeThumbnail(int file, const std::optional<QImage>& image) {
   if (thumbnailsWanted_) startThumbnailFrom(file + 1);
 }
 
-void ReviewModel::waitForRenders() {
-  pagePool_.waitForDone();
-  thumbnailPool_.waitForDone();
-}
+void ReviewModel::waitForRenders() { ticket_->waitUntilIdle(); }
 
 }  // namespace velquin

@@ -8,15 +8,15 @@
 // reader never sees a page index of another file. Out-of-range pages and files are
 // ignored.
 //
-// Page images are rendered on the model's own thread pool at 1400 px and kept
-// within PageImageCache's budget (the page on show is never dropped; a dropped page
-// renders again when it is shown again). A result reaches the model through a
-// queued call that Qt drops once the model is gone, and is stored under the page it
-// was asked for even when the user has moved on; when the renderer gives nothing,
-// nothing is stored. Thumbnails (160 px) render one at a time in document order on
-// a single low-priority thread while the file strip asks for them. Text-based
-// documents are never rendered. Destroying the model waits for renders already
-// running.
+// Page images are rendered on the shared worker threads at 1400 px and kept within
+// PageImageCache's budget (the page on show is never dropped; a dropped page
+// renders again when it is shown again). A result is stored under the page it was
+// asked for even when the user has moved on; when the renderer gives nothing,
+// nothing is stored. Thumbnails (160 px) render one at a time in document order at
+// low priority while the file strip asks for them. Text-based documents are never
+// rendered. Destroying the model never waits: a render still running delivers
+// into nothing and frees what it made when it ends, and one not yet started never
+// starts (see RenderTicket).
 //
 // redact() and cancel() end the review: once either has run, both do nothing.
 #pragma once
@@ -24,20 +24,23 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "app/review/PageImageCache.h"
 #include "app/review/PageKey.h"
+#include "app/review/RenderTicket.h"
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
 #include "library/review/BatchSelection.h"
+
+class QThreadPool;
 
 namespace velquin {
 
@@ -105,7 +108,8 @@ class ReviewModel : public QObject {
   void loadThumbnails();
   // Starts no further thumbnail; one already rendering is still stored.
   void stopThumbnails();
-  // Blocks until no render runs or waits to run; results still arrive as queued calls.
+  // Blocks until none of this model's renders runs or waits to run; results still
+  // arrive as queued calls.
   void waitForRenders();
 
  signals:
@@ -121,6 +125,8 @@ class ReviewModel : public QObject {
   void storePageImage(const PageKey& key, const QImage& image);
   void storeThumbnail(int file, const std::optional<QImage>& image);
   void startThumbnailFrom(int file);
+  template <typename Work>
+  void startRender(QThreadPool& pool, Work work);
   int firstFindingPage(int file) const;
 
   std::vector<AnalyzedDocument> documents_;
@@ -136,8 +142,7 @@ class ReviewModel : public QObject {
   bool finished_ = false;
   bool thumbnailsWanted_ = false;
   bool thumbnailRunning_ = false;
-  QThreadPool pagePool_;
-  QThreadPool thumbnailPool_;
+  std::shared_ptr<RenderTicket> ticket_ = std::make_shared<RenderTicket>(this);
 };
 
 }  // namespace velquin

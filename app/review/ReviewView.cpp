@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -109,6 +110,8 @@ ReviewView::ReviewView(ReviewModel& model, QWidget* parent) : QWidget(parent), m
   shortcut(QKeySequence(Qt::Key_Return), [this] { redactFromKey(); });
   shortcut(QKeySequence(Qt::Key_Enter), [this] { redactFromKey(); });
   setFocusPolicy(Qt::StrongFocus);
+  // Presses on the buttons and lists inside never reach this widget itself.
+  QCoreApplication::instance()->installEventFilter(this);
 
   connect(&model_, &ReviewModel::selectionChanged, this, &ReviewView::refresh);
   connect(&model_, &ReviewModel::fileIndexChanged, this, &ReviewView::refresh);
@@ -219,6 +222,23 @@ ReviewTexts::FooterButtons ReviewView::footerButtons() const {
   const BatchSelection& selection = model_.selection();
   return ReviewTexts::footerButtons(model_.documents().size(), selection.findingCount() > 0,
                                     selection.selectedCount());
+}
+
+bool ReviewView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == this || isAncestorOf(widget)) takeKeyboard();
+  }
+  return false;
+}
+
+void ReviewView::takeKeyboard() {
+  QWidget* top = window();
+  const QWindow* handle = top->windowHandle();
+  if (handle == nullptr || handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) return;
+  if (!top->isActiveWindow()) top->activateWindow();
+  const QWidget* focused = top->focusWidget();
+  if (focused != this && !isAncestorOf(focused)) setFocus(Qt::MouseFocusReason);
 }
 
 void ReviewView::redactFromKey() {

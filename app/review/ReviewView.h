@@ -6,8 +6,10 @@
 // own: it reads the model and acts only through it. Escape runs the model's
 // cancel(); Return and keypad Enter run redact() only while the redact button
 // (object name "reviewRedact") is enabled. Keys do not auto-repeat, and the model
-// ends the review once, so a held key or a key and a click redact only once. The
-// view paints its own colours on a dark palette; file names, values and notes are
+// ends the review once, so a held key or a key and a click redact only once. A
+// press anywhere in the view takes the keyboard back for these keys when its
+// window may hold the focus and has lost it (the focus went to another window),
+// and puts the focus inside the view. The view paints its own colours on a dark palette; file names, values and notes are
 // never read as markup.
 #pragma once
 
@@ -51,8 +53,12 @@ class ReviewView : public QWidget {
   PillButton* cancelButton() const { return cancel_; }
   PillButton* redactButton() const { return redact_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* buildHeader();
+  void takeKeyboard();
   QWidget* buildMainRow();
   QWidget* buildFooter();
   void refresh();

@@ -13,6 +13,7 @@
 
 #include "app/core/AppSettings.h"
 #include "app/settings/DetectionSettingsModel.h"
+#include "app/settings/MiddleElidedLabel.h"
 #include "app/settings/SettingsSection.h"
 #include "app/settings/SettingsTexts.h"
 
@@ -106,7 +107,9 @@ void DetectionSettingsView::rebuildRows() {
     row->setObjectName(QStringLiteral("termRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plainLabel(term, false), 1);
+    auto* label = new MiddleElidedLabel;
+    label->setFullText(term);
+    layout->addWidget(label, 1);
     auto* remove = new QToolButton;
     remove->setAutoRaise(true);
     remove->setIcon(QIcon(QStringLiteral(":/icons/minus.circle.fill.svg")));

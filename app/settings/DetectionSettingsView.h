@@ -2,9 +2,11 @@
 // The Detection settings tab: 500 × 460 pixels; a long list of terms scrolls
 // inside it and the tab keeps its size.
 //
-// Terms show exactly as stored, as plain text, one row each with a flat remove
-// button whose accessible name is "Remove " and the term (its tooltip the same,
-// escaped, since tooltips would read markup). Return in the field and "Add" both
+// Terms show exactly as stored, as plain text, one row each: a term too long for
+// the row is shortened in the middle (its tooltip holds the whole term), so the
+// flat remove button always stays in sight at the row's end. The button's
+// accessible name is "Remove " and the term (its tooltip the same, escaped, since
+// tooltips would read markup). Return in the field and "Add" both
 // add; "Add" is enabled only while the model can add the typed term. GUI thread
 // only.
 #pragma once

@@ -25,6 +25,7 @@
 #include "app/settings/SettingsSection.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/updates/UpdateController.h"
+#include "app/updates/UpdateTexts.h"
 #include "library/tray/TrayRetention.h"
 
 namespace velquin {
@@ -111,6 +112,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, QWidget* p
   downloadAutomatically_ = new QCheckBox(SettingsTexts::downloadAutomatically);
   updates.form->addRow(checkAutomatically_);
   updates.form->addRow(downloadAutomatically_);
+  noFeedLine_ = secondaryLabel(UpdateTexts::noFeed());
+  updates.form->addRow(noFeedLine_);
   auto* versionRow = new QWidget;
   auto* versionLayout = new QHBoxLayout(versionRow);
   versionLayout->setContentsMargins(0, 0, 0, 0);
@@ -188,9 +191,12 @@ void GeneralSettingsView::refresh() {
   retention_->setCurrentIndex(retention_->findData(QVariant::fromValue(qint64(rawValue(settings.trayRetention())))));
   offerScreenshots_->setChecked(settings.offerScreenshots());
 
-  checkAutomatically_->setChecked(updates.automaticallyChecks());
-  downloadAutomatically_->setChecked(updates.automaticallyDownloads());
-  downloadAutomatically_->setEnabled(updates.automaticallyChecks());
+  const bool feed = updates.hasFeed();
+  checkAutomatically_->setChecked(feed && updates.automaticallyChecks());
+  checkAutomatically_->setEnabled(feed);
+  downloadAutomatically_->setChecked(feed && updates.automaticallyDownloads());
+  downloadAutomatically_->setEnabled(feed && updates.automaticallyChecks());
+  setRowVisible(noFeedLine_, !feed);
   versionLine_->setText(SettingsTexts::versionLine(model_.versionString()));
   const std::optional<QString> lastChecked = model_.lastCheckedText();
   lastChecked_->setText(lastChecked.value_or(QString()));

@@ -4,7 +4,9 @@
 // Every control writes at once through the GeneralSettingsModel and every
 // control shows what the model reports afterwards, so a refused change (a
 // cancelled folder chooser, a failed login item) snaps back. The login item's
-// status is read again each time the tab is shown. GUI thread only.
+// status is read again each time the tab is shown. In a build without an update
+// feed the two automatic-update boxes show unticked and disabled, with the line
+// that says where updates come from instead under them. GUI thread only.
 #pragma once
 
 #include <QWidget>
@@ -50,6 +52,7 @@ class GeneralSettingsView : public QWidget {
   QCheckBox& offerScreenshots() { return *offerScreenshots_; }
   QCheckBox& checkAutomatically() { return *checkAutomatically_; }
   QCheckBox& downloadAutomatically() { return *downloadAutomatically_; }
+  QLabel& noFeedLine() { return *noFeedLine_; }
   QLabel& versionLine() { return *versionLine_; }
   QLabel& lastChecked() { return *lastChecked_; }
   QPushButton& checkNow() { return *checkNow_; }
@@ -78,6 +81,7 @@ class GeneralSettingsView : public QWidget {
   QCheckBox* offerScreenshots_;
   QCheckBox* checkAutomatically_;
   QCheckBox* downloadAutomatically_;
+  QLabel* noFeedLine_;
   QLabel* versionLine_;
   QLabel* lastChecked_;
   QPushButton* checkNow_;

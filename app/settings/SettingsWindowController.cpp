@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "BuildNumber.h"
 #include "app/core/AppSettings.h"
 #include "app/platform/LoginItemService.h"
 #include "app/settings/BringWindowToFront.h"

@@ -73,8 +73,9 @@ FeedUpdater::~FeedUpdater() = default;
 FeedUpdater& FeedUpdater::shared() {
   static SystemScheduler* const scheduler = new SystemScheduler();
   static MessageBoxUpdatePrompt* const prompt = new MessageBoxUpdatePrompt();
+  static const FeedOutcome feed = FeedConfiguration::fromBuildAndEnvironment();
   static FeedUpdater* const updater = new FeedUpdater(Environment{
-      FeedConfiguration::fromBuildAndEnvironment(),
+      feed.configuration,
       QStringLiteral(VELQUIN_VERSION),
       scheduler,
       &SettingsStore::shared(),
@@ -86,6 +87,7 @@ FeedUpdater& FeedUpdater::shared() {
       },
       [] { QCoreApplication::quit(); },
       [](const QUrl& url) { QDesktopServices::openUrl(url); },
+      feed.refusal,
   });
   return *updater;
 }
@@ -94,7 +96,12 @@ void FeedUpdater::start() {
   if (started_) return;
   started_ = true;
   if (!environment_.configuration) {
-    qCInfo(lcUpdates) << "No update feed is configured; updates are never checked";
+    if (environment_.feedRefusal.isEmpty()) {
+      qCInfo(lcUpdates) << "No update feed is configured; updates are never checked";
+    } else {
+      qCWarning(lcUpdates).noquote() << "The update feed was refused:" << environment_.feedRefusal
+                                     << "- updates are never checked";
+    }
     return;
   }
   if (QCoreApplication::instance()) {
@@ -105,7 +112,9 @@ void FeedUpdater::start() {
   setBusy(false);
 }
 
-bool FeedUpdater::canCheckForUpdates() const { return environment_.configuration && !busy_; }
+bool FeedUpdater::hasFeed() const { return environment_.configuration.has_value(); }
+
+bool FeedUpdater::canCheckForUpdates() const { return !environment_.configuration || !busy_; }
 
 bool FeedUpdater::automaticallyChecksForUpdates() const {
   return !environment_.store->contains(checksKey) || environment_.store->boolean(checksKey);
@@ -145,7 +154,10 @@ void FeedUpdater::schedule() {
 }
 
 void FeedUpdater::checkForUpdates() {
-  if (!canCheckForUpdates()) return;
+  if (!environment_.configuration) {
+    environment_.prompt->showMessage(UpdateTexts::noFeed());
+    return;
+  }
   check(true);
 }
 
@@ -155,7 +167,7 @@ void FeedUpdater::setBusy(bool busy) {
 }
 
 void FeedUpdater::check(bool userStarted) {
-  if (!canCheckForUpdates()) return;
+  if (!environment_.configuration || busy_) return;
   setBusy(true);
   if (userStarted) environment_.prompt->showChecking();
   const QUrl feedUrl = environment_.configuration->feedUrl;
@@ -198,7 +210,7 @@ void FeedUpdater::finishCheck(bool userStarted, const QString& error,
   setBusy(false);
   if (!error.isEmpty()) {
     qCWarning(lcUpdates).noquote() << UpdateTexts::checkFailed(error);
-    if (userStarted) environment_.prompt->showMessage(UpdateTexts::checkFailed(error));
+    if (userStarted) environment_.prompt->showProblem(UpdateTexts::checkFailed(error));
   } else if (!update) {
     qCInfo(lcUpdates) << "No newer version";
     if (userStarted) environment_.prompt->showMessage(UpdateTexts::upToDate());
@@ -259,7 +271,7 @@ void FeedUpdater::download(const FeedItem& update, bool installAfter, bool userS
                  if (!error.isEmpty()) {
                    QFile::remove(path);
                    qCWarning(lcUpdates).noquote() << UpdateTexts::downloadFailed(error);
-                   if (userStarted) environment_.prompt->showMessage(UpdateTexts::downloadFailed(error));
+                   if (userStarted) environment_.prompt->showProblem(UpdateTexts::downloadFailed(error));
                    return;
                  }
                  if (!readyFile_.isEmpty()) QFile::remove(readyFile_);

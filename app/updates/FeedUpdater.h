@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The updater backend over a signed feed.
 //
-// Without a usable FeedConfiguration it is unavailable: canCheckForUpdates is
-// false, there is no last check, no delegate call and no connection; the two
-// settings are still kept. Otherwise, while automaticallyChecks is on (default
-// on; automaticallyDownloads defaults off), it checks 60 s after start() or after
+// Without a usable FeedConfiguration it never checks: there is no last check,
+// no delegate call and no connection, start() logs that no feed is configured or
+// why the given one was refused, and a check the user asks for (always possible)
+// shows UpdateTexts::noFeed instead; the two settings are still kept. Otherwise,
+// while automaticallyChecks is on (default on; automaticallyDownloads defaults
+// off), it checks 60 s after start() or after
 // the setting turns on, then every 24 h. A check fetches the feed (≤ 1 MiB) and
 // "<feed>.sig" (base64 Ed25519 over the feed's exact bytes), verifies, then
 // parses; only then is it complete and the last check advances (stored as ISO
 // 8601 UTC). The newest item above the program's version is the update.
-// didFinishUpdateCycle follows every attempt; canCheckForUpdates is false while a
-// check or download runs.
+// didFinishUpdateCycle follows every attempt; with a feed, canCheckForUpdates is
+// false while a check or download runs.
 //
 // A scheduled check leaves showing the update to the delegate (stage 0). With
 // automaticallyDownloads and an install target (see AppImageInstaller) it then
@@ -58,6 +60,7 @@ class FeedUpdater final : public QObject, public UpdaterBackend {
     std::function<void(const QString& program, const QStringList& arguments)> launch;
     std::function<void()> quit;
     std::function<void(const QUrl&)> openUrl;
+    QString feedRefusal;  // why a given feed was refused, for the log
   };
 
   explicit FeedUpdater(Environment environment, QObject* parent = nullptr);
@@ -72,6 +75,7 @@ class FeedUpdater final : public QObject, public UpdaterBackend {
     canCheckChanged_ = std::move(handler);
   }
 
+  bool hasFeed() const override;
   void start() override;
   bool canCheckForUpdates() const override;
   void checkForUpdates() override;

@@ -1,32 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
 
 #include "app/updates/UpdatePrompt.h"
 #include "app/updates/UpdateTexts.h"
 
 namespace velquin {
+namespace {
+
+void raiseProgramWindows() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || window->windowType() != Qt::Window) continue;
+    if (window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) continue;
+    window->raise();
+  }
+}
+
+}  // namespace
+
+MessageBoxUpdatePrompt::MessageBoxUpdatePrompt(std::function<void()> raiseWindows)
+    : raiseWindows_(raiseWindows ? std::move(raiseWindows) : std::function<void()>(&raiseProgramWindows)) {}
 
 MessageBoxUpdatePrompt::~MessageBoxUpdatePrompt() { closeChecking(); }
 
+// A box without buttons ignores close(), so it is hidden and deleted outright.
 void MessageBoxUpdatePrompt::closeChecking() {
   if (!checking_) return;
-  checking_->close();
-  checking_->deleteLater();
-  checking_ = nullptr;
+  checking_->hide();
+  checking_.reset();
 }
 
 void MessageBoxUpdatePrompt::showChecking() {
   closeChecking();
-  checking_ = new QMessageBox(QMessageBox::Information, QStringLiteral("Velquin"),
-                              UpdateTexts::checking(), QMessageBox::NoButton);
-  checking_->setStandardButtons(QMessageBox::NoButton);
+  raiseWindows_();
+  checking_ = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Velquin"),
+                                            UpdateTexts::checking(), QMessageBox::NoButton);
   checking_->show();
 }
 
 UpdatePrompt::Choice MessageBoxUpdatePrompt::offerUpdate(const QString& displayVersion,
                                                          bool canInstall, bool hasDownloadPage) {
   closeChecking();
+  raiseWindows_();
   QMessageBox box(QMessageBox::Information, QStringLiteral("Velquin"),
                   UpdateTexts::available(displayVersion));
   box.setWindowModality(Qt::ApplicationModal);
@@ -45,9 +62,15 @@ UpdatePrompt::Choice MessageBoxUpdatePrompt::offerUpdate(const QString& displayV
   return Choice::later;
 }
 
-void MessageBoxUpdatePrompt::showMessage(const QString& text) {
+void MessageBoxUpdatePrompt::showMessage(const QString& text) { show(QMessageBox::Information, text); }
+
+void MessageBoxUpdatePrompt::showProblem(const QString& text) { show(QMessageBox::Warning, text); }
+
+void MessageBoxUpdatePrompt::show(QMessageBox::Icon icon, const QString& text) {
   closeChecking();
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Velquin"), text, QMessageBox::Ok);
+  raiseWindows_();
+  QMessageBox box(icon, QStringLiteral("Velquin"), text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);  // reasons come from the network and files
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

@@ -47,6 +47,8 @@ class UpdateController : public QObject, private UpdaterDelegate {
   // Where banners go; none until the program wires one.
   void setNotifier(Notifier* notifier) { notifier_ = notifier; }
 
+  // False in a build without an update feed (see UpdaterBackend::hasFeed).
+  bool hasFeed() const { return backend_.hasFeed(); }
   const std::optional<Pending>& pending() const { return pending_; }
   bool canCheckForUpdates() const { return canCheckForUpdates_; }
   const std::optional<Date>& lastCheck() const { return lastCheck_; }

@@ -22,6 +22,11 @@ QString checkFailed(const QString& reason) {
 QString downloadFailed(const QString& reason) {
   return QStringLiteral("Couldn't download the update: %1").arg(reason);
 }
+QString noFeed() {
+  return QStringLiteral(
+      "This copy of Velquin doesn't look for updates itself. New versions come from where you got it: "
+      "your distribution's packages or the Velquin download page.");
+}
 
 QString notifiedKey(const QString& version, bool readyToInstall) {
   return version + QLatin1Char('|') + boolText(readyToInstall);

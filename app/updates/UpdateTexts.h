@@ -14,6 +14,8 @@ QString openDownloadPage();
 QString later();
 QString checkFailed(const QString& reason);     // "Couldn't check for updates: …"
 QString downloadFailed(const QString& reason);  // "Couldn't download the update: …"
+// Where a build without an update feed gets its updates from.
+QString noFeed();
 
 QString notifiedKey(const QString& version, bool readyToInstall);  // "2.1|true"
 QString installingLine();                                          // "Installing the downloaded update"

@@ -4,7 +4,9 @@
 //
 // Nothing starts before start(). canCheckForUpdates is true while a new check
 // may start; the handler set by onCanCheckForUpdatesChanged runs on the GUI
-// thread whenever it may have changed. lastUpdateCheckDate is the end of the
+// thread whenever it may have changed. hasFeed is false in a build without a
+// usable update feed: nothing is ever checked, and a check the user asks for
+// says so instead (so it may always be asked for). lastUpdateCheckDate is the end of the
 // last completed check, if any. GUI thread only.
 #pragma once
 
@@ -24,6 +26,7 @@ class UpdaterBackend {
   virtual void setDelegate(UpdaterDelegate* delegate) = 0;
   virtual void onCanCheckForUpdatesChanged(std::function<void()> handler) = 0;
 
+  virtual bool hasFeed() const = 0;
   virtual void start() = 0;
   virtual bool canCheckForUpdates() const = 0;
   virtual void checkForUpdates() = 0;

@@ -28,15 +28,15 @@ std::optional<std::filesystem::path> standardLocation(Folder folder) {
   return std::filesystem::path(path.toStdString());
 }
 
-bool listFolder(const std::filesystem::path& folder) {
+FolderAnswer listFolder(const std::filesystem::path& folder) {
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return false;
+  if (dir == nullptr) return errno == ENOENT ? FolderAnswer::missing : FolderAnswer::unreadable;
   errno = 0;
   while (::readdir(dir) != nullptr) {
   }
   const bool complete = errno == 0;
   ::closedir(dir);
-  return complete;
+  return complete ? FolderAnswer::listed : FolderAnswer::unreadable;
 }
 
 FolderAccess::FolderAccess(SettingsStore& store, QThreadPool& pool, Lister lister, Locator locator)
@@ -45,20 +45,20 @@ FolderAccess::FolderAccess(SettingsStore& store, QThreadPool& pool, Lister liste
 namespace {
 
 Task listInBackground(QThreadPool& pool, FolderAccess::Lister lister, std::filesystem::path path,
-                      std::function<void(bool)> answer) {
+                      std::function<void(FolderAnswer)> answer) {
   auto listing = onWorker(pool, [lister = std::move(lister), path = std::move(path)] {
     return lister(path);
   });
-  const bool listed = co_await listing;
+  const FolderAnswer listed = co_await listing;
   answer(listed);
 }
 
 }  // namespace
 
-void FolderAccess::request(Folder folder, std::function<void(bool)> answer) {
+void FolderAccess::request(Folder folder, std::function<void(FolderAnswer)> answer) {
   const std::optional<std::filesystem::path> path = locator_(folder);
   if (!path) {
-    QMetaObject::invokeMethod(&pool_, [answer = std::move(answer)] { answer(false); },
+    QMetaObject::invokeMethod(&pool_, [answer = std::move(answer)] { answer(FolderAnswer::missing); },
                               Qt::QueuedConnection);
     return;
   }

@@ -10,7 +10,6 @@
 #include "app/settings/SettingsSection.h"
 #include "app/welcome/TintedGlyph.h"
 #include "app/welcome/WelcomeFonts.h"
-#include "app/welcome/WelcomeTexts.h"
 
 namespace velquin {
 namespace {
@@ -45,7 +44,7 @@ StepRow::StepRow(QWidget* parent)
       detail_(secondaryLabel({})),
       folders_(new QWidget),
       folderRow_(new QHBoxLayout(folders_)),
-      blocked_(orangeLabel()),
+      note_(orangeLabel()),
       button_(new QPushButton) {
   auto* row = new QHBoxLayout(this);
   row->setSpacing(12);
@@ -62,10 +61,9 @@ StepRow::StepRow(QWidget* parent)
   folderRow_->setSpacing(12);
   folders_->hide();
   stack->addWidget(folders_);
-  blocked_->setFont(welcomeFont(-2));
-  blocked_->setText(WelcomeTexts::blockedLine);
-  blocked_->hide();
-  stack->addWidget(blocked_);
+  note_->setFont(welcomeFont(-2));
+  note_->hide();
+  stack->addWidget(note_);
   row->addLayout(stack, 1);
 
   row->addSpacing(12);
@@ -88,7 +86,8 @@ void StepRow::apply(const RowSpec& spec) {
     shownFolders_ = spec.folders;
   }
   folders_->setVisible(!spec.folders.empty());
-  blocked_->setVisible(spec.showsBlockedLine);
+  note_->setText(spec.note.value_or(QString()));
+  note_->setVisible(spec.note.has_value());
   button_->setText(spec.action);
   button_->setVisible(spec.showsButton);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One row of the welcome window: the state icon, the title, the wrapped detail,
-// the folder labels (folders row only), the orange blocked line and the action
+// the folder labels (folders row only), the orange note and the action
 // button, drawn from a RowSpec. apply() shows a new spec; the button's click is
 // the activated signal.
 #pragma once
@@ -31,7 +31,7 @@ class StepRow final : public QWidget {
   QLabel& title() { return *title_; }
   QLabel& detail() { return *detail_; }
   QWidget& folderLabels() { return *folders_; }
-  QLabel& blockedLine() { return *blocked_; }
+  QLabel& note() { return *note_; }
   QPushButton& button() { return *button_; }
 
  signals:
@@ -44,7 +44,7 @@ class StepRow final : public QWidget {
   QWidget* folders_;
   QHBoxLayout* folderRow_;
   std::vector<FolderLabel> shownFolders_;
-  QLabel* blocked_;
+  QLabel* note_;
   QPushButton* button_;
 };
 

@@ -14,9 +14,19 @@ namespace velquin {
 namespace {
 
 // Awaits FolderAccess's answer for one folder.
-CallbackAwaiter<bool> folderAnswer(FolderAccess& access, Folder folder) {
-  return whenCalledBack<bool>(
-      [&access, folder](std::function<void(bool)> answer) { access.request(folder, std::move(answer)); });
+CallbackAwaiter<FolderAnswer> folderAnswer(FolderAccess& access, Folder folder) {
+  return whenCalledBack<FolderAnswer>([&access, folder](std::function<void(FolderAnswer)> answer) {
+    access.request(folder, std::move(answer));
+  });
+}
+
+Step stepFor(FolderAnswer answer) {
+  switch (answer) {
+    case FolderAnswer::listed: return Step::done;
+    case FolderAnswer::missing: return Step::missing;
+    case FolderAnswer::unreadable: return Step::blocked;
+  }
+  return Step::blocked;
 }
 
 // Awaits one of the model's refreshes; a model already gone answers at once.
@@ -74,13 +84,16 @@ Step WelcomeModel::folder(Folder folder) const {
 Step WelcomeModel::foldersStep() const {
   bool allDone = true;
   bool anyTodo = false;
+  bool anyBlocked = false;
   for (Folder each : allFolders) {
     const Step step = folder(each);
     allDone = allDone && step == Step::done;
     anyTodo = anyTodo || step == Step::todo;
+    anyBlocked = anyBlocked || step == Step::blocked;
   }
   if (allDone) return Step::done;
-  return anyTodo ? Step::todo : Step::blocked;
+  if (anyTodo) return Step::todo;
+  return anyBlocked ? Step::blocked : Step::missing;
 }
 
 void WelcomeModel::setFolder(Folder folder, Step step) {
@@ -96,8 +109,13 @@ void WelcomeModel::setProblem(const std::optional<QString>& problem) {
   assignIfChanged(problem_, problem, [this] { emit problemChanged(); });
 }
 
+void WelcomeModel::setNotificationsProblem(const std::optional<QString>& problem) {
+  assignIfChanged(notificationsProblem_, problem, [this] { emit notificationsProblemChanged(); });
+}
+
 void WelcomeModel::whenAnythingChanges(QObject* context, const std::function<void()>& changed) {
-  for (auto signal : {&WelcomeModel::notificationsChanged, &WelcomeModel::loginItemChanged,
+  for (auto signal : {&WelcomeModel::notificationsChanged, &WelcomeModel::notificationsProblemChanged,
+                      &WelcomeModel::loginItemChanged,
                       &WelcomeModel::foldersChanged, &WelcomeModel::screenshotsChanged,
                       &WelcomeModel::triedSampleChanged, &WelcomeModel::problemChanged}) {
     connect(this, signal, context, changed);
@@ -137,9 +155,9 @@ Task WelcomeModel::readFolders(QPointer<WelcomeModel> self, std::function<void()
       continue;
     }
     auto answer = folderAnswer(access, folder);
-    const bool listed = co_await answer;
+    const FolderAnswer found = co_await answer;
     if (!self) co_return;
-    self->setFolder(folder, listed ? Step::done : Step::blocked);
+    self->setFolder(folder, stepFor(found));
   }
   finish(done);
 }
@@ -160,6 +178,7 @@ Task WelcomeModel::readStatus(QPointer<WelcomeModel> self, std::function<void()>
 
 void WelcomeModel::storeStatus(Notifier::AuthorizationStatus status) {
   assignIfChanged(notifications_, stepFor(status), [this] { emit notificationsChanged(); });
+  if (notifications_ == Step::done) setNotificationsProblem(std::nullopt);
   assignIfChanged(loginItem_, stepFor(services_.loginItem.status()), [this] { emit loginItemChanged(); });
   const Step screenshots = services_.settings.offerScreenshots() ? Step::done : Step::todo;
   assignIfChanged(screenshots_, screenshots, [this] { emit screenshotsChanged(); });
@@ -171,7 +190,11 @@ void WelcomeModel::requestNotifications() {
   // Linux has no permission to ask for: a notification server shows every
   // program's banners. A blocked row opens its pane, if there is one.
   if (notifications_ == Step::blocked) openSettingsURL(notificationsPane);
-  refreshStatus();
+  refreshStatus([self = QPointer<WelcomeModel>(this)] {
+    if (self && self->notifications_ == Step::todo) {
+      self->setNotificationsProblem(WelcomeTexts::noNotificationService);
+    }
+  });
 }
 
 void WelcomeModel::turnOnLaunchAtLogin() {
@@ -203,9 +226,9 @@ Task WelcomeModel::askFolders(QPointer<WelcomeModel> self, std::function<void()>
   }
   for (Folder folder : asked) {
     auto answer = folderAnswer(self->services_.folderAccess, folder);
-    const bool listed = co_await answer;
+    const FolderAnswer found = co_await answer;
     if (!self) co_return;
-    self->setFolder(folder, listed ? Step::done : Step::blocked);
+    self->setFolder(folder, stepFor(found));
   }
   finish(done);
 }

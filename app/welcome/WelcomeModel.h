@@ -5,7 +5,9 @@
 // notification permission (authorized or provisional done, denied blocked, else
 // todo), the login item (enabled done, requiresApproval blocked, else todo), each
 // folder ("folderAsked.<raw>" false: todo, unlisted; true: done when FolderAccess
-// lists it, else blocked), the screenshot offer setting and "welcomeTriedSample".
+// lists it, missing when nothing is at its location, else blocked), the screenshot
+// offer setting and "welcomeTriedSample". The folders step is done when all three
+// are, todo while any is, missing when every other one is missing, else blocked.
 // Every field emits its signal only when its value changes, except that each
 // per-folder write emits foldersChanged every time (a whole-map setFolders only
 // on a change).
@@ -14,8 +16,10 @@
 // read once, then the four other sources every 1.5 s on the scheduler until the
 // poll is cancelled. The poll holds the model weakly. Actions follow the steps:
 // the settings pane opened for a blocked step is "" for notifications (nothing is
-// opened: the row never blocks on Linux) and the home folder for the folders,
-// where a missing one can be made. Refreshes and actions may interleave; no field
+// opened: the row never blocks on Linux) and the home folder for the folders.
+// "Allow" for notifications reads the status again; when it is still not done no
+// notification service is running, and notificationsProblem says so until the
+// step is done. Refreshes and actions may interleave; no field
 // is ever built from two answers. GUI thread only.
 #pragma once
 
@@ -38,7 +42,8 @@
 
 namespace velquin {
 
-enum class Step { todo, done, blocked };
+// missing: what the step needs is not there (only folders).
+enum class Step { todo, done, blocked, missing };
 
 Step stepFor(Notifier::AuthorizationStatus status);
 Step stepFor(LoginItemStatus status);
@@ -76,6 +81,7 @@ class WelcomeModel : public QObject {
   Step screenshots() const { return screenshots_; }
   bool triedSample() const { return triedSample_; }
   const std::optional<QString>& problem() const { return problem_; }
+  const std::optional<QString>& notificationsProblem() const { return notificationsProblem_; }
   const Task& polling() const { return polling_; }
 
   void setFolder(Folder folder, Step step);
@@ -105,6 +111,7 @@ class WelcomeModel : public QObject {
 
  signals:
   void notificationsChanged();
+  void notificationsProblemChanged();
   void loginItemChanged();
   void foldersChanged();
   void screenshotsChanged();
@@ -119,6 +126,7 @@ class WelcomeModel : public QObject {
 
   void storeStatus(Notifier::AuthorizationStatus status);
   void setProblem(const std::optional<QString>& problem);
+  void setNotificationsProblem(const std::optional<QString>& problem);
 
   Services services_;
   Step notifications_ = Step::todo;
@@ -127,6 +135,7 @@ class WelcomeModel : public QObject {
   Step screenshots_ = Step::todo;
   bool triedSample_ = false;
   std::optional<QString> problem_;
+  std::optional<QString> notificationsProblem_;
   Task polling_;
 };
 

@@ -7,24 +7,43 @@ namespace velquin {
 namespace {
 
 RowSpec row(Step step, const QString& title, const QString& detail, const QString& action) {
-  RowSpec spec{step, title, detail, action, Glyph::circle, Tint::secondary, WelcomeTexts::toDo,
-               {},   step != Step::done, step == Step::blocked};
+  RowSpec spec{step,
+               title,
+               detail,
+               action,
+               Glyph::circle,
+               Tint::secondary,
+               WelcomeTexts::toDo,
+               {},
+               step == Step::todo || step == Step::blocked,
+               std::nullopt};
   if (step == Step::done) {
     spec.icon = Glyph::checkmarkCircleFill;
     spec.tint = Tint::green;
     spec.accessibleName = WelcomeTexts::done;
-  } else if (step == Step::blocked) {
+  } else if (step == Step::blocked || step == Step::missing) {
     spec.icon = Glyph::exclamationmarkCircleFill;
     spec.tint = Tint::orange;
-    spec.accessibleName = WelcomeTexts::turnedOff;
+    spec.accessibleName = step == Step::blocked ? WelcomeTexts::turnedOff : WelcomeTexts::notFound;
   }
+  if (step == Step::blocked) spec.note = WelcomeTexts::blockedLine;
   return spec;
+}
+
+// One line per folder that is missing.
+QString missingFolders(const WelcomeModel& model, const std::array<QString, allFolders.size()>& names) {
+  QStringList lines;
+  for (std::size_t index = 0; index < allFolders.size(); ++index) {
+    if (model.folder(allFolders[index]) == Step::missing) lines << WelcomeTexts::folderNotFound(names[index]);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 FolderLabel folderLabel(const QString& name, Step step) {
   switch (step) {
     case Step::done: return {name, Glyph::checkmark, Tint::green};
-    case Step::blocked: return {name, Glyph::xmark, Tint::orange};
+    case Step::blocked:
+    case Step::missing: return {name, Glyph::xmark, Tint::orange};
     case Step::todo: break;
   }
   return {name, Glyph::minus, Tint::secondary};
@@ -42,9 +61,12 @@ std::array<RowSpec, welcomeRowCount> rows(const WelcomeModel& model) {
   folders.folders = {folderLabel(desktop, model.folder(Folder::desktop)),
                      folderLabel(documents, model.folder(Folder::documents)),
                      folderLabel(downloads, model.folder(Folder::downloads))};
+  if (model.foldersStep() == Step::missing) folders.note = missingFolders(model, {desktop, documents, downloads});
+  RowSpec notifications = row(model.notifications(), notificationsTitle, notificationsDetail,
+                              unlessBlocked(model.notifications(), openSettings, allow));
+  if (model.notificationsProblem()) notifications.note = model.notificationsProblem();
   return {
-      row(model.notifications(), notificationsTitle, notificationsDetail,
-          unlessBlocked(model.notifications(), openSettings, allow)),
+      notifications,
       row(model.loginItem(), loginTitle, loginDetail, unlessBlocked(model.loginItem(), openLoginItems, turnOn)),
       folders,
       row(model.screenshots(), screenshotsTitle, screenshotsDetail, turnOn),

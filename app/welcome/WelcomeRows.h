@@ -5,15 +5,20 @@
 // screenshots and the sample: the row's title and detail, its state icon with its
 // tint and accessible name (todo "circle", secondary, "To do"; done
 // "checkmark.circle.fill", green, "Done"; blocked "exclamationmark.circle.fill",
-// orange, "Turned off"), the button's label (shown unless the step is done), the
-// blocked line (shown only when blocked) and, for the folders row only, one label
-// per folder (done "checkmark" green, blocked "xmark" orange, todo "minus"
-// secondary; a folder never asked is todo). The view draws this and nothing else.
+// orange, "Turned off"; missing the same glyph and tint, "Not found"), the
+// button's label (shown while the step is todo or blocked: nothing can be done
+// from here about a missing folder), the row's orange note and, for the folders
+// row only, one label per folder (done "checkmark" green, blocked or missing
+// "xmark" orange, todo "minus" secondary; a folder never asked is todo). The note
+// is the notifications problem when there is one, "<Name> folder not found" for
+// each missing folder of a missing step, the blocked line for a blocked step, else
+// none. The view draws this and nothing else.
 #pragma once
 
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "app/theme/Glyphs.h"
@@ -41,7 +46,7 @@ struct RowSpec {
   QString accessibleName;
   std::vector<FolderLabel> folders;
   bool showsButton;
-  bool showsBlockedLine;
+  std::optional<QString> note;
 };
 
 inline constexpr std::size_t welcomeRowCount = 5;

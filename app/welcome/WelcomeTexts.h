@@ -34,6 +34,11 @@ inline const QString openLoginItems = QStringLiteral("Open Login Items");
 inline const QString turnOn = QStringLiteral("Turn On");
 inline const QString showSample = QStringLiteral("Show Sample");
 inline const QString blockedLine = QStringLiteral("Turned off: you can allow it in Settings.");
+inline const QString noNotificationService = QStringLiteral(
+    "No notification service is running, so no banner can show. Start your desktop's notification "
+    "service, then click Allow again.");
+// "Desktop folder not found"
+inline QString folderNotFound(const QString& name) { return name + QStringLiteral(" folder not found"); }
 
 inline const QString desktop = QStringLiteral("Desktop");
 inline const QString documents = QStringLiteral("Documents");
@@ -42,6 +47,7 @@ inline const QString downloads = QStringLiteral("Downloads");
 inline const QString toDo = QStringLiteral("To do");
 inline const QString done = QStringLiteral("Done");
 inline const QString turnedOff = QStringLiteral("Turned off");
+inline const QString notFound = QStringLiteral("Not found");
 
 inline const QString loginProblem = QStringLiteral("Couldn't turn on Launch at login: ");
 inline const QString sampleProblem = QStringLiteral("Couldn't prepare the sample: ");

@@ -5,12 +5,19 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "RenderProbe.h"
 #include "ReviewFixtures.h"
 #include "app/review/ReviewModel.h"
+#include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {
 namespace {
@@ -240,25 +247,83 @@ TEST(ReviewModel, CachedPagesAndTextDocumentsAreNotRendered) {
   EXPECT_EQ(probe->callCount(), 2);
 }
 
-TEST(ReviewModel, DeletedWhileRenderingDropsTheAnswer) {
+TEST(ReviewModel, DeletedWhileRenderingNeverWaitsAndDropsTheLateAnswers) {
   auto probe = RenderProbe::create();
   probe->setGated(true);
+  QImage late(100, 80, QImage::Format_RGB32);
+  late.fill(Qt::white);
+  probe->answer = [&late](const RenderProbe::Call&) { return std::optional<QImage>(late); };
   auto* model = new ReviewModel({pdf("a.pdf", {withEmails(1)})}, std::nullopt, {}, probe->function());
   model->loadCurrentPage();
   model->loadThumbnails();
   probe->waitUntilStarted();
   probe->waitUntilStarted();
+
+  // Opens the latch after 10 s only so that a model that waits fails the test
+  // instead of hanging it.
+  std::promise<void> done;
+  std::atomic<bool> openedByWatchdog{false};
+  std::thread watchdog([&, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      openedByWatchdog = true;
+      probe->release(2);
+    }
+  });
+  delete model;
+  bool fired = false;
+  QTimer::singleShot(0, [&] { fired = true; });
+  EXPECT_TRUE(test::runEventsUntil([&] { return fired; }));
+  EXPECT_EQ(probe->running(), 2);  // the GUI thread ran on while both renders were held
+  done.set_value();
+  watchdog.join();
+  EXPECT_FALSE(openedByWatchdog);
+
   probe->release(2);
+  // Both answers end in nothing: the images they carried are freed with them.
+  EXPECT_TRUE(test::runEventsUntil([&] {
+    QCoreApplication::sendPostedEvents();
+    return probe->running() == 0 && late.isDetached();
+  }));
+  EXPECT_EQ(probe->callCount(), 2);
+}
+
+TEST(ReviewModel, DeletedWithAnAnswerQueuedDropsIt) {
+  auto probe = RenderProbe::create();
+  auto* model = new ReviewModel({pdf("a.pdf", {withEmails(1)})}, std::nullopt, {}, probe->function());
+  QSignalSpy images(model, &ReviewModel::pageImagesChanged);
+  model->loadCurrentPage();
+  model->waitForRenders();  // the answer is queued, not yet delivered
   delete model;
   QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(images.count(), 0);
+  EXPECT_EQ(probe->callCount(), 1);
+}
 
-  auto* finished = new ReviewModel({pdf("a.pdf", {withEmails(1)})}, std::nullopt, {}, probe->function());
-  probe->setGated(false);
-  finished->loadCurrentPage();
-  finished->waitForRenders();  // the answer is queued, not yet delivered
-  delete finished;
+TEST(ReviewModel, ARenderNotYetStartedWhenTheModelGoesNeverStarts) {
+  auto probe = RenderProbe::create();
+  probe->setGated(true);
+  auto* model = new ReviewModel({document("/review/a.png", SupportedFileKind::image, {{}}),
+                                 document("/review/b.png", SupportedFileKind::image, {{}})},
+                                std::nullopt, {}, probe->function());
+  auto* queued = new ReviewModel({document("/review/c.png", SupportedFileKind::image, {{}})}, std::nullopt, {},
+                                 probe->function());
+  model->loadThumbnails();
+  probe->waitUntilStarted();
+  queued->loadThumbnails();  // waits behind the held thumbnail on the one thumbnail thread
+  delete queued;
+  probe->release();
+  delete model;
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(probe->callCount(), 3);
+  EXPECT_TRUE(test::runEventsUntil([&] { return probe->running() == 0; }));
+  ReviewModel later({document("/review/d.png", SupportedFileKind::image, {{}})}, std::nullopt, {},
+                    probe->function());
+  probe->setGated(false);
+  later.loadThumbnails();
+  settle(later);
+  const auto calls = probe->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].path, "/review/a.png");
+  EXPECT_EQ(calls[1].path, "/review/d.png");
 }
 
 TEST(ReviewModel, ThumbnailsRenderOneAtATimeInOrderSkippingText) {

@@ -24,6 +24,7 @@
 #include "app/settings/MiddleElidedLabel.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/theme/Theme.h"
+#include "app/updates/UpdateTexts.h"
 #include "support/SettingsHarness.h"
 
 namespace velquin {
@@ -110,6 +111,28 @@ TEST(SettingsGeneralView, UpdateControlsFollowTheController) {
   EXPECT_EQ(view.lastChecked().text(), QStringLiteral("Last checked yesterday"));
   view.show();
   EXPECT_TRUE(shown(view.lastChecked(), view));
+  EXPECT_FALSE(shown(view.noFeedLine(), view));
+  EXPECT_TRUE(view.checkAutomatically().isEnabled());
+}
+
+TEST(SettingsGeneralView, WithoutAFeedTheAutomaticBoxesAreOffAndDisabledAndTheLineSaysWhy) {
+  test::SettingsHarness harness;
+  harness.backend().feed = false;
+  harness.backend().checksAutomatically = true;
+  harness.backend().downloadsAutomatically = true;
+  harness.updates().start();
+  harness.backend().setCanCheck(true);
+  GeneralSettingsView view(harness.general());
+  view.show();
+  for (QCheckBox* box : {&view.checkAutomatically(), &view.downloadAutomatically()}) {
+    EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    EXPECT_FALSE(box->isEnabled()) << box->text().toStdString();
+  }
+  EXPECT_TRUE(shown(view.noFeedLine(), view));
+  EXPECT_EQ(view.noFeedLine().text(), UpdateTexts::noFeed());
+  EXPECT_TRUE(view.checkNow().isEnabled());  // it answers with the same line
+  view.resize(view.width(), view.heightForWidth(view.width()));
+  view.grab().save(QStringLiteral(VELQUIN_BUILD_DIR "/settings-general-no-feed.png"));
 }
 
 TEST(SettingsGeneralView, ApprovalRowShowsWhileTheItemWaitsForApproval) {
@@ -205,6 +228,34 @@ TEST(SettingsDetectionView, ManyTermsScrollInsideAFixedSize) {
   EXPECT_EQ(view.size(), QSize(500, 460));
   EXPECT_EQ(view.termLabels().size(), 25);
   EXPECT_GT(view.termsArea().verticalScrollBar()->maximum(), 0);
+}
+
+TEST(SettingsDetectionView, ALongTermIsShortenedAndEveryRemoveButtonStaysInSight) {
+  const QString longTerm =
+      QStringLiteral("Studio Legale Associato Rossi Bianchi e Verdi, Avvocati e Commercialisti, Milano");
+  ASSERT_EQ(longTerm.size(), 80);
+  test::SettingsHarness harness;
+  harness.settings().setCustomTerms({QStringLiteral("Acme"), longTerm, QStringLiteral("Beta")});
+  DetectionSettingsView view(harness.detection());
+  view.show();
+  QCoreApplication::processEvents();
+
+  QWidget* viewport = view.termsArea().viewport();
+  for (QToolButton* remove : view.removeButtons()) {
+    const QRect inViewport(remove->mapTo(viewport, QPoint(0, 0)), remove->size());
+    EXPECT_TRUE(remove->isVisible());
+    EXPECT_TRUE(viewport->rect().contains(inViewport)) << inViewport.x() << "," << inViewport.y();
+  }
+  const QLabel* label = view.termLabels()[1];
+  EXPECT_EQ(label->toolTip(), longTerm);
+  EXPECT_NE(label->text(), longTerm);
+  EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+  EXPECT_LE(label->mapTo(viewport, QPoint(label->width(), 0)).x(), view.removeButtons()[1]->mapTo(viewport, QPoint(0, 0)).x());
+
+  view.grab().save(QStringLiteral(VELQUIN_BUILD_DIR "/settings-detection-long-term.png"));
+  QTest::mouseClick(view.removeButtons()[1], Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(harness.settings().customTerms(), QStringList({QStringLiteral("Acme"), QStringLiteral("Beta")}));
 }
 
 TEST(SettingsWindow, ResizedGeometryKeepsTheTopLeftCorner) {

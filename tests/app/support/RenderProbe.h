@@ -44,6 +44,8 @@ class RenderProbe : public std::enable_shared_from_this<RenderProbe> {
   std::vector<Call> calls() const;
   int callCount() const;
   int mostAtOnce() const { return mostAtOnce_; }
+  // Calls under way now.
+  int running() const { return running_; }
 
  private:
   RenderProbe() = default;

@@ -12,6 +12,7 @@
 #include "app/core/SettingsStore.h"
 #include "app/platform/VirtualScheduler.h"
 #include "app/updates/UpdateController.h"
+#include "app/updates/UpdateTexts.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingNotifier.h"
@@ -226,7 +227,7 @@ TEST_F(FeedUpdaterCase, ACheckThatDoesNotCompleteIsReportedAndLeavesTheLastCheck
   };
   makeUpdater();
   for (const Case& c : cases) {
-    prompt_.messages.clear();
+    prompt_.problems.clear();
     server_.serve(QStringLiteral("/feed.xml"), c.feed);
     if (c.signature) {
       server_.serve(QStringLiteral("/feed.xml.sig"), *c.signature);
@@ -234,11 +235,12 @@ TEST_F(FeedUpdaterCase, ACheckThatDoesNotCompleteIsReportedAndLeavesTheLastCheck
       server_.remove(QStringLiteral("/feed.xml.sig"));
     }
     checkNow();
-    ASSERT_EQ(prompt_.messages.size(), 1) << c.name;
-    EXPECT_TRUE(prompt_.messages.front().startsWith(QStringLiteral("Couldn't check for updates: ")))
-        << c.name << ": " << prompt_.messages.front().toStdString();
+    ASSERT_EQ(prompt_.problems.size(), 1) << c.name;
+    EXPECT_TRUE(prompt_.messages.isEmpty()) << c.name;
+    EXPECT_TRUE(prompt_.problems.front().startsWith(QStringLiteral("Couldn't check for updates: ")))
+        << c.name << ": " << prompt_.problems.front().toStdString();
     if (*c.reason) {
-      EXPECT_EQ(prompt_.messages.front(), QStringLiteral("Couldn't check for updates: ") + c.reason) << c.name;
+      EXPECT_EQ(prompt_.problems.front(), QStringLiteral("Couldn't check for updates: ") + c.reason) << c.name;
     }
     EXPECT_FALSE(controller_->lastCheck().has_value()) << c.name;
     EXPECT_FALSE(settings_.store().contains(QStringLiteral("updaterLastCheck"))) << c.name;
@@ -309,20 +311,52 @@ TEST_F(FeedUpdaterCase, AReadyUpdateIsInstalledAtQuitWithoutARelaunch) {
   EXPECT_EQ(quits_, 0);
 }
 
-TEST_F(FeedUpdaterCase, AnUnusableConfigurationNeverConnects) {
-  const std::pair<QString, QString> configurations[] = {
-      {QStringLiteral("http://example.invalid/feed"), keys_.publicBase64()},
-      {feedUrl().toString(), QString()},
-      {QString(), keys_.publicBase64()},
-      {feedUrl().toString(), QStringLiteral("c2hvcnQ=")},
-      {QStringLiteral("ftp://127.0.0.1/feed"), keys_.publicBase64()},
+TEST_F(FeedUpdaterCase, AnUnusableConfigurationIsRefusedWithItsReason) {
+  const struct {
+    QString url;
+    QString key;
+    QString refusal;
+  } configurations[] = {
+      {QStringLiteral("http://example.invalid/feed"), keys_.publicBase64(),
+       QStringLiteral("plain http is allowed only to 127.0.0.1 or ::1")},
+      {feedUrl().toString(), QString(), QStringLiteral("no public key is set")},
+      {QString(), keys_.publicBase64(), QString()},
+      {feedUrl().toString(), QStringLiteral("c2hvcnQ="), QStringLiteral("the public key is not base64 of 32 bytes")},
+      {QStringLiteral("ftp://127.0.0.1/feed"), keys_.publicBase64(),
+       QStringLiteral("the address is neither https nor http")},
+      {QStringLiteral("https://user:secret@example.invalid/feed"), keys_.publicBase64(),
+       QStringLiteral("the address carries a user name or password")},
   };
-  for (const auto& [url, key] : configurations) {
-    EXPECT_FALSE(FeedConfiguration::make(url, key).has_value()) << url.toStdString();
+  for (const auto& [url, key, refusal] : configurations) {
+    const FeedOutcome outcome = FeedConfiguration::check(url, key);
+    EXPECT_FALSE(outcome.configuration.has_value()) << url.toStdString();
+    EXPECT_EQ(outcome.refusal, refusal) << url.toStdString();
   }
+  EXPECT_TRUE(FeedConfiguration::check(feedUrl().toString(), keys_.publicBase64()).refusal.isEmpty());
+}
+
+TEST_F(FeedUpdaterCase, StartLogsWhyAGivenFeedWasRefused) {
+  for (const QString& refusal : {QString(), QStringLiteral("no public key is set")}) {
+    const test::LogCapture log("updates");
+    FeedUpdater updater(FeedUpdater::Environment{.currentVersion = QStringLiteral("1.4"),
+                                                 .scheduler = &scheduler_,
+                                                 .store = &settings_.store(),
+                                                 .prompt = &prompt_,
+                                                 .feedRefusal = refusal});
+    updater.start();
+    const QString expected = refusal.isEmpty()
+                                 ? QStringLiteral("No update feed is configured; updates are never checked")
+                                 : QStringLiteral("The update feed was refused: no public key is set - updates are "
+                                                  "never checked");
+    EXPECT_EQ(log.lines(), QStringList{expected});
+  }
+}
+
+TEST_F(FeedUpdaterCase, WithoutAFeedNothingConnectsAndAUserCheckSaysWhy) {
   settings_.store().set(QStringLiteral("updaterLastCheck"), QStringLiteral("2026-01-01T00:00:00Z"));
   makeUpdater(std::nullopt, appImage());
-  EXPECT_FALSE(controller_->canCheckForUpdates());
+  EXPECT_FALSE(controller_->hasFeed());
+  EXPECT_TRUE(controller_->canCheckForUpdates());  // the menu item stays usable: it explains
   EXPECT_FALSE(controller_->lastCheck().has_value());
   controller_->setAutomaticallyDownloads(true);
   controller_->checkForUpdates();
@@ -330,7 +364,8 @@ TEST_F(FeedUpdaterCase, AnUnusableConfigurationNeverConnects) {
   QCoreApplication::processEvents();
   EXPECT_EQ(server_.connections(), 0);
   EXPECT_EQ(prompt_.checkingShown, 0);
-  EXPECT_TRUE(prompt_.messages.isEmpty());
+  EXPECT_EQ(prompt_.messages, QStringList{UpdateTexts::noFeed()});
+  EXPECT_TRUE(prompt_.problems.isEmpty());
   EXPECT_TRUE(notifier_.banners.empty());
   EXPECT_TRUE(settings_.store().boolean(QStringLiteral("updaterAutomaticallyDownloads")));
 }

@@ -23,7 +23,7 @@ using test::ScopedEnvironment;
 TEST(FolderAccessChild, ListsTheFolderNamedInTheEnvironment) {
   const char* folder = std::getenv("VELQUIN_LIST_AS_CHILD");
   if (folder == nullptr) GTEST_SKIP() << "runs only as a child";
-  std::printf("listed=%d\n", listFolder(folder) ? 1 : 0);
+  std::printf("listed=%d\n", listFolder(folder) == FolderAnswer::listed ? 1 : 0);
 }
 
 class FolderAccessTest : public ::testing::Test {
@@ -42,9 +42,9 @@ class FolderAccessTest : public ::testing::Test {
 
   fs::path root() const { return dir_.path().toStdString(); }
 
-  std::optional<bool> ask(FolderAccess& access, Folder folder) {
-    std::optional<bool> answer;
-    access.request(folder, [&](bool granted) { answer = granted; });
+  std::optional<FolderAnswer> ask(FolderAccess& access, Folder folder) {
+    std::optional<FolderAnswer> answer;
+    access.request(folder, [&](FolderAnswer found) { answer = found; });
     EXPECT_FALSE(answer.has_value()) << "answered inside request()";
     test::finishWorkerJobs(pool_);
     QCoreApplication::sendPostedEvents();
@@ -71,9 +71,9 @@ TEST_F(FolderAccessTest, AnswersByWhatTheFolderIs) {
   std::ofstream(root() / "Docs") << "a file, not a folder";
   for (int i = 0; i < 300; ++i) std::ofstream(root() / "Down" / ("f" + std::to_string(i)));
   FolderAccess access(store_, pool_);
-  EXPECT_EQ(ask(access, Folder::desktop), false);
-  EXPECT_EQ(ask(access, Folder::documents), false);
-  EXPECT_EQ(ask(access, Folder::downloads), true);
+  EXPECT_EQ(ask(access, Folder::desktop), FolderAnswer::missing);
+  EXPECT_EQ(ask(access, Folder::documents), FolderAnswer::unreadable);
+  EXPECT_EQ(ask(access, Folder::downloads), FolderAnswer::listed);
   for (Folder folder : allFolders) EXPECT_TRUE(access.wasAsked(folder)) << rawValue(folder).toStdString();
 }
 
@@ -81,18 +81,22 @@ TEST_F(FolderAccessTest, FlagIsWrittenBeforeTheListing) {
   std::optional<bool> flagWhileListing;
   FolderAccess access(store_, pool_, [&](const fs::path&) {
     flagWhileListing = store_.boolean("folderAsked.documents");
-    return true;
+    return FolderAnswer::listed;
   });
-  EXPECT_EQ(ask(access, Folder::documents), true);
+  EXPECT_EQ(ask(access, Folder::documents), FolderAnswer::listed);
   EXPECT_EQ(flagWhileListing, true);
 }
 
-TEST_F(FolderAccessTest, NoLocationAnswersFalseWithoutFlagOrListing) {
+TEST_F(FolderAccessTest, NoLocationAnswersMissingWithoutFlagOrListing) {
   bool listed = false;
   FolderAccess access(
-      store_, pool_, [&](const fs::path&) { return listed = true; },
+      store_, pool_,
+      [&](const fs::path&) {
+        listed = true;
+        return FolderAnswer::listed;
+      },
       [](Folder) { return std::optional<fs::path>(); });
-  EXPECT_EQ(ask(access, Folder::desktop), false);
+  EXPECT_EQ(ask(access, Folder::desktop), FolderAnswer::missing);
   EXPECT_FALSE(listed);
   EXPECT_FALSE(store_.contains("folderAsked.desktop"));
 }
@@ -101,8 +105,8 @@ TEST_F(FolderAccessTest, UnreadableFolderIsRefused) {
   fs::permissions(root(), fs::perms(0755));
   fs::permissions(root() / "Docs", fs::perms::none);
   if (::geteuid() != 0) {
-    EXPECT_FALSE(listFolder(root() / "Docs"));
-    EXPECT_TRUE(listFolder(root() / "Down"));
+    EXPECT_EQ(listFolder(root() / "Docs"), FolderAnswer::unreadable);
+    EXPECT_EQ(listFolder(root() / "Down"), FolderAnswer::listed);
     return;
   }
   // Root lists any folder: the listing runs as an unprivileged user instead.

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "app/welcome/WelcomeRows.h"
 #include "support/WelcomeHarness.h"
 
 namespace velquin {
@@ -123,7 +124,7 @@ TEST_F(WelcomeModelTest, FolderAnswersAreStoredOneByOneAsTheyArrive) {
   EXPECT_EQ(seen[0], (std::map<Folder, Step>{{Folder::desktop, Step::blocked}}));
   EXPECT_FALSE(seen[0].contains(Folder::documents)) << "desktop's answer is stored before documents is asked";
   EXPECT_EQ(model.folder(Folder::documents), Step::done);
-  EXPECT_EQ(model.folder(Folder::downloads), Step::blocked);
+  EXPECT_EQ(model.folder(Folder::downloads), Step::missing) << "the system names no such folder";
   EXPECT_FALSE(store_.contains("folderAsked.downloads")) << "a folder without a location is never flagged";
 }
 
@@ -228,6 +229,48 @@ TEST_F(WelcomeModelTest, NotificationsRefreshAndABlockedRowOpensNothing) {
   settle();
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(statusReads_, 2);
+}
+
+TEST_F(WelcomeModelTest, AllowWithoutANotificationServiceSaysWhyUntilOneRuns) {
+  status_ = Status::notDetermined;  // no service owns or can start the notification name
+  WelcomeModel model(services());
+  model.refreshStatus();
+  settle();
+  EXPECT_EQ(model.notificationsProblem(), std::nullopt) << "only Allow asks";
+  model.requestNotifications();
+  settle();
+  EXPECT_EQ(model.notifications(), Step::todo);
+  EXPECT_EQ(model.notificationsProblem(),
+            QString("No notification service is running, so no banner can show. Start your desktop's "
+                    "notification service, then click Allow again."));
+  EXPECT_EQ(rows(model)[0].note, model.notificationsProblem());
+  EXPECT_EQ(model.problem(), std::nullopt);
+
+  status_ = Status::authorized;
+  model.refreshStatus();
+  settle();
+  EXPECT_EQ(model.notifications(), Step::done);
+  EXPECT_EQ(model.notificationsProblem(), std::nullopt);
+}
+
+TEST_F(WelcomeModelTest, AMissingFolderIsMissingAndOneThatCannotBeReadIsBlocked) {
+  missing_ = {"desktop"};
+  refused_ = {"documents"};
+  WelcomeModel model(services());
+  model.requestFolders();
+  settle();
+  EXPECT_EQ(model.folder(Folder::desktop), Step::missing);
+  EXPECT_EQ(model.folder(Folder::documents), Step::blocked);
+  EXPECT_EQ(model.folder(Folder::downloads), Step::done);
+  EXPECT_EQ(model.foldersStep(), Step::blocked);
+  refused_.clear();
+  model.refreshFolders();
+  settle();
+  EXPECT_EQ(model.foldersStep(), Step::missing);
+  unlocated_ = Folder::downloads;  // the system names no folder for it
+  model.refreshFolders();
+  settle();
+  EXPECT_EQ(model.folder(Folder::downloads), Step::missing);
 }
 
 TEST_F(WelcomeModelTest, EnablingScreenshotsAlwaysRunsTheSetter) {

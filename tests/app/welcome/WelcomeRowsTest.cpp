@@ -26,7 +26,7 @@ TEST_F(WelcomeRowsTest, EveryRowStartsToDoWithItsButtonAndThreeMinusLabels) {
     EXPECT_EQ(spec.tint, Tint::secondary);
     EXPECT_EQ(spec.accessibleName, "To do");
     EXPECT_TRUE(spec.showsButton);
-    EXPECT_FALSE(spec.showsBlockedLine);
+    EXPECT_EQ(spec.note, std::nullopt);
     EXPECT_EQ(spec.folders.empty(), index != 2);
   }
   EXPECT_EQ(specs[1].detail, "So the notch is ready whenever your computer is.");
@@ -52,7 +52,7 @@ TEST_F(WelcomeRowsTest, DoneRowsLoseTheirButtonAndBlockedRowsOpenSettings) {
     EXPECT_EQ(specs[index].icon, Glyph::exclamationmarkCircleFill) << index;
     EXPECT_EQ(specs[index].tint, Tint::orange);
     EXPECT_EQ(specs[index].accessibleName, "Turned off");
-    EXPECT_TRUE(specs[index].showsBlockedLine);
+    EXPECT_EQ(specs[index].note, "Turned off: you can allow it in Settings.");
     EXPECT_TRUE(specs[index].showsButton);
   }
   EXPECT_EQ(specs[0].action, "Open Settings");
@@ -67,8 +67,31 @@ TEST_F(WelcomeRowsTest, DoneRowsLoseTheirButtonAndBlockedRowsOpenSettings) {
     EXPECT_EQ(specs[index].tint, Tint::green);
     EXPECT_EQ(specs[index].accessibleName, "Done");
     EXPECT_FALSE(specs[index].showsButton);
-    EXPECT_FALSE(specs[index].showsBlockedLine);
+    EXPECT_EQ(specs[index].note, std::nullopt);
   }
+}
+
+TEST_F(WelcomeRowsTest, MissingFoldersReadAsMissingWithNoButton) {
+  WelcomeModel model(services());
+  model.setFolders({{Folder::desktop, Step::missing},
+                    {Folder::documents, Step::done},
+                    {Folder::downloads, Step::done}});
+  RowSpec folders = rows(model)[2];
+  EXPECT_EQ(folders.step, Step::missing);
+  EXPECT_EQ(folders.note, "Desktop folder not found");
+  EXPECT_FALSE(folders.showsButton);
+  EXPECT_EQ(folders.icon, Glyph::exclamationmarkCircleFill);
+  EXPECT_EQ(folders.tint, Tint::orange);
+  EXPECT_EQ(folders.accessibleName, "Not found");
+  EXPECT_EQ(folders.folders[0], (FolderLabel{"Desktop", Glyph::xmark, Tint::orange}));
+
+  model.setFolder(Folder::downloads, Step::missing);
+  EXPECT_EQ(rows(model)[2].note, "Desktop folder not found\nDownloads folder not found");
+  model.setFolder(Folder::documents, Step::blocked);  // one that cannot be read turns the row to Settings
+  folders = rows(model)[2];
+  EXPECT_EQ(folders.step, Step::blocked);
+  EXPECT_EQ(folders.note, "Turned off: you can allow it in Settings.");
+  EXPECT_EQ(folders.action, "Open Settings");
 }
 
 TEST_F(WelcomeRowsTest, FoldersRowFollowsTheCombinedStep) {

@@ -56,7 +56,7 @@ TEST_F(WelcomeWindowTest, FirstShowingIsCentredWithFiveToDoRows) {
     EXPECT_EQ(row(index).icon().glyph(), Glyph::circle) << index;
     EXPECT_EQ(row(index).icon().accessibleName(), "To do");
     EXPECT_TRUE(shown(row(index).button()));
-    EXPECT_FALSE(shown(row(index).blockedLine()));
+    EXPECT_FALSE(shown(row(index).note()));
   }
   EXPECT_TRUE(shown(row(2).folderLabels()));
   EXPECT_EQ(row(2).folderLabels().findChildren<TintedGlyph*>().size(), 3);
@@ -101,6 +101,26 @@ TEST_F(WelcomeWindowTest, FootnoteStandsOnTheBaselineOfDone) {
   EXPECT_NEAR(noteBaseline, doneBaseline, 1);
 }
 
+TEST_F(WelcomeWindowTest, AllowWithoutANotificationServiceAndAMissingDesktopSayWhatIsWrong) {
+  missing_ = {"desktop"};
+  controller_.show();
+  settle();
+  row(0).button().click();
+  settle();
+  EXPECT_TRUE(shown(row(0).note()));
+  EXPECT_EQ(row(0).note().text(), WelcomeTexts::noNotificationService);
+  EXPECT_TRUE(shown(row(0).button())) << "it can be asked again once a service runs";
+
+  row(2).button().click();
+  settle();
+  EXPECT_EQ(row(2).icon().accessibleName(), "Not found");
+  EXPECT_TRUE(shown(row(2).note()));
+  EXPECT_EQ(row(2).note().text(), "Desktop folder not found");
+  EXPECT_FALSE(shown(row(2).button()));
+  EXPECT_FALSE(controller_.view().problem().isVisibleTo(&controller_.window()));
+  controller_.window().grab().save(QStringLiteral(VELQUIN_BUILD_DIR "/welcome-no-service-missing-desktop.png"));
+}
+
 TEST_F(WelcomeWindowTest, RowsFollowThePollAndTheirButtonsRunTheActions) {
   status_ = Status::authorized;
   refused_ = {"desktop"};
@@ -113,8 +133,8 @@ TEST_F(WelcomeWindowTest, RowsFollowThePollAndTheirButtonsRunTheActions) {
   settle();
   EXPECT_EQ(row(2).icon().glyph(), Glyph::exclamationmarkCircleFill);
   EXPECT_EQ(row(2).icon().accessibleName(), "Turned off");
-  EXPECT_TRUE(shown(row(2).blockedLine()));
-  EXPECT_EQ(row(2).blockedLine().text(), "Turned off: you can allow it in Settings.");
+  EXPECT_TRUE(shown(row(2).note()));
+  EXPECT_EQ(row(2).note().text(), "Turned off: you can allow it in Settings.");
   EXPECT_EQ(row(2).button().text(), "Open Settings");
 
   row(1).button().click();

@@ -211,22 +211,22 @@ TEST_F(WelcomeWindowX11, FirstPollFillsTheRowsAndTurnOnRegistersTheLoginItem) {
   screenshot("launch-at-login-on");
 }
 
-TEST_F(WelcomeWindowX11, MissingDesktopBlocksTheFoldersAndAMissingSampleShowsTheProblem) {
+TEST_F(WelcomeWindowX11, AMissingDesktopReadsAsNotFoundAndAMissingSampleShowsTheProblem) {
   QDir(home_.filePath("Desktop")).removeRecursively();
   auto probe = start({"--sample", home_.filePath("missing.png")});
   const std::optional<Rows> shown = probe->waitForRows(isFirstShowing);
   ASSERT_TRUE(shown);
   click(shown->buttonCentre(2));
-  const std::optional<Rows> blocked = probe->waitForRows([](const Rows& rows) {
+  const std::optional<Rows> missing = probe->waitForRows([](const Rows& rows) {
     return rows.field(2, "icon") == "exclamationmark.circle.fill";
   });
-  ASSERT_TRUE(blocked);
-  EXPECT_EQ(blocked->field(2, "folders"), "xmark:Desktop,checkmark:Documents,checkmark:Downloads");
-  EXPECT_EQ(blocked->field(2, "blocked"), "1");
-  EXPECT_EQ(blocked->field(2, "button"), "Open_Settings");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->field(2, "folders"), "xmark:Desktop,checkmark:Documents,checkmark:Downloads");
+  EXPECT_EQ(missing->field(2, "note"), "1");
+  EXPECT_EQ(missing->field(2, "button"), "-") << "nothing here can bring a folder back";
   screenshot("desktop-missing");
 
-  click(blocked->buttonCentre(4));
+  click(missing->buttonCentre(4));
   const std::optional<Rows> problem = probe->waitForRows([](const Rows& rows) { return rows.problem != "-"; });
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->problem, "Couldn't prepare the sample: No such file or directory");

@@ -8,7 +8,7 @@
 //   STATUS                           at each read of the notification permission;
 //   LIST <folder>                    at each listing of a user folder;
 //   REVEAL <file>                    for each file shown in the file manager;
-//   ROW <i> icon=<glyph> button=<label|-> at=<x>,<y> blocked=<0|1> folders=<glyphs|->
+//   ROW <i> icon=<glyph> button=<label|-> at=<x>,<y> note=<0|1> folders=<glyphs|->
 //   PROBLEM <text|->, SIZE <w>x<h>, END
 //                                    the rows as drawn, after every change of the
 //                                    model and on "rows";
@@ -84,12 +84,12 @@ void printRows(WelcomeWindowController& controller) {
     for (TintedGlyph* label : row.folderLabels().findChildren<TintedGlyph*>()) {
       folders << glyphName(label->glyph()) + ":" + label->parentWidget()->accessibleName();
     }
-    say(QString("ROW %1 icon=%2 button=%3 at=%4,%5 blocked=%6 folders=%7")
+    say(QString("ROW %1 icon=%2 button=%3 at=%4,%5 note=%6 folders=%7")
             .arg(index)
             .arg(glyphName(row.icon().glyph()), button ? row.button().text().replace(' ', '_') : "-")
             .arg(centre.x())
             .arg(centre.y())
-            .arg(row.blockedLine().isVisibleTo(&controller.window()) ? 1 : 0)
+            .arg(row.note().isVisibleTo(&controller.window()) ? 1 : 0)
             .arg(folders.isEmpty() ? "-" : folders.join(',')));
   }
   QLabel& problem = view.problem();

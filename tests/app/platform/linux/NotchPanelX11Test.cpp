@@ -21,6 +21,8 @@
 #include "app/platform/MotionPreference.h"
 #include "app/platform/linux/NotchPanel.h"
 #include "app/review/ReviewModel.h"
+#include "app/review/ReviewView.h"
+#include "app/theme/ElidedText.h"
 #include "app/views/NotchContentView.h"
 #include "support/DragSourceProcess.h"
 #include "tests/app/support/QtTestApplication.h"
@@ -451,6 +453,63 @@ TEST_F(NotchPanelReviewX11Test, ClosingThePanelDuringTheReviewGivesTheFocusBack)
   ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == panel_->winId(); }));
   panel_->close();
   EXPECT_TRUE(test::runEventsUntil([&] { return focusedWindow() == underneath_->winId(); }));
+  EXPECT_EQ(cancels_, 0);
+}
+
+// The review's keys after the keyboard focus went to another window: a press on
+// the review takes them back.
+class NotchPanelReviewKeysX11Test : public NotchPanelReviewX11Test {
+ protected:
+  void SetUp() override {
+    NotchPanelReviewX11Test::SetUp();
+    review_ = std::make_shared<ReviewModel>(
+        std::vector{testing::document(QStringLiteral("/tmp/mail.txt"), SupportedFileKind::text,
+                                      {{QStringLiteral("a@b.it"), {testing::finding(DetectionCategory::email,
+                                                                                    QStringLiteral("a@b.it"))}}})},
+        std::nullopt, std::vector<QString>{}, testing::RenderProbe::create()->function());
+    review_->onCancel = [this] { ++cancels_; };
+    review_->onRedact = [this](const auto&) { ++redactions_; };
+    showReview();
+    ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == panel_->winId(); }));
+    xdotool({"windowfocus", QString::number(underneath_->winId())});
+    ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == underneath_->winId(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !panel_->isActiveWindow(); }));
+  }
+
+  // A press on the review's title, which is no button.
+  void clickTheReview() {
+    ReviewView* view = nullptr;
+    for (QWidget* child : panel_->findChildren<QWidget*>()) {
+      if (!view) view = dynamic_cast<ReviewView*>(child);
+    }
+    ASSERT_NE(view, nullptr);
+    ElidedText* title = view->headerTitle();
+    moveTo(title->mapToGlobal(title->rect().center()));
+    xdotool({"click", "1"});
+    ASSERT_TRUE(test::runEventsUntil([&] { return focusedWindow() == panel_->winId(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return panel_->isActiveWindow(); }));
+  }
+
+  int redactions_ = 0;
+};
+
+TEST_F(NotchPanelReviewKeysX11Test, EscapeCancelsAfterAClickOnTheReview) {
+  xdotool({"key", "Escape"});
+  test::runEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(cancels_, 0);  // the key went to the focused window
+  clickTheReview();
+  xdotool({"key", "Escape"});
+  EXPECT_TRUE(test::runEventsUntil([&] { return cancels_ == 1; }));
+  EXPECT_EQ(redactions_, 0);
+}
+
+TEST_F(NotchPanelReviewKeysX11Test, ReturnAfterAClickRedactsOnce) {
+  clickTheReview();
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(test::runEventsUntil([&] { return redactions_ == 1; }));
+  xdotool({"key", "Return"});
+  test::runEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(redactions_, 1);
   EXPECT_EQ(cancels_, 0);
 }
 

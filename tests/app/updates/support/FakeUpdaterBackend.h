@@ -16,6 +16,7 @@ class FakeUpdaterBackend final : public UpdaterBackend {
   void onCanCheckForUpdatesChanged(std::function<void()> handler) override {
     canCheckChanged = std::move(handler);
   }
+  bool hasFeed() const override { return feed; }
   void start() override { ++starts; }
   bool canCheckForUpdates() const override { return canCheck; }
   void checkForUpdates() override { ++checks; }
@@ -38,6 +39,7 @@ class FakeUpdaterBackend final : public UpdaterBackend {
 
   UpdaterDelegate* delegate = nullptr;
   std::function<void()> canCheckChanged;
+  bool feed = true;
   bool canCheck = false;
   bool checksAutomatically = false;
   bool downloadsAutomatically = false;

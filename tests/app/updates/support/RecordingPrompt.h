@@ -22,11 +22,13 @@ class RecordingPrompt final : public UpdatePrompt {
     return answer;
   }
   void showMessage(const QString& text) override { messages << text; }
+  void showProblem(const QString& text) override { problems << text; }
 
   Choice answer = Choice::later;
   int checkingShown = 0;
   std::vector<Offer> offers;
   QStringList messages;
+  QStringList problems;
 };
 
 }  // namespace velquin::test

@@ -46,7 +46,8 @@ class CountingWatching final : public ScreenshotWatching {
 };
 
 // The welcome model's services as doubles: a settings file in a temporary folder,
-// a folder lister that records, refuses by folder name and may wait on a latch,
+// a folder lister that records, refuses or misses by folder name and may wait on
+// a latch,
 // a login item, a status probe that answers at once or holds its answers, a
 // virtual clock, and recorders for the opened URLs, the login-items list and the
 // sample.
@@ -60,7 +61,9 @@ class WelcomeHarness {
             [this](const fs::path& path) {
               listed_.fetch_add(1);
               if (latch_) latch_->wait();
-              return !refused_.contains(path.filename().string());
+              const std::string name = path.filename().string();
+              if (missing_.contains(name)) return FolderAnswer::missing;
+              return refused_.contains(name) ? FolderAnswer::unreadable : FolderAnswer::listed;
             },
             [this](Folder folder) -> std::optional<fs::path> {
               if (folder == unlocated_) return std::nullopt;
@@ -104,6 +107,7 @@ class WelcomeHarness {
   QThreadPool pool_;
   std::atomic<int> listed_{0};
   std::set<std::string> refused_;
+  std::set<std::string> missing_;
   std::optional<Folder> unlocated_;
   std::latch* latch_ = nullptr;
   FolderAccess access_;
