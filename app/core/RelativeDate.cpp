@@ -10,6 +10,17 @@
 #include <utility>
 
 namespace velquin {
+// "C", "POSIX" and their encodings ("C.UTF-8") name no language, and ICU would
+// word them with the root locale's plural rules ("1 seconds ago").
+icu::Locale wordingLocale(std::string_view requested) {
+  const icu::Locale chosen =
+      requested.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(requested).c_str());
+  const std::string language = chosen.getLanguage();
+  const std::string variant = chosen.getVariant();
+  if (chosen.isBogus() || language.empty() || language == "c" || language == "posix" || variant == "POSIX")
+    return icu::Locale("en_US");
+  return chosen;
+}
 
 QString relativeDateText(Date date, Date now, std::string_view locale) {
   constexpr double day = 86400;
@@ -34,9 +45,7 @@ QString relativeDateText(Date date, Date now, std::string_view locale) {
     }
   }
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale icuLocale =
-      locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(locale).c_str());
-  icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG,
+  icu::RelativeDateTimeFormatter formatter(wordingLocale(locale), nullptr, UDAT_STYLE_LONG,
                                            UDISPCTX_CAPITALIZATION_NONE, status);
   if (U_FAILURE(status)) return {};
   icu::UnicodeString text;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
@@ -26,6 +27,7 @@ MenuContent::MenuContent(const Tray& tray, const UpdateController& updates, Menu
   });
   connect(&menu_, &QMenu::triggered, this,
           [this](QAction* action) { run(static_cast<MenuAction>(action->data().toInt())); });
+  menu_.installEventFilter(this);
   connect(&tray_, &Tray::listChanged, this, &MenuContent::rebuild);
   connect(&updates_, &UpdateController::pendingChanged, this, &MenuContent::rebuild);
   connect(&updates_, &UpdateController::canCheckForUpdatesChanged, this, &MenuContent::rebuild);
@@ -89,6 +91,27 @@ void MenuContent::rebuild() {
     }
     apply(*menu_.addAction(row.title), row);
   }
+}
+
+QAction* MenuContent::itemForKeys(const QKeySequence& keys) const {
+  for (QAction* action : menu_.actions()) {
+    if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == keys) return action;
+  }
+  return nullptr;
+}
+
+bool MenuContent::eventFilter(QObject* watched, QEvent* event) {
+  const bool keys = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+  if (watched != &menu_ || !keys) return QObject::eventFilter(watched, event);
+  auto* press = static_cast<QKeyEvent*>(event);
+  QAction* item = itemForKeys(QKeySequence(press->keyCombination()));
+  if (item == nullptr) return QObject::eventFilter(watched, event);
+  press->accept();
+  if (event->type() == QEvent::KeyPress) {
+    menu_.hide();
+    item->trigger();
+  }
+  return true;
 }
 
 void MenuContent::run(MenuAction action) {

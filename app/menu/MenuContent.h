@@ -9,6 +9,11 @@
 // in the "menu" category and then calls its callback; Quit writes nothing and
 // quits the application. Only the tray's and the updater's state are read here:
 // what the actions do is wired at start-up.
+//
+// The keys the menu shows beside its items (Ctrl+, and Ctrl+Q) are the menu's
+// own: pressed while it is open, they close it and run the enabled item that
+// shows them, as a click on it does. The desktop grabs no key for them while the
+// menu is closed.
 #pragma once
 
 #include <QMenu>
@@ -45,7 +50,12 @@ class MenuContent : public QObject {
   // The icon's image: null only when no SVG icon engine is installed.
   static QIcon menuBarIcon();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The enabled item that shows `keys` beside it, or null.
+  QAction* itemForKeys(const QKeySequence& keys) const;
   void rebuild();
   void run(MenuAction action);
 

@@ -63,8 +63,10 @@ Task NotchPanelController::analyzeBatch(Self self, std::vector<Pile::Item> items
     self->scheduleCollapse(failureCardDuration);
     co_return;
   }
-  self->log_.log("Analysis: %{public}ld findings in %{public}ld file(s)", findingCount(documents),
-                 documents.size());
+  const std::int64_t found = findingCount(documents);
+  self->log_.log(found == 1 ? "Analysis: %{public}ld finding in %{public}ld file(s)"
+                            : "Analysis: %{public}ld findings in %{public}ld file(s)",
+                 found, documents.size());
   for (const auto& [name, reason] : failures)
     leftOut.push_back(ShellTexts::failedLeftOut(name, reason));
   self->showReview(std::move(documents), std::move(sources), title, std::move(leftOut));
@@ -111,8 +113,10 @@ void NotchPanelController::startRedaction(const std::vector<std::vector<Finding>
   std::int64_t chosen = 0;
   for (const std::vector<Finding>& selection : selections)
     chosen += static_cast<std::int64_t>(selection.size());
-  log_.log("Redact: %{public}ld of %{public}ld findings in %{public}ld file(s)", chosen,
-           findingCount(documents), documents.size());
+  const std::int64_t found = findingCount(documents);
+  log_.log(found == 1 ? "Redact: %{public}ld of %{public}ld finding in %{public}ld file(s)"
+                      : "Redact: %{public}ld of %{public}ld findings in %{public}ld file(s)",
+           chosen, found, documents.size());
   model_.setPhase(NotchPhase::working(title, ShellTexts::redactingNote(0, 1)));
   applyFrameLater(geometry_.expandedFrame(), collapseDuration);
   pending_.cancel();
@@ -191,7 +195,8 @@ Task NotchPanelController::spit(Self self, Scheduler& scheduler, std::vector<Uui
   self->model_.setSpitEntry(ids.front());
   self->model_.setPhase(NotchPhase::tray());
   self->model_.setRecoil(false);
-  self->log_.log("Spat %{public}ld copies into the tray", count);
+  self->log_.log(count == 1 ? "Spat %{public}ld copy into the tray" : "Spat %{public}ld copies into the tray",
+                 count);
 
   std::vector<TrayEntry> entries;
   for (const Uuid& id : ids) {

@@ -7,6 +7,8 @@
 #include "GlobalShortcuts/X11Shortcuts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/ClipboardScreenshot.h"
+#include "app/core/LogCategories.h"
+#include "app/core/Logger.h"
 #include "app/core/Pile.h"
 #include "app/core/ScreenshotWatcher.h"
 #include "app/core/SettingsStore.h"
@@ -74,7 +76,11 @@ void DesktopLaunchSteps::startUpdates() { UpdateController::shared().start(); }
 void DesktopLaunchSteps::setTrayRetention(double seconds) { Tray::shared().setRetention(seconds); }
 
 void DesktopLaunchSteps::removeExpiredCopies(double olderThan, Date now) {
-  velquin::removeExpiredCopies(olderThan, now);
+  const ExpiredCopiesRemoval removal = velquin::removeExpiredCopies(olderThan, now);
+  if (removal.skippedLink) {
+    Logger(lcTray()).log("Clean-up skipped: %{private}s is a symbolic link",
+                         QString::fromStdString(removal.skippedLink->string()));
+  }
 }
 
 void DesktopLaunchSteps::removeClipboardLeftovers() { ClipboardScreenshot::removeLeftovers(); }

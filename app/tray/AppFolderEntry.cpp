@@ -23,7 +23,7 @@ std::filesystem::path resolvedFolder(const std::filesystem::path& folder) {
 bool entryLiesInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
   std::error_code error;
   const std::filesystem::path normal = std::filesystem::absolute(file, error).lexically_normal();
-  if (error || !normal.has_filename()) {
+  if (error || !normal.has_filename() || AppFolderCleanup::linkedFolder(folder)) {
     return false;
   }
   const std::filesystem::path holder = resolvedFolder(normal.parent_path());

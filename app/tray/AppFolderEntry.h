@@ -5,8 +5,10 @@
 // parent, made absolute, lexically normal, symbolic links resolved) and not at
 // where `file` itself points: a symbolic link inside the folder counts as inside
 // whatever its target, and a link elsewhere that points into the folder does not.
-// For any other file it agrees with AppFolderCleanup::isInside. Deleting what it
-// approves therefore never reaches outside the folder. Never throws.
+// For any other file it agrees with AppFolderCleanup::isInside. Nothing lies
+// inside a folder that, or whose parent, is a symbolic link
+// (AppFolderCleanup::linkedFolder): its files are wherever the link leads. Deleting
+// what it approves therefore never reaches outside the folder. Never throws.
 #pragma once
 
 #include <filesystem>

@@ -2,7 +2,6 @@
 #include "app/tray/EntryView.h"
 
 #include <QBoxLayout>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 
@@ -57,8 +56,7 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
       mouth_(mouth),
       showsDragSource_(showsDragSource),
       onDragChange_(std::move(onDragChange)),
-      services_(services),
-      members_(tray.members(entry_)) {
+      services_(services) {
   const FileCardServices cardServices{services.scheduler, services.motion, services.dragStarter};
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +83,7 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   column->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
   auto* buttons = new QHBoxLayout;
+  buttonRow_ = buttons;
   buttons->setSpacing(rowSpacing);
   copy_ = new PillButton(QString(), {.prominent = true, .compact = true}, this);
   copyAll_ = new PillButton(QString(), {.prominent = false, .compact = true}, this);
@@ -111,9 +110,6 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   buttons->addWidget(pager_);
   column->addLayout(buttons);
 
-  if (members_.size() >= 2) {
-    copyAll_->setToolTip(TrayTexts::copyAllHelp(static_cast<int>(members_.size())));
-  }
   connect(copy_, &QAbstractButton::clicked, this, [this] { copy({entry_}, &EntryView::copied_); });
   connect(copyAll_, &QAbstractButton::clicked, this, [this] { copy(members_, &EntryView::copiedAll_); });
   connect(reveal_, &QAbstractButton::clicked, this,
@@ -131,6 +127,8 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
 }
 
 void EntryView::refresh() {
+  members_ = tray_.members(entry_);
+  copyAll_->setToolTip(members_.size() >= 2 ? TrayTexts::copyAllHelp(static_cast<int>(members_.size())) : QString());
   const bool missing = tray_.missing().contains(entry_.id);
   const QImage original = thumbnail(tray_, entry_.id, &Tray::Thumbnails::original);
   const QImage redacted = thumbnail(tray_, entry_.id, &Tray::Thumbnails::redacted);
@@ -147,8 +145,8 @@ void EntryView::refresh() {
 
   const int count = static_cast<int>(tray_.list().entries().size());
   const int index = tray_.selectedIndex();
-  const TrayTexts::ButtonStates states = TrayTexts::buttonStates(
-      missing, static_cast<int>(tray_.members(entry_).size()), index, count);
+  const TrayTexts::ButtonStates states =
+      TrayTexts::buttonStates(missing, static_cast<int>(members_.size()), index, count);
   copy_->setEnabled(states.copyEnabled);
   reveal_->setEnabled(states.revealEnabled);
   copyAll_->setVisible(members_.size() >= 2 && states.copyAllShown);
@@ -191,49 +189,46 @@ void EntryView::updateTitles() {
 }
 
 void EntryView::fitButtonRow() {
-  const QString full[] = {TrayTexts::copyAllTitle(copiedAll_), TrayTexts::revealTitle(),
-                          TrayTexts::removeTitle()};
-  PillButton* const elidable[] = {copyAll_, reveal_, remove_};
-  for (int i = 0; i < 3; ++i) elidable[i]->setText(full[i]);
-
-  const auto rowWidth = [&] {
+  copyAll_->setText(TrayTexts::copyAllTitle(copiedAll_));
+  reveal_->setText(TrayTexts::revealTitle());
+  remove_->setText(TrayTexts::removeTitle());
+  PillButton* const titled[] = {copy_, copyAll_, reveal_, remove_};
+  // The design's gap and compact padding first; a row too narrow for them takes
+  // narrower gaps, then less padding at the buttons' sides, never shorter titles.
+  struct Spacing {
+    int gap;
+    int padding;
+  };
+  constexpr int designPadding = 12;
+  constexpr Spacing steps[] = {{rowSpacing, designPadding}, {6, 12}, {4, 12}, {4, 10}, {4, 8}, {4, 6}, {2, 4}};
+  // A compact pill's width with `padding` at its sides instead of the design's.
+  const auto buttonWidth = [](const PillButton* button, int padding) {
+    return button->sizeHint().width() - 2 * (designPadding - padding);
+  };
+  const auto rowWidth = [&](const Spacing& spacing) {
     int total = 0;
     int shown = 0;
-    for (QWidget* item : std::initializer_list<QWidget*>{copy_, copyAll_, reveal_, remove_, pager_}) {
-      if (item->isHidden()) continue;
-      total += item->sizeHint().width();
+    for (const PillButton* button : titled) {
+      if (button->isHidden()) continue;
+      total += buttonWidth(button, spacing.padding);
       ++shown;
     }
-    return total + rowSpacing * std::max(shown - 1, 0);
+    if (!pager_->isHidden()) {
+      total += pager_->sizeHint().width();
+      ++shown;
+    }
+    return total + spacing.gap * std::max(shown - 1, 0);
   };
-  const QFontMetricsF metrics(designFont(12, QFont::DemiBold));
-  constexpr int padding = 2 * 12;
-  int excess = rowWidth() - width();
-  while (excess > 0) {
-    PillButton* widest = nullptr;
-    int second = 0;
-    for (PillButton* button : elidable) {
-      if (button->isHidden()) continue;
-      if (widest == nullptr || button->sizeHint().width() > widest->sizeHint().width()) {
-        if (widest != nullptr) second = widest->sizeHint().width();
-        widest = button;
-      } else {
-        second = std::max(second, button->sizeHint().width());
-      }
+  const Spacing* chosen = std::begin(steps);
+  while (chosen + 1 != std::end(steps) && rowWidth(*chosen) > width()) ++chosen;
+  buttonRow_->setSpacing(chosen->gap);
+  for (PillButton* button : titled) {
+    if (chosen->padding == designPadding) {
+      button->setMinimumWidth(0);
+      button->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+      button->setFixedWidth(buttonWidth(button, chosen->padding));
     }
-    if (widest == nullptr) break;
-    const QString& title = full[std::find(std::begin(elidable), std::end(elidable), widest) - std::begin(elidable)];
-    // Shorten the widest no further than to the next widest, so they take turns.
-    const int before = widest->sizeHint().width();
-    qreal target = std::max(before - excess, std::min(second, before - 1)) - padding;
-    QString shorter = widest->text();
-    while (shorter == widest->text() && target >= 0) {
-      shorter = metrics.elidedText(title, Qt::ElideRight, target);
-      target -= 1;
-    }
-    if (shorter == widest->text()) break;  // shortened as far as it goes
-    widest->setText(shorter);
-    excess = rowWidth() - width();
   }
 }
 

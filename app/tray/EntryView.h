@@ -5,16 +5,19 @@
 // The view is bound to one entry id for its whole life; the tray view replaces it
 // when another entry is shown, so all its state (Copied titles, labels shown, the
 // fly-in) starts fresh. refresh() takes the entry's current thumbnails, missing
-// mark, batch and place from the tray in place.
+// mark, batch members and place from the tray in place (the tray view calls it
+// whenever the tray's list, groups, thumbnails or missing marks change).
 //
 // Copy and Copy All copy through the tray and read "Copied" for 1.4 s after the
 // first press (each press schedules its own reset), only when something was
-// copied. Copy All copies the members listed when its row was built. Show in
+// copied. Copy All copies the members read at the last refresh, so a member
+// removed or expired since is neither counted in its help text nor copied. Show in
 // Folder shows the copy in the file manager; Remove removes the entry; the
 // chevrons move the selection. These may delete this view afterwards (deferred).
 //
-// When the button row is wider than the view, Copy and the pager keep their size
-// and the other titles are shortened at the end, the widest first, until it fits.
+// Every button shows its full title. When the button row is wider than the view
+// at the design's 8 px gaps and 12 px side padding, the gaps narrow (down to 4,
+// then 2 px) and the buttons' side padding shrinks (down to 4 px) until it fits.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +30,7 @@
 #include "app/tray/FileCard.h"
 #include "app/tray/Tray.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace velquin {
@@ -100,6 +104,7 @@ class EntryView final : public QWidget {
   PillButton* copyAll_;
   PillButton* reveal_;
   PillButton* remove_;
+  QHBoxLayout* buttonRow_;
   QWidget* pager_;
   GlyphButton* previous_;
   QLabel* pagerLabel_;

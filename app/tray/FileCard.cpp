@@ -47,6 +47,8 @@ FileCard::FileCard(FileCardServices services, QWidget* space, double revealDelay
     ancestor->installEventFilter(this);
     if (ancestor == space) break;
   }
+  startReveal();
+  scheduleSlotUpdate();
 }
 
 FileCard::~FileCard() {
@@ -87,6 +89,7 @@ void FileCard::setHighlighted(bool highlighted) {
 void FileCard::setFlight(std::optional<QPointF> flight) {
   launch_.setFlight(flight);
   fly();
+  scheduleSlotUpdate();
 }
 
 void FileCard::setDragSource(std::optional<std::filesystem::path> path, QImage image,
@@ -172,16 +175,16 @@ void FileCard::paintEvent(QPaintEvent*) {
 void FileCard::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   scheduleSlotUpdate();
-  if (!revealStarted_) {
-    revealStarted_ = true;
-    if (revealDelay_ <= 0) {
-      labelsShown_ = true;
-      setLabelsOpacity(1);
-    } else {
-      const double wait = services_.motion.reduceMotion() ? 0 : revealDelay_;
-      services_.scheduler.after(wait, this, [this] { revealLabels(); });
-    }
+}
+
+void FileCard::startReveal() {
+  if (revealDelay_ <= 0) {
+    labelsShown_ = true;
+    setLabelsOpacity(1);
+    return;
   }
+  const double wait = services_.motion.reduceMotion() ? 0 : revealDelay_;
+  services_.scheduler.after(wait, this, [this] { revealLabels(); });
 }
 
 void FileCard::revealLabels() {
@@ -210,7 +213,8 @@ void FileCard::scheduleSlotUpdate() {
 
 void FileCard::updateSlot() {
   slotUpdatePending_ = false;
-  if (!space_ || !isVisible()) return;
+  // Laid out inside `space`, though `space` itself may be hidden for a moment.
+  if (!space_ || !isVisibleTo(space_.data())) return;
   const QRectF card = cardRect();
   const QPointF topLeft = mapTo(space_.data(), card.topLeft().toPoint());
   launch_.setSlot(QRectF(topLeft, card.size()));

@@ -6,15 +6,18 @@
 // of radius 4, or a white spinner while there is none; its border is the accent at
 // 0.75 when highlighted, else white at 0.12. The name is shortened in the middle,
 // the caption at the end; both are painted as plain text. The labels are hidden
-// when the card is first shown and fade in over 200 ms (ease-out) after the reveal
-// delay, waited on the scheduler (no wait with reduced motion; at once, without a
-// fade, for a delay of 0 or less).
+// when the card is made and fade in over 200 ms (ease-out) after the reveal
+// delay, waited on the scheduler from the card's making, whether or not the card
+// is shown by then (no wait with reduced motion; at once, without a fade, for a
+// delay of 0 or less).
 //
 // A card with a flight point flies in from it (FlightLaunch, FlightOverlay): it is
 // hidden until its resting frame in `space` (the tray view) is known, then an
 // overlay draws its flight while the card itself stays hidden; with reduced motion
-// it shows at rest. The resting frame is measured again, deferred, after every
-// move or resize of the card or of a parent up to `space`.
+// it shows at rest. The resting frame is measured, deferred, once the card is
+// made, when it gets a flight, when it is shown and after every move or resize of
+// the card or of a parent up to `space`; also while `space` itself is hidden (as
+// the notch hides the tray view while it recoils), so the flight is not lost.
 //
 // The drag source, when set, lies over the card's resting 132 x 88 and is there
 // also while the card is hidden or flying.
@@ -96,6 +99,7 @@ class FileCard final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void startReveal();
   void revealLabels();
   void scheduleSlotUpdate();
   void updateSlot();
@@ -110,7 +114,6 @@ class FileCard final : public QWidget {
   QString caption_;
   bool highlighted_ = false;
   bool labelsShown_ = false;
-  bool revealStarted_ = false;
   bool slotUpdatePending_ = false;
   qreal labelsOpacity_ = 0;
   FlightLaunch launch_;

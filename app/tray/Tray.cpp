@@ -249,7 +249,8 @@ void Tray::runExpiry() {
   for (const TrayEntry& entry : expired) {
     discard(entry);
   }
-  Logger(lcTray()).log("Expired %{public}ld tray entries", expired.size());
+  Logger(lcTray()).log(expired.size() == 1 ? "Expired %{public}ld tray entry" : "Expired %{public}ld tray entries",
+                       expired.size());
   scheduleExpiry();
   if (!expired.empty()) {
     notifyChange();

@@ -21,7 +21,7 @@
 // Expiry: at most one task is pending, and only while the list is not empty. It
 // waits on the scheduler's continuous clock (which counts through suspend) until
 // the next expiry by the wall clock, but at least 1 s, then expires by the wall
-// clock, logs "Expired N tray entries" in category "tray" (also for 0), schedules
+// clock, logs "Expired N tray entries" ("entry" for 1) in category "tray" (also for 0), schedules
 // itself again and calls onChange when something expired.
 //
 // add() makes both thumbnails (each bounded by 1.5 s), then inserts and selects

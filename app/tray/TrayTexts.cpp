@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include "app/core/RelativeDate.h"
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -44,8 +46,7 @@ QString relativeDate(double offsetSeconds, const QLocale& locale) {
   const double offset = offsetSeconds < 0 ? -count : count;
 
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale icuLocale(locale.name().toStdString().c_str());
-  icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG,
+  icu::RelativeDateTimeFormatter formatter(wordingLocale(locale.name().toStdString()), nullptr, UDAT_STYLE_LONG,
                                            UDISPCTX_CAPITALIZATION_NONE, status);
   icu::UnicodeString text;
   if (U_SUCCESS(status)) {

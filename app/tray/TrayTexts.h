@@ -6,7 +6,9 @@
 // relativeDate(offset) writes an offset in seconds (negative: in the past) with
 // ICU's relative date format in long style with named wording ("yesterday",
 // "now"), in the largest of week, day, hour, minute and second whose count is at
-// least 1, the count truncated; under one second it is "now".
+// least 1, the count truncated; under one second it is "now". A locale without a
+// language (QLocale::c(), as under LANG=C) words it by English rules
+// (wordingLocale).
 // notesLine joins the details with " · " and upper-cases the first character;
 // nothing when there are no details.
 #pragma once

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "library/tray/AppFolderCleanup.h"
@@ -48,11 +49,22 @@ std::filesystem::path appFolderURL() {
   return dataFolder() / "Velquin" / "Redacted";
 }
 
-void removeExpiredCopies(double olderThan, Date now) {
-  for (const std::filesystem::path& file :
-       AppFolderCleanup::staleFiles(appFolderURL(), now, olderThan)) {
-    ::unlink(file.c_str());
+ExpiredCopiesRemoval removeExpiredCopies(double olderThan, Date now) {
+  const std::filesystem::path folder = appFolderURL();
+  const AppFolderCleanup::OpenedFolder opened = AppFolderCleanup::openRealFolder(
+      folder.parent_path().parent_path(),
+      {folder.parent_path().filename().string(), folder.filename().string()});
+  ExpiredCopiesRemoval removal{0, opened.linkedPart};
+  if (opened.descriptor < 0) {
+    return removal;
   }
+  for (const std::string& name : AppFolderCleanup::staleNames(opened.descriptor, now, olderThan)) {
+    if (::unlinkat(opened.descriptor, name.c_str(), 0) == 0) {
+      ++removal.removed;
+    }
+  }
+  ::close(opened.descriptor);
+  return removal;
 }
 
 }  // namespace velquin

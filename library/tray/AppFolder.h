@@ -9,11 +9,18 @@
 //
 // removeExpiredCopies() deletes every regular file directly inside that folder
 // whose creation date lies at least `olderThan` seconds before `now` (see
-// AppFolderCleanup::staleFiles); start-up passes currentDate(). A missing folder or a file that cannot be removed
-// is ignored; nothing is thrown and nothing is logged.
+// AppFolderCleanup::staleNames); start-up passes currentDate(). It acts only in the
+// real folder: when "Velquin" or "Redacted" is a symbolic link, nothing is deleted
+// and the link is named in the result (for the caller's log), so files a link
+// leads to elsewhere are never touched. The folders are opened without following
+// links and the files removed relative to the opened folder, so a link put in
+// place meanwhile is not followed either. A missing folder or a file that cannot
+// be removed is ignored; nothing is thrown and nothing is logged.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include "library/tray/Date.h"
 
@@ -21,6 +28,11 @@ namespace velquin {
 
 std::filesystem::path appFolderURL();
 
-void removeExpiredCopies(double olderThan, Date now);
+struct ExpiredCopiesRemoval {
+  std::size_t removed = 0;
+  std::optional<std::filesystem::path> skippedLink;
+};
+
+ExpiredCopiesRemoval removeExpiredCopies(double olderThan, Date now);
 
 }  // namespace velquin

@@ -16,9 +16,25 @@
 // modification time, so copies on file systems without birth times still expire.
 // Listing order is the directory's. It never throws: an unreadable folder gives an
 // empty list and an unreadable entry is skipped.
+//
+// staleNames(directory, now, olderThan) is staleFiles for a folder already open as
+// the descriptor `directory` (left open), giving the entries' names.
+//
+// openRealFolder(base, inside) opens `base` (symbolic links followed: it lies
+// outside the program's own folders) and then each name of `inside` in turn, below
+// the previous one, never following a symbolic link, so the descriptor it gives is
+// the folder the names describe and not one a link leads to. linkedPart names the
+// first of those names that is a symbolic link (as base/name/...), and
+// opened is -1 then and whenever a folder is missing or unreadable.
+//
+// linkedFolder(folder) names the first of `folder`'s parent and `folder` itself
+// that is a symbolic link (the parent first), or nothing; it reads the file system
+// and never fails.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "library/tray/Date.h"
@@ -29,5 +45,16 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
 
 std::vector<std::filesystem::path> staleFiles(const std::filesystem::path& folder, Date now,
                                               double olderThan);
+
+std::vector<std::string> staleNames(int directory, Date now, double olderThan);
+
+struct OpenedFolder {
+  int descriptor = -1;  // owned by the caller, who closes it
+  std::optional<std::filesystem::path> linkedPart;
+};
+
+OpenedFolder openRealFolder(const std::filesystem::path& base, const std::vector<std::string>& inside);
+
+std::optional<std::filesystem::path> linkedFolder(const std::filesystem::path& folder);
 
 }  // namespace velquin::AppFolderCleanup

@@ -240,7 +240,7 @@ TEST_F(AppFolderCleanupStale, LaunchRemovalDeletesOnlyOldRegularFilesAndNoLinkTa
   removeExpiredCopies(kOneWeek, now_);
   EXPECT_TRUE(fs::exists(folder_ / "old.pdf")) << "kept with a one-week retention";
 
-  removeExpiredCopies(kOneDay, now_);
+  EXPECT_EQ(removeExpiredCopies(kOneDay, now_).removed, 3u);
   for (const char* removed : {"old.pdf", ".hidden-old.txt", "copy.png"}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / removed))) << removed;
   }
@@ -249,6 +249,60 @@ TEST_F(AppFolderCleanupStale, LaunchRemovalDeletesOnlyOldRegularFilesAndNoLinkTa
   }
   EXPECT_TRUE(fs::is_regular_file(root_.path() / "outside" / "target.txt"));
   EXPECT_TRUE(fs::is_regular_file(root_.path() / "Velquin" / "Redacted2" / "copy.png"));
+}
+
+// The launch clean-up acts only in the real folder: with "Redacted" or "Velquin"
+// a symbolic link to a folder elsewhere, the old files there stay and the link is
+// named; a symbolic link to a folder inside the real "Redacted" is not entered.
+TEST(AppFolderCleanupLaunch, NeverFollowsALinkedFolder) {
+  TemporaryFolder data;
+  ScopedEnvironment xdg("XDG_DATA_HOME", data.path().c_str());
+  const fs::path velquin = data.path() / "Velquin";
+  const fs::path redacted = velquin / "Redacted";
+  const fs::path elsewhere = data.path() / "elsewhere";
+  const Date later = currentDate() + Seconds(kOneWeek);
+  struct Case {
+    const char* name;
+    fs::path link;    // the symbolic link made
+    fs::path target;  // the folder it leads to
+    std::optional<fs::path> skipped;
+  };
+  const Case cases[] = {
+      {"Redacted links elsewhere", redacted, elsewhere / "Redacted", redacted},
+      {"Velquin links elsewhere", velquin, elsewhere, velquin},
+      {"a folder inside Redacted links elsewhere", redacted / "linked", elsewhere / "Redacted",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(velquin);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere / "Redacted");
+    writeFile(elsewhere / "Redacted" / "someone-else.pdf");
+    fs::create_directories(c.link.parent_path());
+    fs::create_directory_symlink(c.target, c.link);
+
+    const ExpiredCopiesRemoval removal = removeExpiredCopies(0, later);
+    EXPECT_EQ(removal.removed, 0u);
+    EXPECT_EQ(removal.skippedLink, c.skipped);
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "Redacted" / "someone-else.pdf"));
+    EXPECT_TRUE(fs::is_symlink(c.link));
+  }
+}
+
+TEST(AppFolderCleanupLaunch, LinkedFolderNamesTheFirstLinkOfTheAppFolders) {
+  TemporaryFolder data;
+  const fs::path velquin = data.path() / "Velquin";
+  fs::create_directories(velquin / "Real");
+  fs::create_directories(data.path() / "other");
+  fs::create_directory_symlink(data.path() / "other", velquin / "Linked");
+  fs::create_directory_symlink(data.path() / "other", data.path() / "VelquinLink");
+  EXPECT_EQ(AppFolderCleanup::linkedFolder(velquin / "Real"), std::nullopt);
+  EXPECT_EQ(AppFolderCleanup::linkedFolder(velquin / "Real/"), std::nullopt);
+  EXPECT_EQ(AppFolderCleanup::linkedFolder(velquin / "Linked"), velquin / "Linked");
+  EXPECT_EQ(AppFolderCleanup::linkedFolder(data.path() / "VelquinLink" / "Redacted"),
+            data.path() / "VelquinLink");
+  EXPECT_EQ(AppFolderCleanup::linkedFolder(velquin / "Missing"), std::nullopt);
 }
 
 TEST(AppFolderCleanupLaunch, RemovalWithoutAFolderDoesNothing) {

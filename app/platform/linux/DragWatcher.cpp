@@ -39,18 +39,22 @@ void DragWatcher::changed(const DragSelectionChange& change) {
   if (active_ || change.ownWindow) return;
   if (source_.changeCount() == baseline_ || !source_.leftButtonHeld()) return;
   if (!change.types) {
-    confirmWithoutList();
+    confirmWithoutList(typeListAttempts);
     return;
   }
   if (offersFiles(*change.types)) begin();
 }
 
-void DragWatcher::confirmWithoutList() {
+void DragWatcher::confirmWithoutList(int attemptsLeft) {
   confirm_.cancel();
-  confirm_ = scheduler_.after(typeListGraceSeconds, this, [this, count = source_.changeCount()] {
+  confirm_ = scheduler_.after(typeListGraceSeconds, this, [this, attemptsLeft, count = source_.changeCount()] {
     if (active_ || source_.changeCount() != count || !source_.leftButtonHeld()) return;
     const std::optional<QStringList> types = source_.ownerTypes();
-    if (!types || offersFiles(*types)) begin();
+    if (!types) {
+      if (attemptsLeft > 1) confirmWithoutList(attemptsLeft - 1);
+      return;
+    }
+    if (offersFiles(*types)) begin();
   });
 }
 

@@ -6,11 +6,13 @@
 // count equals the baseline: a drag out of this program's own windows, a change
 // while the left button is up, and a type list without "text/uri-list" or
 // "x-special/gnome-icon-list" are not file drags (the baseline stays); a list
-// with either is one. An owner without a list is looked at again 0.12 s later,
-// since a source may write its list just after taking the selection: if the
-// button is still held and no newer owner came, a list with either type or still
-// no list (a Qt source with few types advertises none) is a file drag, any other
-// list is not. A file drag sets the state to active: "File drag started" is logged in the
+// with either is one. An owner without a list is asked again every 0.12 s,
+// since a source may write its list just after taking the selection: once a list
+// appears while the button is still held and no newer owner came, a list with
+// either type is a file drag and any other list is not; still no list after
+// typeListAttempts asks (a drag of one custom type that never publishes its
+// types) reports nothing.
+// A file drag sets the state to active: "File drag started" is logged in the
 // "drag" category and onChange(true) runs; then the left button is polled every
 // 0.12 s on the scheduler, and its release calls end(). end() stops the poll,
 // records the change count as the baseline and, when a drag was active, logs
@@ -32,6 +34,7 @@ class DragWatcher final : public QObject, public DragWatching {
  public:
   static constexpr double releasePollSeconds = 0.12;
   static constexpr double typeListGraceSeconds = 0.12;
+  static constexpr int typeListAttempts = 4;
 
   DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject* parent = nullptr);
   ~DragWatcher() override;
@@ -43,7 +46,7 @@ class DragWatcher final : public QObject, public DragWatching {
 
  private:
   void changed(const DragSelectionChange& change);
-  void confirmWithoutList();
+  void confirmWithoutList(int attemptsLeft);
   void begin();
   void setActive(bool active);
 

@@ -48,7 +48,17 @@ NotchPanel::NotchPanel(NotchModel& model, const MotionPreference& motion)
   setFocusPolicy(Qt::NoFocus);
   winId();
   windowHandle()->installEventFilter(this);
-  connect(&model_, &NotchModel::phaseChanged, this, [this] { updateShape(); });
+  connect(&model_, &NotchModel::phaseChanged, this, [this] {
+    if (isHidden() && ordered_ && !closed_) updateMapping();
+    else updateShape();
+  });
+  standIn_.keepAbove(static_cast<xcb_window_t>(winId()));
+  standIn_.onHover = [this](bool inside) {
+    if (onHover && !closed_) onHover(inside);
+  };
+  standIn_.onPress = [this] {
+    if (onMouseDown && !closed_) onMouseDown();
+  };
   content_->onReviewFocus = [this](bool reviewShown) {
     if (reviewShown) takeKeyboardFocus();
     else returnKeyboardFocus();
@@ -85,6 +95,7 @@ void NotchPanel::orderFront() {
 
 void NotchPanel::orderOut() {
   ordered_ = false;
+  standIn_.release();
   hide();
 }
 
@@ -92,6 +103,7 @@ void NotchPanel::close() {
   returnKeyboardFocus();
   closed_ = true;
   ordered_ = false;
+  standIn_.release();
   QWidget::close();
 }
 
@@ -100,12 +112,27 @@ bool NotchPanel::hasCompositor() const { return X11WindowShape::compositorRuns()
 void NotchPanel::updateMapping() {
   if (!ordered_ || closed_) return;
   updateShape();
-  if (catcherOpacity_ < 1 && !hasCompositor()) {
+  if (restsUnseen()) {
     hide();
+    standIn_.standAt(inputRegionOnScreen());
     return;
   }
   show();
   raise();
+  standIn_.release();
+}
+
+bool NotchPanel::restsUnseen() const {
+  return catcherOpacity_ < 1 && model_.phase().kind() == NotchPhase::Kind::idle && !hasCompositor();
+}
+
+std::vector<QRect> NotchPanel::inputRegionOnScreen() const {
+  const double ratio = devicePixelRatioF();
+  const QPointF origin = QPointF(geometry().topLeft()) * ratio;
+  std::vector<QRect> rects;
+  for (const QRectF& rect : inputRegion_)
+    rects.push_back(QRectF(origin + rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect());
+  return rects;
 }
 
 void NotchPanel::updateShape() {
@@ -113,6 +140,7 @@ void NotchPanel::updateShape() {
   QWindow& window = *windowHandle();
   X11WindowShape::setInputRegion(window, inputRegion_);
   X11WindowShape::setBoundingRegion(window, hasCompositor() ? std::nullopt : std::optional(inputRegion_));
+  if (standIn_.isStanding()) standIn_.standAt(inputRegionOnScreen());
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -11,8 +11,14 @@
 //
 // Without a compositing manager (no owner of _NET_WM_CM_S<screen>) translucent
 // pixels would show black: the window's bounding shape is then the input region
-// too, and a panel whose catcher opacity is below 1 stays unmapped however often
-// it is ordered front. orderFront() shows and raises the window every time.
+// too, and a resting panel (idle phase) whose catcher opacity is below 1 stays
+// unmapped however often it is ordered front, so the resting look stays
+// invisible. While it is ordered front, an input-only window (X11PanelStandIn)
+// covers its input region instead and hands hover and left presses to onHover
+// and onMouseDown as the panel would; once the phase leaves idle the panel is
+// mapped again. orderFront() shows and raises the window every time. Whenever
+// another program maps an ordinary top-level window, the panel (and the
+// input-only window) are raised above it, without taking the focus.
 //
 // Drags: enter and move are refused for this program's own drags, drags without
 // a pure file list (NotchDropView) and when shouldAccept answers false; an
@@ -37,6 +43,7 @@
 
 #include "app/notch/PanelPort.h"
 #include "app/platform/linux/KeyboardFocusLoan.h"
+#include "app/platform/linux/X11PanelStandIn.h"
 
 namespace velquin {
 
@@ -64,6 +71,8 @@ class NotchPanel final : public QWidget, public PanelPort {
   const std::vector<QRectF>& inputRegion() const { return inputRegion_; }
   // Whether a compositing manager runs on the panel's X screen now.
   bool hasCompositor() const;
+  // Whether the input-only window stands in for the unmapped resting panel.
+  bool hasInputStandIn() const { return standIn_.isStanding(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +88,8 @@ class NotchPanel final : public QWidget, public PanelPort {
  private:
   void updateShape();
   void updateMapping();
+  bool restsUnseen() const;
+  std::vector<QRect> inputRegionOnScreen() const;
 
   NotchModel& model_;
   NotchContentView* content_;
@@ -89,6 +100,7 @@ class NotchPanel final : public QWidget, public PanelPort {
   bool closed_ = false;
   std::vector<QRectF> inputRegion_;
   KeyboardFocusLoan focusLoan_;
+  X11PanelStandIn standIn_;
 };
 
 }  // namespace velquin

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platform/linux/X11DragEventSource.h"
 
-#include <QGuiApplication>
-
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
@@ -52,7 +50,7 @@ void X11DragEventSource::readEvents() {
       const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
       if (notify->selection == selection_ && notify->owner != XCB_WINDOW_NONE) {
         ++count_;
-        DragSelectionChange change{isOwnWindow(notify->owner), typeList(notify->owner)};
+        DragSelectionChange change{isQtConnectionWindow(notify->owner), typeList(notify->owner)};
         if (changed_) changed_(change);
       }
     }
@@ -73,13 +71,6 @@ std::optional<QStringList> X11DragEventSource::typeList(xcb_window_t owner) cons
   }
   std::free(reply);
   return types;
-}
-
-bool X11DragEventSource::isOwnWindow(xcb_window_t window) const {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return false;
-  const xcb_setup_t* setup = xcb_get_setup(x11->connection());
-  return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 bool X11DragEventSource::leftButtonHeld() const {

@@ -37,7 +37,6 @@ class X11DragEventSource final : public QObject, public DragEventSource {
  private:
   void readEvents();
   std::optional<QStringList> typeList(xcb_window_t owner) const;
-  bool isOwnWindow(xcb_window_t window) const;
 
   XcbConnection x_;
   xcb_connection_t* connection_ = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platform/linux/XcbConnection.h"
 
+#include <QGuiApplication>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +33,13 @@ QString XcbConnection::atomName(xcb_atom_t atom) const {
   const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
   std::free(reply);
   return name;
+}
+
+bool isQtConnectionWindow(xcb_window_t window) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !x11->connection()) return false;
+  const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+  return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 }  // namespace velquin

@@ -5,6 +5,9 @@
 // missing; every other call then needs a connected instance. atom() interns a name
 // (XCB_ATOM_NONE on failure); atomName() gives an atom's name (empty on failure).
 // One instance belongs to one thread at a time.
+//
+// isQtConnectionWindow(window) tells whether `window` was made on the program's
+// own Qt connection (its id lies in that connection's range); false without one.
 #pragma once
 
 #include <QString>
@@ -31,5 +34,7 @@ class XcbConnection {
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = XCB_WINDOW_NONE;
 };
+
+bool isQtConnectionWindow(xcb_window_t window);
 
 }  // namespace velquin

@@ -39,5 +39,18 @@ TEST(RelativeDate, FollowsTheLocaleGiven) {
   EXPECT_EQ(relativeDateText(now - Seconds(86400), now, "de").toStdString(), "gestern");
 }
 
+// Without a usable system locale the English rules apply, singular included.
+TEST(RelativeDate, NoLanguageMeansEnglishRules) {
+  const Date now = Date(Seconds(1'800'000'000));
+  const std::pair<double, const char*> cases[] = {
+      {-1, "1 second ago"}, {-60, "1 minute ago"}, {-120, "2 minutes ago"}, {-3600, "1 hour ago"}};
+  for (const char* locale : {"C", "POSIX", "C.UTF-8", "en_US_POSIX", "en_US"}) {
+    for (const auto& [offset, expected] : cases) {
+      EXPECT_EQ(relativeDateText(now + Seconds(offset), now, locale).toStdString(), expected)
+          << locale << " " << offset;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velquin

@@ -2,6 +2,8 @@
 #include "app/menu/MenuContent.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,37 @@ TEST_F(MenuContentTest, EachActionLogsItsLineAndRunsItsCallback) {
                          "Menu: Check for Updates"}));
   EXPECT_EQ(calls_, (std::map<std::string, int>{
                         {"install", 1}, {"reveal", 1}, {"settings", 1}, {"welcome", 1}, {"check", 1}}));
+}
+
+// The keys shown beside the items work while the menu is open: the menu closes and
+// the item runs; other keys and closed menus run nothing.
+TEST_F(MenuContentTest, TheKeysShownBesideItemsRunThemWhileTheMenuIsOpen) {
+  const LogCapture log;
+  QMenu& menu = content().menu();
+  struct Case {
+    QKeyCombination keys;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {Qt::ControlModifier | Qt::Key_Comma, {"Menu: Settings"}},
+      {Qt::ControlModifier | Qt::Key_W, {}},
+      {QKeyCombination(Qt::Key_Comma), {}},
+  };
+  for (const Case& c : cases) {
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(menu.isVisible());
+    const LogCapture lines;
+    QTest::keyClick(&menu, c.keys.key(), c.keys.keyboardModifiers());
+    EXPECT_EQ(lines.texts(QStringLiteral("menu")), c.lines) << QKeySequence(c.keys).toString().toStdString();
+    EXPECT_EQ(menu.isVisible(), c.lines.isEmpty());
+    menu.hide();
+  }
+  EXPECT_EQ(calls_, (std::map<std::string, int>{{"settings", 1}}));
+
+  menu.popup(QPoint(10, 10));
+  QTimer::singleShot(0, &menu, [&menu] { QTest::keyClick(&menu, Qt::Key_Q, Qt::ControlModifier); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(menu.isVisible());
 }
 
 TEST_F(MenuContentTest, QuitEndsTheEventLoopWithoutALogLine) {

@@ -210,7 +210,7 @@ const std::vector<Row>& rows() {
       {"offer", toOffer, "pointer away after the minimum", [](auto& w) { w.run(8.1); }, Kind::idle,
        Frame::expanded, 1, true, pendingSlot | hoverSlot | watchSlot, {}},
       {"working", toWorking, "analysis done", [](auto& w) { w.run(0.6); }, Kind::review,
-       Frame::review, 1, true, 0, {QStringLiteral("Analysis: 1 findings in 1 file(s)")}},
+       Frame::review, 1, true, 0, {QStringLiteral("Analysis: 1 finding in 1 file(s)")}},
       {"review", toReview, "Cancel", [](auto& w) { w.zones.front()->model().review()->cancel(); },
        Kind::idle, Frame::review, 1, true, pendingSlot | hoverSlot | watchSlot,
        {QStringLiteral("Review cancelled")}},
@@ -219,7 +219,7 @@ const std::vector<Row>& rows() {
          w.zones.front()->model().review()->redact();
        },
        Kind::working, Frame::review, 1, true, pendingSlot,
-       {QStringLiteral("Redact: 1 of 1 findings in 1 file(s)")}},
+       {QStringLiteral("Redact: 1 of 1 finding in 1 file(s)")}},
       {"rejected", toRejected, "the timed collapse fires", [](auto& w) { w.run(1.6); }, Kind::armed,
        Frame::expanded, 1, true, pendingSlot | hoverSlot | watchSlot, {}},
       {"idle", nothing, "the geometry changes",

@@ -256,6 +256,34 @@ TEST_F(TrayModel, EvictionDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
   }
 }
 
+// A "Redacted" or "Velquin" folder that is a symbolic link leads elsewhere: an
+// owned copy named through it is not the program's to delete.
+TEST_F(TrayModel, EvictionDeletesNothingThroughALinkedAppFolder) {
+  const fs::path velquin = appFolder_.parent_path();
+  const fs::path store = elsewhere_ / "store";
+  struct Case {
+    std::string name;
+    fs::path link;
+  };
+  const Case cases[] = {{"Redacted is a link", appFolder_}, {"Velquin is a link", velquin}};
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    fs::remove_all(velquin);
+    fs::remove_all(store);
+    fs::create_directories(item.link.parent_path());
+    fs::create_directories(store / "Redacted");
+    fs::create_directory_symlink(item.link == velquin ? store : store / "Redacted", item.link);
+    tray_ = makeTray();
+    const TrayEntry oldest = entry("oldest", Place::appFolder, true);
+    add(oldest);
+    for (int i = 1; i <= 20; ++i) {
+      add(entry("filler" + std::to_string(i)));
+    }
+    ASSERT_NE(tray_->list().entries().back().id, oldest.id);
+    EXPECT_TRUE(fs::is_regular_file(store / "Redacted" / oldest.redacted.filename()));
+  }
+}
+
 TEST_F(TrayModel, RetentionChanges) {
   // Same value, nothing expired: the list is told, onChange is not.
   add(entry("fresh"));
@@ -298,7 +326,7 @@ TEST_F(TrayModel, ExpiryWakesAtTheEntrysEndLogsTheCountAndLeavesNoTask) {
   EXPECT_EQ(onChangeCalls_, 1);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].category, "tray");
-  EXPECT_EQ(log.lines()[0].message, "Expired 1 tray entries");
+  EXPECT_EQ(log.lines()[0].message, "Expired 1 tray entry");
   EXPECT_EQ(scheduler_.pendingCount(), 0u);
 }
 
@@ -318,7 +346,7 @@ TEST_F(TrayModel, ExpiryWithTheWallClockBehindExpiresNothingAndWaitsAtLeastASeco
   EXPECT_EQ(scheduler_.nextDueIn(), 1.0);
   scheduler_.advance(1);
   EXPECT_TRUE(tray_->list().entries().empty());
-  EXPECT_EQ(log.lines().back().message, "Expired 1 tray entries");
+  EXPECT_EQ(log.lines().back().message, "Expired 1 tray entry");
 }
 
 TEST_F(TrayModel, RemoveDropsTheEntryAndASelectionOfIt) {

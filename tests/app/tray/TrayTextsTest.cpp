@@ -26,6 +26,21 @@ TEST(TrayTexts, RelativeDatesInUsEnglish) {
   }
 }
 
+// The C locale (a system without a language) words dates by English rules, the
+// singular included; so does US English.
+TEST(TrayTexts, RelativeDatesUnderTheCLocaleAreEnglish) {
+  const struct {
+    double offset;
+    const char* text;
+  } cases[] = {{-1, "1 second ago"}, {-2, "2 seconds ago"}, {-60, "1 minute ago"}, {-120, "2 minutes ago"}};
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(TrayTexts::relativeDate(c.offset, locale), QString(c.text))
+          << locale.name().toStdString() << " " << c.offset;
+    }
+  }
+}
+
 TEST(TrayTexts, SummaryAndNotesLines) {
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   EXPECT_EQ(TrayTexts::summaryLine("3 items redacted", -30, english),

@@ -21,6 +21,7 @@
 #include "app/theme/GlyphButton.h"
 #include "app/theme/PillButton.h"
 #include "app/theme/Spinner.h"
+#include "app/theme/Theme.h"
 #include "app/tray/DragStarter.h"
 #include "app/tray/EntryView.h"
 #include "app/tray/FileCard.h"
@@ -215,8 +216,9 @@ TEST_F(TrayViewTest, BatchEntryOffersCopyAllAndTheRowFitsTheView) {
   }
   const int nextBottom = shown.nextButton().mapTo(view_.get(), QPoint(0, shown.nextButton().height())).y();
   EXPECT_LE(nextBottom, 188);
-  EXPECT_NE(shown.revealButton().text(), "Show in Folder");  // shortened, widest first
-  EXPECT_TRUE(shown.revealButton().text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(shown.revealButton().text(), "Show in Folder");
+  EXPECT_EQ(shown.copyAllButton().text(), "Copy All");
+  EXPECT_EQ(shown.removeButton().text(), "Remove");
 
   click(shown.copyButton());  // "Copied" is wider: the row still fits
   EXPECT_EQ(shown.copyButton().text(), "Copied");
@@ -224,35 +226,86 @@ TEST_F(TrayViewTest, BatchEntryOffersCopyAllAndTheRowFitsTheView) {
   EXPECT_TRUE(view_->rect().contains(pagerInView));
 }
 
-TEST_F(TrayViewTest, NarrowRowsShortenTheWidestTitlesFirstAndKeepCopyAndPager) {
+// At the tray's width every button shows its full title, also with the widest
+// titles and pager label the row can have; the buttons stay inside the view, in
+// order, each as wide as its title needs.
+TEST_F(TrayViewTest, TheNarrowestTrayRowShowsEveryTitleInFull) {
   const std::vector<TrayEntry> batch = addBatch(3);
-  tray_.setSelectedID(batch[1].id);
-  for (int width : {424, 380, 330, 290}) {
-    show(std::nullopt, QSize(width, 188));
+  for (int i = 0; i < 17; ++i) add("single " + std::to_string(i));
+  struct Case {
+    const char* name;
+    Uuid selected;
+    bool pressCopy;
+    QString pager;
+  };
+  const Case cases[] = {
+      {"first of twenty", batch[2].id, false, "18/20"},
+      {"last of twenty", batch[0].id, false, "20/20"},
+      {"last of twenty, copied", batch[0].id, true, "20/20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tray_.setSelectedID(c.selected);
+    show();
     EntryView& shown = entryView();
-    EXPECT_EQ(shown.copyButton().text(), "Copy") << width;
-    EXPECT_EQ(shown.pager().width(), shown.pager().sizeHint().width()) << width;
+    if (c.pressCopy) {
+      click(shown.copyButton());
+      settle();
+    }
+    EXPECT_EQ(shown.pagerLabel().text(), c.pager);
+    const std::pair<PillButton*, QString> titles[] = {
+        {&shown.copyButton(), c.pressCopy ? "Copied" : "Copy"},
+        {&shown.copyAllButton(), "Copy All"},
+        {&shown.revealButton(), "Show in Folder"},
+        {&shown.removeButton(), "Remove"}};
     int right = 0;
-    for (QWidget* item : std::initializer_list<QWidget*>{&shown.copyButton(), &shown.copyAllButton(),
-                                                         &shown.revealButton(), &shown.removeButton(),
-                                                         &shown.pager()}) {
-      const QRect inView(item->mapTo(view_.get(), QPoint(0, 0)), item->size());
-      EXPECT_TRUE(view_->rect().contains(inView)) << width;
-      EXPECT_GE(inView.left(), right) << width << ": buttons overlap";
+    for (const auto& [button, title] : titles) {
+      EXPECT_TRUE(button->isVisible()) << title.toStdString();
+      EXPECT_EQ(button->text(), title);
+      EXPECT_GE(button->width(), QFontMetrics(designFont(12, QFont::DemiBold)).horizontalAdvance(title))
+          << title.toStdString();
+      const QRect inView(button->mapTo(view_.get(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(view_->rect().contains(inView)) << title.toStdString();
+      EXPECT_GE(inView.left(), right) << title.toStdString() << ": buttons overlap";
       right = inView.right();
     }
-    // Widest first: a shortened title is never narrower than a full one by more
-    // than about a character.
-    const std::pair<PillButton*, QString> titles[] = {{&shown.copyAllButton(), "Copy All"},
-                                                      {&shown.revealButton(), "Show in Folder"},
-                                                      {&shown.removeButton(), "Remove"}};
-    for (const auto& [shortened, shortenedFull] : titles) {
-      if (shortened->text() == shortenedFull) continue;
-      for (const auto& [full, fullText] : titles) {
-        if (full->text() == fullText) EXPECT_GE(shortened->width(), full->width() - 10) << width;
-      }
-    }
+    const QRect pagerInView(shown.pager().mapTo(view_.get(), QPoint(0, 0)), shown.pager().size());
+    EXPECT_TRUE(view_->rect().contains(pagerInView));
+    EXPECT_GT(pagerInView.left(), right);
   }
+}
+
+// The shown entry follows its batch: a member that expires while another is shown
+// leaves the help text's count and Copy All's clipboard.
+TEST_F(TrayViewTest, TheEntryViewFollowsItsBatchWhenAMemberExpires) {
+  const TrayEntry older = test::trayEntry(writeImage("older.png"), writeImage("older redacted.png"),
+                                          scheduler_.wallNow() - Seconds(2 * 3600));
+  test::addAndWait(tray_, older);
+  const TrayEntry first = add("first");
+  const TrayEntry second = add("second");
+  tray_.group({older.id, first.id, second.id});
+  tray_.setSelectedID(first.id);
+  show();
+  EntryView& shown = entryView();
+  EXPECT_EQ(shown.copyAllButton().toolTip(), "Copy the 3 copies made together");
+
+  tray_.setRetention(3600);  // the older copy is past it
+  settle();
+  ASSERT_EQ(tray_.list().entries().size(), 2u);
+  ASSERT_EQ(view_->entryView(), &shown) << "the same entry stays shown";
+  EXPECT_TRUE(shown.copyAllButton().isVisible());
+  EXPECT_EQ(shown.copyAllButton().toolTip(), "Copy the 2 copies made together");
+  click(shown.copyAllButton());
+  QList<QUrl> copied = clipboardUrls();
+  std::sort(copied.begin(), copied.end());
+  QList<QUrl> expected{QUrl::fromLocalFile(QString::fromStdString(first.redacted.string())),
+                       QUrl::fromLocalFile(QString::fromStdString(second.redacted.string()))};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(copied, expected);
+
+  tray_.remove(second);
+  settle();
+  EXPECT_FALSE(shown.copyAllButton().isVisible()) << "one member left: no Copy All";
 }
 
 TEST_F(TrayViewTest, CopiedLastsOnePointFourSecondsAfterTheFirstPress) {
@@ -450,6 +503,36 @@ TEST_F(TrayViewTest, FreshCopyFliesFromTheMouthIntoItsSlot) {
   EXPECT_EQ(card.overlay(), nullptr);
   EXPECT_TRUE(card.cardDrawn());
   EXPECT_EQ(card.launch().trigger(), 1);
+}
+
+// The notch hides its tray view while it recoils between the copies of a batch:
+// the copy entering meanwhile still takes its slot and flies (the flight is drawn
+// above the hidden view), and its labels' delay runs from its making.
+TEST_F(TrayViewTest, ACopyEnteringWhileTheTrayViewIsHiddenStillFliesAndRevealsItsLabels) {
+  const std::vector<TrayEntry> batch = addBatch(2);
+  tray_.setSelectedID(batch[1].id);
+  QWidget notch;
+  notch.resize(536, 270);
+  auto* trayView = new TrayView(tray_, batch[1].id, true, [](bool) {},
+                                TrayViewServices{scheduler_, revealer_, motion_, dragStarter_}, &notch);
+  trayView->setGeometry(56, 40, 424, 188);
+  notch.show();
+  settle();
+  trayView->hide();
+  tray_.setSelectedID(batch[0].id);
+  trayView->setSpitID(batch[0].id);
+  settle();
+  EntryView* entering = trayView->entryView();
+  ASSERT_NE(entering, nullptr);
+  ASSERT_EQ(entering->entry().id, batch[0].id);
+  FileCard& card = entering->redactedCard();
+  EXPECT_EQ(card.launch().trigger(), 1) << "launched while the tray view is hidden";
+  ASSERT_NE(card.overlay(), nullptr);
+  EXPECT_TRUE(card.overlay()->isVisible()) << "the flight shows above the hidden tray view";
+  EXPECT_FALSE(card.labelsShown());
+  scheduler_.advance(0.31);
+  EXPECT_TRUE(entering->originalCard().labelsShown());
+  EXPECT_TRUE(card.labelsShown());
 }
 
 TEST_F(TrayViewTest, UnmeasuredTrayShowsTheCardThenFliesOnceMeasured) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 200×200 window at (100, 100) whose press-and-move starts a drag of:
-//   drag-source files PATH...     the files as file URLs
+//   drag-source files PATH...     the files as file URLs, and their paths as text,
+//                                 as file managers offer them (enough types for
+//                                 the source to publish its type list)
 //   drag-source text              a text in four types (no file type among them)
 //   drag-source mixed PATH        one file URL and an http URL
+//   drag-source custom            one custom type only (no type list published)
 // Prints "ready X Y" (the window's centre on screen) once the window is shown, then
 // "drag ACTION" when a drag ends (the drop action's number, 0 when refused).
 #include <QApplication>
@@ -26,10 +29,15 @@ QMimeData* payload(const QStringList& arguments) {
     data->setData(QStringLiteral("application/x-velquin-two"), "2");
     return data;
   }
+  if (kind == QLatin1String("custom")) {
+    data->setData(QStringLiteral("application/x-velquin-custom"), "custom");
+    return data;
+  }
   QList<QUrl> urls;
   for (const QString& path : arguments.mid(2)) urls << QUrl::fromLocalFile(path);
   if (kind == QLatin1String("mixed")) urls << QUrl(QStringLiteral("https://example.org/page"));
   data->setUrls(urls);
+  if (kind == QLatin1String("files")) data->setText(arguments.mid(2).join(QLatin1Char('\n')));
   return data;
 }
 

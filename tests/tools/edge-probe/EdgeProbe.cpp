@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <optional>
 #include <thread>
+
+#include "tests/tools/support/RootWindow.h"
 
 namespace {
 
@@ -38,16 +41,10 @@ int main(int argc, char** argv) {
     std::fputs("usage: edge-probe X Y W\n", stderr);
     return 1;
   }
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    std::fputs("edge-probe: cannot open the display\n", stderr);
-    xcb_disconnect(connection);
-    return 1;
-  }
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-  const xcb_window_t root = screens.data->root;
+  const std::optional<velquin::test::RootWindow> display = velquin::test::openRootWindow("edge-probe");
+  if (!display) return 1;
+  xcb_connection_t* connection = display->connection;
+  const xcb_window_t root = display->root;
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();

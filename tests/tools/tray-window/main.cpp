@@ -241,8 +241,8 @@ std::vector<TrayState> trayStates() {
                     [](Showing& s, const Shot& shot, Checks& checks) {
                       expectButtons(s, checks, true, true);
                       checks.expect(s.entry().pagerLabel().text() == "2/3", "pager reads 2/3");
-                      checks.expect(s.entry().revealButton().text().endsWith(QChar(0x2026)),
-                                    "Show in Folder shortened: " + s.entry().revealButton().text());
+                      checks.expect(s.entry().revealButton().text() == "Show in Folder",
+                                    "Show in Folder in full: " + s.entry().revealButton().text());
                       checks.expectColor(shot, s.entry().copyButton(), QPointF(6, 13), accentColor(), 20,
                                          "Copy filled with the accent");
                     }});

@@ -76,7 +76,7 @@ TEST_F(DragWatcherTest, WhatEachSelectionChangeMeansWhileTheButtonIsHeld) {
   const std::vector<Case> cases = {
       {"file list", fileList, true, true},
       {"icon list", iconList, true, true},
-      {"no list, still none when asked again", noList, true, true},
+      {"no list, still none when asked again", noList, true, false},
       {"no list, then a file list", noList, true, true, fileList.types},
       {"no list, then a text list", noList, true, false, textList.types},
       {"text list", textList, true, false},
@@ -93,12 +93,32 @@ TEST_F(DragWatcherTest, WhatEachSelectionChangeMeansWhileTheButtonIsHeld) {
     source_.change(c.change);
     // Without a list, nothing is decided before the owner is asked again.
     if (!c.change.types) EXPECT_FALSE(watcher.isFileDragActive()) << c.name;
-    scheduler_.advance(DragWatcher::typeListGraceSeconds);
+    scheduler_.advance(DragWatcher::typeListGraceSeconds * DragWatcher::typeListAttempts + 0.01);
     EXPECT_EQ(watcher.isFileDragActive(), c.fileDrag) << c.name;
     EXPECT_EQ(changes, c.fileDrag ? std::vector<bool>{true} : std::vector<bool>{}) << c.name;
     EXPECT_EQ(scheduler_.pendingCount(), c.fileDrag ? 1u : 0u) << c.name;
     watcher.stop();
     EXPECT_EQ(scheduler_.pendingCount(), 0u) << c.name;
+  }
+}
+
+// An owner without a list is asked again until a list appears, at most
+// typeListAttempts times: a file list on the last ask is a file drag, one after
+// it is not (nothing is asked any more).
+TEST_F(DragWatcherTest, AnOwnerWithoutAListIsAskedAgainABoundedNumberOfTimes) {
+  for (const int lateBy : {0, 1}) {
+    DragWatcher watcher(scheduler_, source_);
+    watcher.start();
+    source_.buttonHeld = true;
+    source_.laterTypes = std::nullopt;
+    source_.change(noList);
+    scheduler_.advance(DragWatcher::typeListGraceSeconds * (DragWatcher::typeListAttempts - 1 + lateBy) + 0.01);
+    EXPECT_FALSE(watcher.isFileDragActive()) << lateBy;
+    EXPECT_EQ(scheduler_.pendingCount(), lateBy == 0 ? 1u : 0u) << lateBy;
+    source_.laterTypes = fileList.types;
+    scheduler_.advance(DragWatcher::typeListGraceSeconds);
+    EXPECT_EQ(watcher.isFileDragActive(), lateBy == 0) << lateBy;
+    watcher.stop();
   }
 }
 

@@ -120,6 +120,24 @@ TEST_F(DragWatcherX11Test, ATextDragIsNoFileDrag) {
   EXPECT_TRUE(dragLines().isEmpty());
 }
 
+// A Qt drag of one custom type publishes no type list: held past every ask for
+// one, it stays no file drag.
+TEST_F(DragWatcherX11Test, ADragOfOneCustomTypeIsNoFileDrag) {
+  {
+    test::DragSourceProcess custom({"custom"});
+    const std::int64_t count = source_->changeCount();
+    custom.pressAndMove();
+    ASSERT_TRUE(test::runEventsUntil([&] { return source_->changeCount() > count; }));
+    const QDeadlineTimer asked(static_cast<qint64>(
+        1000 * DragWatcher::typeListGraceSeconds * (DragWatcher::typeListAttempts + 2)));
+    test::runEventsUntil([&] { return asked.hasExpired(); });
+    custom.release();
+    EXPECT_TRUE(custom.dropAction() >= 0);
+  }
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_TRUE(dragLines().isEmpty());
+}
+
 TEST_F(DragWatcherX11Test, APressAndReleaseWithoutMovingIsNoDrag) {
   {
     test::DragSourceProcess files(twoFiles());

@@ -207,15 +207,92 @@ TEST_F(NotchPanelX11Test, ThePhasesRegionFollowsThePhase) {
   EXPECT_NE(panel_->inputRegion(), armed);
 }
 
-TEST_F(NotchPanelX11Test, WithoutACompositorARestingPillStaysUnmapped) {
+// Another program's ordinary window (xmessage, not override-redirect) mapped at
+// `rect`; ended with the object.
+class OtherProgramWindow {
+ public:
+  explicit OtherProgramWindow(const QRect& rect) {
+    process_.start("xmessage", {"-geometry", QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height())
+                                                 .arg(rect.x()).arg(rect.y()),
+                                "covering the notch"});
+    EXPECT_TRUE(test::runEventsUntil([&] { return viewable(); }, 60000));
+  }
+  ~OtherProgramWindow() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+ private:
+  // Asked without expecting success: xwininfo fails until the window exists.
+  static bool viewable() {
+    QProcess info;
+    info.start("xwininfo", {"-name", "xmessage"});
+    info.waitForFinished(60000);
+    return QString::fromUtf8(info.readAllStandardOutput()).contains("IsViewable");
+  }
+
+  QProcess process_;
+};
+
+// Rests the panel at the zone as a resting pill does: near-clear catcher, idle.
+void restAtZone(NotchPanel& panel, const NotchGeometry& geometry) {
+  panel.applyFrame(geometry.zone(), CatcherShape{geometry.catcherFrame(geometry.zone()),
+                                                 geometry.catcherCornerRadius(), CatcherShape::Corners::all});
+  panel.setCatcherOpacity(0.02);
+  panel.orderFront();
+}
+
+// Without a compositor the resting pill's window stays unmapped (its near-clear
+// catcher would show black), and an input-only window takes its hover and left
+// presses instead, also under a window another program maps later; once the phase
+// leaves idle the panel shows and the stand-in goes.
+TEST_F(NotchPanelX11Test, WithoutACompositorARestingPillIsUnmappedButTakesHoverAndClicks) {
   ASSERT_FALSE(panel_->hasCompositor());
   present(geometry_.expandedFrame());
-  panel_->applyFrame(geometry_.zone(), CatcherShape{geometry_.catcherFrame(geometry_.zone()),
-                                                    geometry_.catcherCornerRadius(), CatcherShape::Corners::all});
-  panel_->setCatcherOpacity(0.02);
-  panel_->orderFront();
+  restAtZone(*panel_, geometry_);
   ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsUnMapped"); }));
   EXPECT_FALSE(panel_->isVisible());
+  ASSERT_TRUE(panel_->hasInputStandIn());
+  screenshot("resting-pill-without-compositor", panel_->geometry().adjusted(-20, 0, 20, 20));
+
+  const QPoint pill = catcherOnScreen().center();
+  moveTo(pill);
+  ASSERT_TRUE(test::runEventsUntil([&] { return hovers_ == std::vector<bool>{true}; }));
+  xdotool({"click", "1"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return mouseDowns_ == 1; }));
+  moveTo(pill + QPoint(0, 200));
+  ASSERT_TRUE(test::runEventsUntil([&] { return hovers_ == std::vector<bool>{true, false}; }));
+  EXPECT_EQ(underneath_->presses, 0);
+
+  const OtherProgramWindow cover(QRect(pill.x() - 200, 0, 400, 120));
+  moveTo(pill);
+  ASSERT_TRUE(test::runEventsUntil([&] { return hovers_ == std::vector<bool>{true, false, true}; }));
+  xdotool({"click", "1"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return mouseDowns_ == 2; }));
+
+  model_->setPhase(NotchPhase::peek());
+  ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsViewable"); }));
+  EXPECT_FALSE(panel_->hasInputStandIn());
+  model_->setPhase(NotchPhase::idle());
+  restAtZone(*panel_, geometry_);
+  ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsUnMapped"); }));
+  EXPECT_TRUE(panel_->hasInputStandIn());
+  panel_->orderOut();
+  EXPECT_FALSE(panel_->hasInputStandIn());
+}
+
+// A window another program maps over the shown panel goes below it: clicks on the
+// panel's region still reach the panel, and the focus stays where it was.
+TEST_F(NotchPanelX11Test, APanelStaysAboveWindowsMappedLater) {
+  model_->setPhase(NotchPhase::armed());
+  present(geometry_.expandedFrame());
+  const QPoint inside = catcherOnScreen().center();
+  const OtherProgramWindow cover(QRect(inside.x() - 200, 0, 400, 120));
+  screenshot("panel-above-a-later-window", panel_->geometry().adjusted(-60, 0, 60, 60));
+  moveTo(inside);
+  xdotool({"click", "1"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return mouseDowns_ == 1; }));
+  EXPECT_EQ(focusedWindow(), underneath_->winId());
 }
 
 TEST_F(NotchPanelX11Test, UnderACompositorANearlyClearCatcherShowsTheWindowBelow) {
