@@ -48,7 +48,7 @@
 #include "app/core/ScreenshotOffer.h"
 #include "app/core/SettingsEffects.h"
 #include "app/core/Task.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 
 namespace velquin {
 

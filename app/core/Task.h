@@ -42,7 +42,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 
 namespace velquin {
 

@@ -41,7 +41,7 @@
 #include "app/notch/PanelPort.h"
 #include "app/notch/PipelineTypes.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "library/notch/NotchGeometry.h"
 
 namespace velquin {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platform/DesktopServices.h"
 
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 
 namespace velquin {
 

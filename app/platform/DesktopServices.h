@@ -10,7 +10,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 
 namespace velquin {
 

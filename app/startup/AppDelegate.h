@@ -34,7 +34,7 @@
 
 #include "app/core/Logger.h"
 #include "app/notch/NotchController.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/startup/LaunchSteps.h"
 
 namespace velquin {

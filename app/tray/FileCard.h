@@ -32,7 +32,7 @@
 #include <optional>
 
 #include "app/platform/MotionPreference.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/tray/DragStarter.h"
 #include "app/tray/FlightLaunch.h"
 #include "app/tray/FlightOverlay.h"

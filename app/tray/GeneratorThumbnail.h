@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/tray/ThumbnailGenerator.h"
 
 namespace velquin {

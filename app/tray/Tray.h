@@ -50,7 +50,7 @@
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/tray/ThumbnailGenerator.h"
 #include "library/tray/TrayEntry.h"
 #include "library/tray/TrayList.h"

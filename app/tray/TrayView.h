@@ -20,7 +20,7 @@
 
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/tray/DragStarter.h"
 #include "app/tray/Tray.h"
 #include "library/tray/Uuid.h"

@@ -12,7 +12,7 @@
 
 #include "app/core/LogCategories.h"
 #include "app/core/SettingsStore.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/updates/AppImageInstaller.h"
 #include "app/updates/FeedFetch.h"
 #include "app/updates/UpdatePrompt.h"

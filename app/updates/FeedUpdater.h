@@ -33,7 +33,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/updates/FeedConfiguration.h"
 #include "app/updates/UpdateFeed.h"
 #include "app/updates/UpdaterBackend.h"

@@ -37,7 +37,7 @@
 #include "app/core/SettingsStore.h"
 #include "app/core/Task.h"
 #include "app/platform/LoginItemService.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/welcome/FolderAccess.h"
 
 namespace velquin {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/platform/ClipboardWriter.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/platform/linux/DragWatcher.h"
 #include "app/platform/linux/InotifyScreenshotSource.h"
 #include "app/platform/linux/X11ClipboardPort.h"

@@ -16,7 +16,7 @@
 #include "app/notch/PipelineClosures.h"
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/review/ReviewModel.h"
 #include "app/tray/ThumbnailGenerator.h"
 #include "app/tray/Tray.h"

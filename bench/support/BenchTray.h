@@ -18,7 +18,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/DragStarter.h"
 #include "app/tray/ThumbnailGenerator.h"
 #include "app/tray/Tray.h"

@@ -17,7 +17,7 @@
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/tray/ThumbnailGenerator.h"
 #include "app/tray/Tray.h"
 #include "bench/support/GuiBenchmarkMain.h"

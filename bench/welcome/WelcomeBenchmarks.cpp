@@ -20,7 +20,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/platform/linux/NotificationPermissionProbe.h"
 #include "app/welcome/WelcomeModel.h"
 #include "bench/support/GuiBenchmarkMain.h"

@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "app/notch/DesktopPorts.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/platform/linux/DragEventSource.h"
 
 namespace velquin {

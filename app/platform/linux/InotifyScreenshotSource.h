@@ -23,7 +23,7 @@
 #include <set>
 
 #include "app/core/ScreenshotFileSource.h"
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 #include "app/platform/linux/ScreenshotFolders.h"
 
 namespace velquin {

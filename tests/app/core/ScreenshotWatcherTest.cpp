@@ -13,7 +13,7 @@
 #include "app/core/Logger.h"
 #include "app/core/MemoryClipboardPort.h"
 #include "app/core/ScreenshotWatcher.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "support/CoreTestSupport.h"
 
 namespace velquin {

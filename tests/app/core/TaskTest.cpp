@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/core/Task.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "support/CoreTestSupport.h"
 
 namespace velquin {

@@ -10,7 +10,7 @@
 #include "app/core/ShellTexts.h"
 #include "app/notch/ErrorDescription.h"
 #include "app/notch/PipelineClosures.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "library/office/ZipError.h"
 #include "library/redaction/FileError.h"
 #include "support/ZoneWorld.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menu/MenuContent.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/startup/ForwardedCommands.h"
 #include "app/updates/FeedUpdater.h"
 #include "app/updates/UpdateController.h"

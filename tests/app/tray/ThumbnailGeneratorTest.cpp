@@ -14,7 +14,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileIcon.h"
 #include "app/platform/FileRevealer.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/TextThumbnail.h"
 #include "app/tray/ThumbnailGenerator.h"
 #include "app/tray/Tray.h"

@@ -11,7 +11,7 @@
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/Tray.h"
 #include "tests/app/support/FakeDBusService.h"
 #include "tests/app/support/FakeXdgOpen.h"

@@ -12,7 +12,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileIcon.h"
 #include "app/platform/FileRevealer.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/Tray.h"
 #include "tests/app/support/QtTestApplication.h"
 #include "tests/app/support/ScriptedThumbnailGenerator.h"

@@ -16,7 +16,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/theme/ElidedText.h"
 #include "app/theme/GlyphButton.h"
 #include "app/theme/PillButton.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "app/core/SettingsStore.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/updates/UpdateController.h"
 #include "app/updates/UpdateTexts.h"
 #include "support/LogCapture.h"

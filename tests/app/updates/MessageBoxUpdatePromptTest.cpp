@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/updates/FeedUpdater.h"
 #include "app/updates/UpdateController.h"
 #include "app/updates/UpdatePrompt.h"

@@ -7,7 +7,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/DragStarter.h"
 #include "app/tray/EntryView.h"
 #include "app/tray/ThumbnailGenerator.h"

@@ -31,7 +31,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/theme/PillButton.h"
 #include "app/theme/Theme.h"
 #include "app/tray/EntryView.h"

@@ -35,7 +35,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/SettingsStore.h"
 #include "app/platform/LoginItemService.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/platform/linux/NotificationPermissionProbe.h"
 #include "app/welcome/FolderAccess.h"
 #include "app/welcome/Sample.h"

@@ -25,7 +25,7 @@
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/MotionPreference.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/Tray.h"
 #include "library/tray/AppFolder.h"
 #include "tests/app/support/QtTestApplication.h"

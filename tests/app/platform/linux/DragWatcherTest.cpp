@@ -5,7 +5,7 @@
 
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/platform/linux/DragWatcher.h"
 #include "tests/app/support/QtTestApplication.h"
 

@@ -17,7 +17,7 @@
 
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/platform/linux/DragWatcher.h"
 #include "app/platform/linux/X11DragEventSource.h"
 #include "support/DragSourceProcess.h"

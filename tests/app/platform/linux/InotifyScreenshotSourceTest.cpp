@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "app/platform/linux/InotifyScreenshotSource.h"
 #include "tests/app/support/QtTestApplication.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "app/welcome/Sample.h"
 #include "app/welcome/WelcomeModel.h"
 #include "tests/app/core/support/CoreTestSupport.h"

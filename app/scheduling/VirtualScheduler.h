@@ -11,8 +11,8 @@
 #include <atomic>
 #include <optional>
 
-#include "app/platform/Scheduler.h"
-#include "app/platform/TaskQueue.h"
+#include "app/scheduling/Scheduler.h"
+#include "app/scheduling/TaskQueue.h"
 
 namespace velquin {
 

@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "app/platform/Scheduler.h"
-#include "app/platform/TaskQueue.h"
+#include "app/scheduling/Scheduler.h"
+#include "app/scheduling/TaskQueue.h"
 
 class QSocketNotifier;
 

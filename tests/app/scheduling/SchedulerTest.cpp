@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/SystemScheduler.h"
-#include "app/platform/TaskQueue.h"
-#include "app/platform/VirtualScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
+#include "app/scheduling/TaskQueue.h"
+#include "app/scheduling/VirtualScheduler.h"
 #include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {

@@ -20,7 +20,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/platform/Scheduler.h"
+#include "app/scheduling/Scheduler.h"
 
 namespace velquin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/platform/SystemScheduler.h"
+#include "app/scheduling/SystemScheduler.h"
 
 #include <QSocketNotifier>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/platform/TaskQueue.h"
+#include "app/scheduling/TaskQueue.h"
 
 #include <QObject>
 
