@@ -27,7 +27,7 @@
 #include "app/core/PrivateFolders.h"
 #include "app/menu/MenuContent.h"
 #include "app/platform/DesktopServices.h"
-#include "app/platform/linux/SingleInstance.h"
+#include "app/linux/SingleInstance.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/startup/AppDelegate.h"
 #include "app/startup/DesktopLaunchSteps.h"

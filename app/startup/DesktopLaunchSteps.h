@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/startup/LaunchSteps.h"
-#include "app/platform/linux/NotchDesktop.h"
+#include "app/linux/NotchDesktop.h"
 
 namespace GlobalShortcuts {
 class X11Shortcuts;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/platform/DesktopServices.h"
-#include "app/platform/linux/NotificationPermissionProbe.h"
+#include "app/linux/NotificationPermissionProbe.h"
 #include "app/settings/BringWindowToFront.h"
 #include "app/welcome/Sample.h"
 #include "app/welcome/WelcomeTexts.h"

@@ -18,10 +18,10 @@
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/scheduling/SystemScheduler.h"
-#include "app/platform/linux/DragWatcher.h"
-#include "app/platform/linux/InotifyScreenshotSource.h"
-#include "app/platform/linux/X11ClipboardPort.h"
-#include "app/platform/linux/X11DragEventSource.h"
+#include "app/linux/DragWatcher.h"
+#include "app/linux/InotifyScreenshotSource.h"
+#include "app/linux/X11ClipboardPort.h"
+#include "app/linux/X11DragEventSource.h"
 #include "bench/support/GuiBenchmarkMain.h"
 
 namespace velquin {

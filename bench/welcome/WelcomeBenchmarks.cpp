@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/scheduling/SystemScheduler.h"
-#include "app/platform/linux/NotificationPermissionProbe.h"
+#include "app/linux/NotificationPermissionProbe.h"
 #include "app/welcome/WelcomeModel.h"
 #include "bench/support/GuiBenchmarkMain.h"
 #include "tests/app/support/PrivateSessionBus.h"

@@ -36,7 +36,7 @@
 #include "app/core/SettingsStore.h"
 #include "app/platform/LoginItemService.h"
 #include "app/scheduling/SystemScheduler.h"
-#include "app/platform/linux/NotificationPermissionProbe.h"
+#include "app/linux/NotificationPermissionProbe.h"
 #include "app/welcome/FolderAccess.h"
 #include "app/welcome/Sample.h"
 #include "app/welcome/StepRow.h"

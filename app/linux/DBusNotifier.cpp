@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/linux/DBusNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/Banners.h"
+
+namespace velquin {
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
+
+QDBusMessage call(const QString& method, const QList<QVariant>& arguments = {}) {
+  QDBusMessage message = QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+  message.setArguments(arguments);
+  return message;
+}
+
+}  // namespace
+
+DBusNotifier::DBusNotifier(FileRevealer& revealer, std::function<void()> installOrCheckForUpdates,
+                           QObject* parent)
+    : QObject(parent), revealer_(revealer), installOrCheckForUpdates_(std::move(installOrCheckForUpdates)) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  connected_ = bus.isConnected();
+  if (!connected_) return;
+  bus.connect(service, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
+              SLOT(onActionInvoked(uint, QString)));
+  bus.connect(service, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
+              SLOT(onNotificationClosed(uint, uint)));
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* self) {
+    self->deleteLater();
+    QDBusPendingReply<QStringList> reply = *self;
+    bodyMarkup_ = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+    std::vector<Pending> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const Pending& banner : waiting) send(banner);
+  });
+}
+
+QString DBusNotifier::escapedBody(const QString& body) {
+  QString escaped;
+  escaped.reserve(body.size());
+  for (QChar c : body) {
+    if (c == u'&') escaped += QStringLiteral("&amp;");
+    else if (c == u'<') escaped += QStringLiteral("&lt;");
+    else if (c == u'>') escaped += QStringLiteral("&gt;");
+    else escaped += c;
+  }
+  return escaped;
+}
+
+void DBusNotifier::postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) {
+  const std::optional<Banners::Banner> banner = Banners::redacted(entries, batchTitle);
+  if (!banner) return;
+  post({banner->title, banner->body, banner->userInfo, std::nullopt});
+}
+
+void DBusNotifier::postUpdateAvailable(const QString& version, bool readyToInstall) {
+  closeUpdateBanner();
+  const Banners::Banner banner = Banners::updateAvailable(version, readyToInstall);
+  post({banner.title, banner.body, banner.userInfo, ++updateGeneration_});
+}
+
+void DBusNotifier::clearUpdateNotice() { closeUpdateBanner(); }
+
+void DBusNotifier::closeUpdateBanner() {
+  // An update banner whose id has not arrived yet is closed when it arrives.
+  ++updateGeneration_;
+  if (updateId_) closeNotification(*updateId_);
+  updateId_.reset();
+}
+
+void DBusNotifier::authorizationStatus(std::function<void(AuthorizationStatus)> done) {
+  if (probe_) {
+    probe_(std::move(done));
+    return;
+  }
+  QMetaObject::invokeMethod(this, [done = std::move(done)] { done(AuthorizationStatus::notDetermined); },
+                            Qt::QueuedConnection);
+}
+
+void DBusNotifier::post(Pending banner) {
+  if (!connected_) return;
+  if (!bodyMarkup_) {
+    waiting_.push_back(std::move(banner));
+    return;
+  }
+  send(banner);
+}
+
+void DBusNotifier::send(const Pending& banner) {
+  const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("velquin")},
+                          {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
+  const QString body = *bodyMarkup_ ? escapedBody(banner.body) : banner.body;
+  const QDBusMessage message =
+      call(QStringLiteral("Notify"),
+           {QStringLiteral("Velquin"), QVariant::fromValue<uint>(0), QStringLiteral("velquin"), banner.title,
+            body, QStringList{QStringLiteral("default"), QStringLiteral("Show")}, hints,
+            QVariant::fromValue<int>(-1)});
+  ++outstandingReplies_;
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, banner](QDBusPendingCallWatcher* self) {
+    self->deleteLater();
+    QDBusPendingReply<uint> reply = *self;
+    const bool known = !reply.isError();
+    const uint id = known ? reply.value() : 0;
+    const bool clickedEarly = known && earlyClicks_.erase(id) > 0;
+    if (--outstandingReplies_ == 0) earlyClicks_.clear();
+    if (!known) return;
+    if (banner.updateGeneration) {
+      if (*banner.updateGeneration != updateGeneration_) {
+        closeNotification(id);
+        return;
+      }
+      updateId_ = id;
+    }
+    shown_[id] = banner.userInfo;
+    if (clickedEarly) carryOut(banner.userInfo);
+  });
+}
+
+void DBusNotifier::closeNotification(uint id) {
+  shown_.erase(id);
+  QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("CloseNotification"), {QVariant::fromValue(id)}));
+}
+
+void DBusNotifier::onActionInvoked(uint id, const QString&) {
+  const auto found = shown_.find(id);
+  if (found != shown_.end()) {
+    carryOut(found->second);
+  } else if (outstandingReplies_ > 0) {
+    earlyClicks_.insert(id);
+  }
+}
+
+void DBusNotifier::carryOut(const QVariantMap& userInfo) {
+  const Banners::ClickAction action = Banners::clickAction(userInfo);
+  if (action.installUpdate) {
+    if (installOrCheckForUpdates_) installOrCheckForUpdates_();
+    return;
+  }
+  std::vector<std::filesystem::path> existing;
+  for (const QString& path : action.pathsToReveal) {
+    std::filesystem::path file(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) existing.push_back(std::move(file));
+  }
+  if (!existing.empty()) revealer_.reveal(existing);
+}
+
+void DBusNotifier::onNotificationClosed(uint id, uint) {
+  shown_.erase(id);
+  if (updateId_ == id) updateId_.reset();
+}
+
+}  // namespace velquin

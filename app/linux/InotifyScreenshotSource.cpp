@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/linux/InotifyScreenshotSource.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <system_error>
+
+#include "app/platform/PathText.h"
+
+namespace velquin {
+namespace {
+
+constexpr double stableSeconds = 0.2;
+constexpr double giveUpSeconds = 10.0;
+// File times come from the kernel's coarse clock, which lags the precise clock
+// that `since` is read from by up to a few timer ticks.
+constexpr Seconds fileClockLag{0.05};
+constexpr std::uint32_t fileEvents = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY;
+
+bool hasImageExtension(const std::filesystem::path& file) {
+  const QString extension = pathText(file.extension()).toLower();
+  return extension == QLatin1String(".png") || extension == QLatin1String(".jpg") ||
+         extension == QLatin1String(".jpeg");
+}
+
+bool isComplete(const std::filesystem::path& file) {
+  QFile in(pathText(file));
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  if (pathText(file.extension()).toLower() == QLatin1String(".png")) {
+    // The last chunk: length 0, "IEND", CRC.
+    if (in.size() < 12 || !in.seek(in.size() - 12)) return false;
+    return in.read(8) == QByteArray("\0\0\0\0IEND", 8);
+  }
+  return !QImage::fromData(in.readAll(), "JPEG").isNull();
+}
+
+// Birth time where the file system keeps one, else the modification time.
+std::optional<Date> creationDate(const std::filesystem::path& file) {
+  struct statx info {};
+  if (statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
+  const statx_timestamp stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+  return Date(Seconds(static_cast<double>(stamp.tv_sec) + stamp.tv_nsec / 1e9));
+}
+
+}  // namespace
+
+InotifyScreenshotSource::InotifyScreenshotSource(Scheduler& scheduler, QObject* parent)
+    : QObject(parent), scheduler_(scheduler) {}
+
+InotifyScreenshotSource::~InotifyScreenshotSource() { stop(); }
+
+void InotifyScreenshotSource::start(Date since, AddedPaths added) {
+  stop();
+  since_ = since;
+  added_ = std::move(added);
+  folders_ = ScreenshotFolders::current();
+  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
+  watchFolders();
+  started_ = true;
+}
+
+void InotifyScreenshotSource::stop() {
+  started_ = false;
+  notifier_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  watches_.clear();
+  for (auto& [path, candidate] : candidates_) candidate.check.cancel();
+  candidates_.clear();
+  reported_.clear();
+  added_ = nullptr;
+}
+
+void InotifyScreenshotSource::watchFolders() {
+  std::set<std::filesystem::path> watched;
+  for (const auto& [descriptor, folder] : watches_) watched.insert(folder);
+  auto watch = [&](const std::filesystem::path& folder, std::uint32_t events) {
+    if (watched.contains(folder)) return false;
+    const int descriptor = inotify_add_watch(fd_, folder.c_str(), events | IN_ONLYDIR);
+    if (descriptor < 0) return false;
+    watches_[descriptor] = folder;
+    watched.insert(folder);
+    return true;
+  };
+  // A folder's own watch comes first: a parent that is itself a screenshot folder
+  // needs the file events too.
+  for (const ScreenshotFolder& folder : folders_.folders) {
+    if (watch(folder.path, fileEvents) && started_) scanFolder(folder);
+  }
+  // The parents tell when a missing folder appears.
+  for (const ScreenshotFolder& folder : folders_.folders) {
+    watch(folder.path.parent_path(), IN_CREATE | IN_MOVED_TO);
+  }
+}
+
+void InotifyScreenshotSource::readEvents() {
+  alignas(inotify_event) std::array<char, 16384> buffer;
+  bool newFolder = false;
+  while (true) {
+    const ssize_t length = ::read(fd_, buffer.data(), buffer.size());
+    if (length <= 0) break;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      const auto folder = watches_.find(event->wd);
+      if (folder == watches_.end() || event->len == 0) continue;
+      const std::filesystem::path path = folder->second / event->name;
+      if (event->mask & IN_ISDIR) {
+        newFolder = true;
+        continue;
+      }
+      for (const ScreenshotFolder& target : folders_.folders) {
+        if (target.path == folder->second) consider(path, target.isScreenshotsFolder);
+      }
+    }
+  }
+  if (newFolder) watchFolders();
+}
+
+void InotifyScreenshotSource::scanFolder(const ScreenshotFolder& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path, error)) {
+    if (entry.is_regular_file(error)) consider(entry.path(), folder.isScreenshotsFolder);
+  }
+}
+
+void InotifyScreenshotSource::consider(const std::filesystem::path& file, bool inScreenshotsFolder) {
+  if (reported_.contains(file) || !hasImageExtension(file)) return;
+  if (!inScreenshotsFolder && !ScreenshotNames::matches(pathText(file.filename()), folders_.rules)) return;
+  const auto [found, added] = candidates_.try_emplace(file);
+  if (!added) return;
+  found->second.firstSeen = scheduler_.now();
+  found->second.stableSince = scheduler_.now();
+  std::error_code error;
+  found->second.size = std::filesystem::file_size(file, error);
+  found->second.check = scheduler_.after(stableSeconds, this, [this, file] { checkCandidate(file); });
+}
+
+void InotifyScreenshotSource::checkCandidate(const std::filesystem::path& file) {
+  const auto found = candidates_.find(file);
+  if (found == candidates_.end()) return;
+  Candidate& candidate = found->second;
+  const double now = scheduler_.now();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error) {
+    candidates_.erase(found);
+    return;
+  }
+  if (size != candidate.size) {
+    candidate.size = size;
+    candidate.stableSince = now;
+  } else if (now - candidate.stableSince >= stableSeconds - 1e-9 && isComplete(file)) {
+    const std::optional<Date> created = creationDate(file);
+    candidates_.erase(found);
+    if (!created || *created + fileClockLag < since_) return;
+    reported_.insert(file);
+    if (added_) added_({file});
+    return;
+  } else if (now - candidate.stableSince >= giveUpSeconds) {
+    candidates_.erase(found);
+    return;
+  }
+  candidate.check = scheduler_.after(stableSeconds, this, [this, file] { checkCandidate(file); });
+}
+
+}  // namespace velquin

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The drag selection as the X server reports it, on a private xcb connection.
+//
+// XFixes tells of every SetSelectionOwner of XdndSelection on the root window; the
+// connection is read through a QSocketNotifier on the GUI thread. A new owner is
+// this program's own when its id lies in the id range of the program's Qt
+// connection. The owner's XdndTypeList is read when the change arrives. Without
+// an X display or XFixes, the source reports nothing and no button is held.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "app/linux/DragEventSource.h"
+#include "app/linux/XcbConnection.h"
+
+namespace velquin {
+
+class X11DragEventSource final : public QObject, public DragEventSource {
+ public:
+  explicit X11DragEventSource(QObject* parent = nullptr);
+  ~X11DragEventSource() override;
+
+  bool isAvailable() const { return xfixesEvent_ != 0; }
+
+  void start(Changed changed) override;
+  void stop() override;
+  std::int64_t changeCount() const override { return count_; }
+  bool leftButtonHeld() const override;
+  std::optional<QStringList> ownerTypes() const override;
+
+ private:
+  void readEvents();
+  std::optional<QStringList> typeList(xcb_window_t owner) const;
+
+  XcbConnection x_;
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+  xcb_atom_t selection_ = 0;
+  xcb_atom_t typeListAtom_ = 0;
+  std::uint8_t xfixesEvent_ = 0;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  Changed changed_;
+  std::int64_t count_ = 0;
+};
+
+}  // namespace velquin

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What keeps a notch panel reachable on any X server, on a private X connection:
+// an input-only window that stands in for the panel while it cannot be shown,
+// and a watch that keeps the panel's windows above ordinary windows.
+//
+// standAt(rects) places an input-only, override-redirect window (nothing drawn,
+// so nothing shows with or without a compositor) over the rectangles (root
+// coordinates, device pixels), takes the pointer's entering and leaving
+// (onHover) and left presses (onPress) there, maps it and raises it; release()
+// unmaps it, and no callback runs for what the server reported before. A second
+// standAt() moves it.
+//
+// keepAbove(window) names the panel's window. Whenever another client maps an
+// ordinary (not override-redirect) top-level window, the panel's window and the
+// stand-in are raised above it: configure requests only, so the keyboard focus
+// stays where it is. The program's own windows (ids of Qt's connection) never
+// cause a raise, so its menus and tooltips keep their place.
+//
+// Without an X display nothing happens and isAvailable() is false. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/linux/XcbConnection.h"
+
+namespace velquin {
+
+class X11PanelStandIn final : public QObject {
+ public:
+  explicit X11PanelStandIn(QObject* parent = nullptr);
+  ~X11PanelStandIn() override;
+
+  bool isAvailable() const { return window_ != XCB_WINDOW_NONE; }
+  bool isStanding() const { return standing_; }
+
+  void standAt(const std::vector<QRect>& rects);
+  void release();
+  void keepAbove(xcb_window_t window);
+
+  std::function<void(bool)> onHover;
+  std::function<void()> onPress;
+
+ private:
+  void readEvents();
+  void raise();
+
+  XcbConnection x_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  xcb_window_t kept_ = XCB_WINDOW_NONE;
+  bool standing_ = false;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace velquin

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/scheduling/SystemScheduler.h"
+#include "app/linux/InotifyScreenshotSource.h"
+#include "tests/app/support/QtTestApplication.h"
+
+namespace velquin {
+namespace {
+
+QByteArray pngBytes() {
+  QImage image(96, 64, QImage::Format_RGB32);
+  image.fill(QColor(51, 102, 170));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(mode)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A home of the test's own (in the build tree, whose file system keeps birth
+// times) with XDG Pictures in user-dirs.dirs, and a running source.
+class InotifyScreenshotSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ensureGuiApplication();
+    ASSERT_TRUE(home_.isValid());
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) saved_.emplace_back(name, qgetenv(name));
+    qputenv("HOME", QFile::encodeName(home_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(".config")));
+    QDir(home_.path()).mkpath(".config");
+    writeFile(home_.filePath(".config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+    QDir(home_.path()).mkpath("Pictures");
+    scheduler_ = std::make_unique<SystemScheduler>();
+    source_ = std::make_unique<InotifyScreenshotSource>(*scheduler_);
+  }
+  void TearDown() override {
+    source_.reset();
+    for (const auto& [name, value] : saved_) qputenv(name, value);
+  }
+
+  QString path(const QString& relative) const { return home_.filePath(relative); }
+
+  void start() {
+    source_->start(currentDate(), [this](const std::vector<std::filesystem::path>& paths) {
+      for (const auto& file : paths) reported_ << QFile::decodeName(file.c_str());
+    });
+  }
+
+  // Writes a complete screenshot as `marker` and waits for its report: every
+  // event before it has been looked at by then.
+  void expectOnlyAfterMarker(const QString& marker, const QStringList& expected) {
+    writeFile(marker, pngBytes());
+    ASSERT_TRUE(test::runEventsUntil([&] { return reported_.contains(marker); }));
+    QStringList all = expected;
+    all << marker;
+    EXPECT_EQ(reported_, all);
+  }
+
+  QTemporaryDir home_{QStringLiteral(VELQUIN_BUILD_DIR "/inotify-home-XXXXXX")};
+  std::vector<std::pair<const char*, QByteArray>> saved_;
+  std::unique_ptr<SystemScheduler> scheduler_;
+  std::unique_ptr<InotifyScreenshotSource> source_;
+  QStringList reported_;
+};
+
+TEST_F(InotifyScreenshotSourceTest, AScreenshotWrittenInTwoChunksIsReportedOnceWhenComplete) {
+  QDir(path("Pictures")).mkdir("Screenshots");
+  start();
+  const QString shot = path("Pictures/Screenshots/Screenshot from 2024-05-01 12-34-56.png");
+  const QByteArray bytes = pngBytes();
+  writeFile(shot, bytes.left(bytes.size() / 2));
+  bool secondWritten = false;
+  QTimer::singleShot(300, [&] {
+    writeFile(shot, bytes.mid(bytes.size() / 2), QIODevice::Append);
+    secondWritten = true;
+  });
+  ASSERT_TRUE(test::runEventsUntil([&] { return !reported_.isEmpty(); }));
+  EXPECT_TRUE(secondWritten);
+  expectOnlyAfterMarker(path("Pictures/Screenshots/Screenshot from 2024-05-01 12-35-00.png"), {shot});
+}
+
+TEST_F(InotifyScreenshotSourceTest, NamesDecideInPicturesAndFilesFromBeforeTheStartAreNotReported) {
+  const QString earlier = path("Pictures/Screenshot from 2024-04-30 08-00-00.png");
+  writeFile(earlier, pngBytes());
+  // Older than the start by more than file times may lag the clock.
+  const Date written = currentDate();
+  ASSERT_TRUE(test::runEventsUntil([&] { return currentDate() - written > Seconds(0.2); }));
+  start();
+  writeFile(path("Pictures/holiday.png"), pngBytes());
+  writeFile(path("Pictures/Screenshot_20240501_123456.txt"), "text");
+  writeFile(earlier, "", QIODevice::Append);
+  const QString kde = path("Pictures/Screenshot_20240501_123456.png");
+  writeFile(kde, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return reported_.contains(kde); }));
+  expectOnlyAfterMarker(path("Pictures/Screenshot from 2024-05-01 12-35-00.png"), {kde});
+}
+
+TEST_F(InotifyScreenshotSourceTest, AnIncompleteImageIsNotReported) {
+  start();
+  const QByteArray bytes = pngBytes();
+  writeFile(path("Pictures/Screenshot_20240501_000000.png"), bytes.left(bytes.size() - 12));
+  writeFile(path("Pictures/Screenshot_20240501_000001.jpg"), "\xff\xd8\xff\xe0 not a JPEG");
+  expectOnlyAfterMarker(path("Pictures/Screenshot_20240501_000002.png"), {});
+}
+
+TEST_F(InotifyScreenshotSourceTest, AScreenshotsFolderMadeAfterTheStartIsWatched) {
+  start();
+  ASSERT_TRUE(QDir(path("Pictures")).mkdir("Screenshots"));
+  const QString any = path("Pictures/Screenshots/any name.png");
+  writeFile(any, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return !reported_.isEmpty(); }));
+  EXPECT_EQ(reported_, QStringList{any});
+}
+
+TEST_F(InotifyScreenshotSourceTest, SpectaclesSaveFolderAndFileNameFormatAreUsed) {
+  QDir(home_.path()).mkpath("Shots");
+  writeFile(path(".config/spectaclerc"), "[General]\ndefaultSaveLocation=file://" +
+                                             QFile::encodeName(path("Shots")) +
+                                             "\n[Save]\nsaveFilenameFormat=Capture_%Y-%M-%D_%H%m%S\n");
+  start();
+  writeFile(path("Shots/other.png"), pngBytes());
+  const QString own = path("Shots/Capture_2024-05-01_123456.png");
+  writeFile(own, pngBytes());
+  const QString kde = path("Shots/Screenshot_20240501_123456.png");
+  writeFile(kde, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return reported_.size() == 2; })) << reported_.join(", ").toStdString();
+  // Both were written at once: their reports may come in either order.
+  QStringList both = reported_;
+  both.sort();
+  EXPECT_EQ(both, (QStringList{own, kde}));
+  reported_ = both;
+  expectOnlyAfterMarker(path("Shots/Screenshot_20240501_123457.png"), {own, kde});
+}
+
+TEST_F(InotifyScreenshotSourceTest, TheLocalisedDesktopAndXfcesConfiguredFolderAndTitleAreUsed) {
+  writeFile(path(".config/user-dirs.dirs"),
+            "XDG_PICTURES_DIR=\"$HOME/Immagini\"\nXDG_DESKTOP_DIR=\"$HOME/Scrivania\"\n");
+  for (const char* folder : {"Immagini", "Scrivania", "Catture", ".config/xfce4"}) {
+    QDir(home_.path()).mkpath(folder);
+  }
+  writeFile(path(".config/xfce4/xfce4-screenshooter"),
+            "[Preferences]\nscreenshot_dir=file://" + QFile::encodeName(path("Catture")) +
+                "\ntitle=Schermata\n");
+  start();
+  writeFile(path("Scrivania/holiday.png"), pngBytes());
+  writeFile(path("Catture/other.png"), pngBytes());
+  const QString stamp = path("Scrivania/2026-12-13_11-21-00.png");
+  writeFile(stamp, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return !reported_.isEmpty(); }));
+  const QString xfce = path("Catture/Schermata_2026-12-13_11-20-00.png");
+  writeFile(xfce, pngBytes());
+  ASSERT_TRUE(test::runEventsUntil([&] { return reported_.size() == 2; }));
+  expectOnlyAfterMarker(path("Immagini/Screenshot_2026-12-13_11-20-01.png"), {stamp, xfce});
+}
+
+}  // namespace
+}  // namespace velquin
