@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/ZipArchive.h"
 #include "support/PackageFiles.h"
@@ -204,6 +205,18 @@ TEST(OfficePackage, ValidateReportsInPassOrder) {
                 "xl/worksheets/_rels/sheet1.xml.rels points to missing xl/worksheets/gone.xml",
                 "xl/worksheets/_rels/sheet1.xml.rels points to missing xl/worksheets",
             }));
+}
+
+// A sheet of a million cells has more nodes than a tree may hold; it is still
+// well-formed, so a copy made of it validates.
+TEST(OfficePackage, PartLargerThanATreeMayHoldValidates) {
+  ScratchFolder folder;
+  auto package = OfficePackage::load(folder.zip("large.zip", workbookParts()));
+  std::string sheet = "<worksheet><sheetData>";
+  for (std::int64_t cell = 0; cell <= kMaxXmlTreeNodes; ++cell) sheet += "<c/>";
+  sheet += "</sheetData></worksheet>";
+  package.setPart("xl/worksheets/sheet1.xml", testing_support::bytesOf(sheet));
+  EXPECT_TRUE(package.validate().empty());
 }
 
 TEST(OfficePackage, BrokenRelsIsLeftAloneByRemoveAndReportedOnce) {
