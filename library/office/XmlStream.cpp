@@ -25,6 +25,10 @@ struct FreeBuffer {
   void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
 };
 
+struct FreeNode {
+  void operator()(xmlNode* node) const { xmlFreeNode(node); }
+};
+
 std::string_view text(const xmlChar* value) {
   return value == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(value));
 }
@@ -73,8 +77,10 @@ class Walk {
   // the scratch document; the reader ends on the element's last node.
   xmlNode* buildElement() {
     std::int64_t built = 0;
-    xmlNode* top = newElementHere(built);
-    if (xmlTextReaderIsEmptyElement(reader_) == 1) return top;
+    // Owned until it is whole, so a part that breaks off inside it frees what was built.
+    std::unique_ptr<xmlNode, FreeNode> owned(newElementHere(built));
+    xmlNode* const top = owned.get();
+    if (xmlTextReaderIsEmptyElement(reader_) == 1) return owned.release();
     xmlNode* parent = top;
     while (parent != nullptr) {
       if (!next()) throw AnalysisError::unreadable();
@@ -107,11 +113,11 @@ class Walk {
           break;
       }
       if (child != nullptr) {
-        count(built, 1);
         xmlAddChild(parent, child);
+        count(built, 1);
       }
     }
-    return top;
+    return owned.release();
   }
 
   void writeStartTag() {
