@@ -66,7 +66,9 @@ OfficePackage::NameSet relatedTargets(const OfficePackage& package, std::initial
 // returns false to leave it out. A worksheet that cannot be read is left as it is.
 template <typename Edit>
 void editWorksheets(OfficePackage& package, const std::map<std::string, std::set<std::string>>& removed, Edit edit) {
-  for (const auto& [source, ids] : removed) {
+  for (const auto& entry : removed) {
+    const std::string& source = entry.first;
+    const std::set<std::string>& ids = entry.second;
     if (!source.starts_with("xl/worksheets/")) continue;
     const auto* bytes = package.part(source);
     if (bytes == nullptr) continue;
