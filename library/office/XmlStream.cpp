@@ -253,7 +253,7 @@ class Walk {
         continue;
       }
       const xmlChar* prefix = xmlTextReaderConstPrefix(reader_);
-      // The "xml" prefix is bound by the XML specification and owned by the document.
+      // The "xml" prefix is bound by XML itself and owned by the document.
       xmlNs* ns = text(prefix) == "xml" ? xmlSearchNs(scratch_.get(), element, prefix)
                                         : sharedNamespace(prefix, xmlTextReaderConstNamespaceUri(reader_));
       xmlNewNsProp(element, ns, xmlTextReaderConstLocalName(reader_), value);
