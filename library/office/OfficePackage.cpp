@@ -3,11 +3,9 @@
 
 #include <algorithm>
 
-#include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
-#include "library/office/XmlStream.h"
 #include "library/office/ZipArchive.h"
 #include "library/office/ZipWriter.h"
 
@@ -217,27 +215,12 @@ std::map<std::string, std::set<std::string>> OfficePackage::removeParts(const Na
   return removed;
 }
 
-namespace {
-
-// Streamed, so a part too large to hold as a tree (a sheet of a million cells) is
-// still checked, within the stream budget.
-bool isWellFormed(std::string_view bytes) {
-  try {
-    XmlStream::walk(bytes, [](int, std::string_view) { return false; }, [](xmlNode*) { return true; });
-    return true;
-  } catch (const AnalysisError&) {
-    return false;
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> OfficePackage::validate() const {
   std::vector<std::string> problems;
   for (const std::string& name : order) {
     if (!isXmlPartName(name)) continue;
     const Bytes* bytes = part(name);
-    if (bytes == nullptr || !isWellFormed(asText(*bytes))) problems.push_back(name + " is not well-formed XML");
+    if (bytes == nullptr || !XmlDocument::isWellFormed(asText(*bytes))) problems.push_back(name + " is not well-formed XML");
   }
   for (const std::string& name : order) {
     if (!endsWith(name, ".rels")) continue;

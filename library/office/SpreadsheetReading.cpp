@@ -115,7 +115,8 @@ void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& 
       output);
 }
 
-SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings) {
+SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings,
+                    const std::function<void(const xmlNode* cell)>& onCell) {
   SheetText sheet;
   sheet.name = name;
   std::vector<QString> headers;
@@ -132,6 +133,7 @@ SheetText sheetText(std::string_view bytes, const QString& name, const std::vect
           const std::int64_t start = sheet.text.size();
           sheet.text.append(cellText(cell, sharedStrings));
           sheet.cells.push_back({start, static_cast<std::int64_t>(sheet.text.size())});
+          if (onCell) onCell(cell);
         }
       },
       [&](xmlNode* headerFooter) {

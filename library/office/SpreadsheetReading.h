@@ -70,7 +70,9 @@ QString headerFooterSource(const xmlNode* element);
 void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
                const std::function<void(xmlNode* headerFooter)>& onHeaderFooter, std::string* output = nullptr);
 
-// The text of a worksheet part. Throws AnalysisError::unreadable.
-SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings);
+// The text of a worksheet part; `onCell`, when given, sees each cell element read, in
+// the order of `cells`. Throws AnalysisError::unreadable.
+SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings,
+                    const std::function<void(const xmlNode* cell)>& onCell = {});
 
 }  // namespace velquin::Spreadsheet

@@ -71,6 +71,14 @@ struct FreeBuffer {
   void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
 };
 
+// Marks the parse of isWellFormed() as having met its root element.
+void noteElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                 const xmlChar**) {
+  *static_cast<bool*>(static_cast<xmlParserCtxt*>(context)->_private) = true;
+}
+
+void ignoreError(void*, xmlError*) {}
+
 bool hasDoctype(const xmlDoc* doc) {
   if (doc->intSubset != nullptr || doc->extSubset != nullptr) return true;
   for (const xmlNode* node = doc->children; node != nullptr; node = node->next) {
@@ -110,6 +118,24 @@ std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMo
     return std::nullopt;
   }
   return document;
+}
+
+bool XmlDocument::isWellFormed(std::string_view bytes) {
+  initializeXmlParser();
+  if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) return false;
+  std::unique_ptr<xmlParserCtxt, FreeParser> parser(xmlNewParserCtxt());
+  if (!parser || parser->sax == nullptr) return false;
+  bool sawElement = false;
+  *parser->sax = xmlSAXHandler{};
+  parser->sax->initialized = XML_SAX2_MAGIC;
+  parser->sax->internalSubset = refuseDoctype;
+  parser->sax->startElementNs = noteElement;
+  parser->sax->serror = ignoreError;
+  parser->_private = &sawElement;
+  xmlDoc* built = xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (built != nullptr) xmlFreeDoc(built);
+  return parser->wellFormed != 0 && sawElement;
 }
 
 xmlNode* XmlDocument::root() const { return xmlDocGetRootElement(doc_.get()); }

@@ -51,6 +51,11 @@ class XmlDocument {
   // root element, carry a DOCTYPE or exceed the tree budget.
   static std::optional<XmlDocument> parse(std::string_view bytes, XmlParseMode mode);
 
+  // Whether parse() would take `bytes` but for the node budget: the parser runs with
+  // no handler that builds anything, so a part of any size up to kMaxXmlPartBytes is
+  // checked in time linear in its bytes and in memory independent of them.
+  static bool isWellFormed(std::string_view bytes);
+
   XmlDocument(XmlDocument&&) noexcept = default;
   XmlDocument& operator=(XmlDocument&&) noexcept = default;
 

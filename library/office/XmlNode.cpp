@@ -121,6 +121,12 @@ void removeChildren(xmlNode* parent) {
   }
 }
 
+void setText(xmlNode* element, std::string_view text) {
+  removeChildren(element);
+  xmlAddChild(element, xmlNewDocTextLen(element->doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                        static_cast<int>(text.size())));
+}
+
 xmlNode* newElement(xmlNode* context, std::string_view name, std::string_view text) {
   const std::string elementName(name);
   xmlNode* element = xmlNewDocNode(context->doc, context->ns, toXml(elementName), nullptr);

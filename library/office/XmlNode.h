@@ -62,6 +62,9 @@ void detach(xmlNode* node);
 // Frees every child of `parent`.
 void removeChildren(xmlNode* parent);
 
+// Makes `text` the only child of `element`.
+void setText(xmlNode* element, std::string_view text);
+
 // A new element with this name in the namespace of `context` (the default namespace
 // when `context` has no prefix), holding `text` when it is not empty. The new element
 // is not yet linked anywhere; pass it to appendChild or insertBefore.

@@ -227,14 +227,17 @@ class Walk {
 
   // The namespace (prefix, URI) as a shared declaration no element carries: the
   // element is written with its prefix, the declaration stays where the part has it.
+  // The reader hands out prefixes and URIs from its dictionary, so each spelling has
+  // one address for the whole walk and the addresses serve as the key; two addresses
+  // of one spelling would only give two equal declarations.
   xmlNs* sharedNamespace(const xmlChar* prefix, const xmlChar* uri) {
     if (uri == nullptr) return nullptr;
-    std::pair<std::string, std::string> key{std::string(text(prefix)), std::string(text(uri))};
+    const std::pair<const xmlChar*, const xmlChar*> key{prefix, uri};
     auto found = namespaces_.find(key);
     if (found != namespaces_.end()) return found->second;
     xmlNs* ns = xmlNewNs(nullptr, uri, prefix);
     if (ns == nullptr) throw AnalysisError::unreadable();
-    namespaces_.emplace(std::move(key), ns);
+    namespaces_.emplace(key, ns);
     return ns;
   }
 
@@ -269,7 +272,7 @@ class Walk {
   xmlTextReader* reader_;
   std::string* output_;
   std::unique_ptr<xmlDoc, FreeDoc> scratch_;
-  std::map<std::pair<std::string, std::string>, xmlNs*> namespaces_;
+  std::map<std::pair<const xmlChar*, const xmlChar*>, xmlNs*> namespaces_;
   std::int64_t nodes_ = 0;
 };
 

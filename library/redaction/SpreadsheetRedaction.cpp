@@ -11,6 +11,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
 #include "library/redaction/SpreadsheetCleanup.h"
+#include "library/redaction/SpreadsheetFormulaCell.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/office/Workbook.h"
@@ -30,11 +31,11 @@ std::optional<std::string> sharedFormulaId(const xmlNode* cell) {
   return xml::attribute(formula, "si");
 }
 
-void keepSharedString(const xmlNode* cell, std::set<std::int64_t>& kept) {
-  if (xml::attribute(cell, "t") != "s") return;
+std::optional<std::int64_t> sharedStringOf(const xmlNode* cell) {
+  if (xml::attribute(cell, "t") != "s") return std::nullopt;
   const xmlNode* value = xml::firstChildElement(cell, "v");
-  if (value == nullptr) return;
-  if (auto index = sharedStringIndex(textFromUtf8(xml::stringValue(value)))) kept.insert(*index);
+  if (value == nullptr) return std::nullopt;
+  return sharedStringIndex(textFromUtf8(xml::stringValue(value)));
 }
 
 // Spans of the chosen findings on one page, by cell index. Cell ranges ascend, so each
@@ -61,54 +62,36 @@ std::map<std::size_t, std::vector<Redactor::Span>> spansByCell(const std::vector
   return spans;
 }
 
-// A cell that reads as the string literals of its formula.
-bool readsFormulaLiterals(const xmlNode* cell) {
-  const auto type = xml::attribute(cell, "t");
-  return type != "s" && type != "inlineStr" && type != "e" && xml::firstChildElement(cell, "v") == nullptr &&
-         xml::firstChildElement(cell, "f") != nullptr;
-}
-
-void setText(xmlNode* element, const QString& text) {
-  xml::removeChildren(element);
-  const std::string bytes = text.toStdString();
-  xml::appendChild(element, xmlNewDocTextLen(element->doc, reinterpret_cast<const xmlChar*>(bytes.data()),
-                                             static_cast<int>(bytes.size())));
-}
-
-std::vector<VisibleText::Replacement> replacementsOf(const std::vector<Redactor::Span>& spans) {
-  std::vector<VisibleText::Replacement> replacements;
-  for (const Redactor::Span& span : mergeSpans(spans)) replacements.push_back({span.range, span.placeholder});
-  return replacements;
-}
-
 // Rewrites the worksheet at `page`, adding the shared strings its untouched cells use.
-// The part is read three times as a stream: its text, checked against the page; the
-// shared formulas of the cells that become plain text and the strings the others
-// keep; and, only when something on the page was chosen, the rewrite.
+// The part is read twice as a stream: its text, checked against the page, with the
+// shared strings and shared formulas its cells name; and, only when something on the
+// page was chosen, the rewrite.
 void redactSheet(OfficePackage& package, const Workbook& workbook, const AnalyzedDocument& document,
                  const std::vector<Finding>& findings, std::size_t page, std::set<std::int64_t>& kept) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
   const auto* stored = package.part(sheet.path);
   if (stored == nullptr) throw AnalysisError::unreadable();
   const std::string_view bytes = asText(*stored);
-  const SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings);
+  // Cells by index: those naming a shared string, and those of a shared formula that
+  // lose it when touched.
+  std::vector<std::pair<std::size_t, std::int64_t>> stringCells;
+  std::vector<std::pair<std::size_t, std::string>> sharedFormulaCells;
+  std::size_t cellCount = 0;
+  const SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings, [&](const xmlNode* cell) {
+    const std::size_t index = cellCount++;
+    if (auto string = sharedStringOf(cell)) stringCells.emplace_back(index, *string);
+    if (auto id = sharedFormulaId(cell); id && !readsFormulaLiterals(cell)) sharedFormulaCells.emplace_back(index, *id);
+  });
   if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
 
   const auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
+  for (const auto& [index, string] : stringCells) {
+    if (!spans.contains(index)) kept.insert(string);
+  }
   std::set<std::string> sharedFormulas;
-  std::size_t cellCount = 0;
-  walkSheet(
-      bytes,
-      [&](xmlNode* row) {
-        for (const xmlNode* cell : xml::childElements(row, "c")) {
-          if (!spans.contains(cellCount++)) {
-            keepSharedString(cell, kept);
-          } else if (auto id = sharedFormulaId(cell); id && !readsFormulaLiterals(cell)) {
-            sharedFormulas.insert(*id);
-          }
-        }
-      },
-      [](xmlNode*) {});
+  for (const auto& [index, id] : sharedFormulaCells) {
+    if (spans.contains(index)) sharedFormulas.insert(id);
+  }
   if (spans.empty()) return;
 
   std::size_t index = 0;
@@ -125,10 +108,10 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
               xml::detach(xml::firstChildElement(cell, "f"));
             }
           } else if (readsFormulaLiterals(cell)) {
-            xmlNode* formula = xml::firstChildElement(cell, "f");
-            setText(formula, formulaLiterals(textFromUtf8(xml::stringValue(formula))).replaced(replacementsOf(touched->second)));
-          } else {
-            writeInlineString(cell, replaceSpans(touched->second, text.text.mid(range.lowerBound, range.length())));
+            replaceFormulaLiterals(cell, touched->second);
+          } else if (const QString shown = text.text.mid(range.lowerBound, range.length());
+                     !replaceInFormulaAndCachedValue(cell, shown, touched->second)) {
+            writeInlineString(cell, replaceSpans(touched->second, shown));
           }
         }
       },
@@ -136,7 +119,7 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
         for (xmlNode* element : headersAndFooters(headerFooter)) {
           const auto touched = spans.find(headerIndex++);
           if (touched == spans.end()) continue;
-          setText(element, headerFooterText(headerFooterSource(element)).replaced(replacementsOf(touched->second)));
+          xml::setText(element, headerFooterText(headerFooterSource(element)).replaced(mergedReplacements(touched->second)).toStdString());
         }
       },
       &rewritten);
@@ -152,7 +135,9 @@ void keepStringsOfNonPageSheets(const OfficePackage& package, const Workbook& wo
       walkSheet(
           asText(*bytes),
           [&](xmlNode* row) {
-            for (const xmlNode* cell : xml::childElements(row, "c")) keepSharedString(cell, kept);
+            for (const xmlNode* cell : xml::childElements(row, "c")) {
+              if (auto string = sharedStringOf(cell)) kept.insert(*string);
+            }
           },
           [](xmlNode*) {});
     } catch (const AnalysisError&) {
@@ -211,6 +196,12 @@ std::vector<Redactor::Span> mergeSpans(std::vector<Redactor::Span> spans) {
     }
   }
   return merged;
+}
+
+std::vector<VisibleText::Replacement> mergedReplacements(std::vector<Redactor::Span> spans) {
+  std::vector<VisibleText::Replacement> replacements;
+  for (Redactor::Span& span : mergeSpans(std::move(spans))) replacements.push_back({span.range, std::move(span.placeholder)});
+  return replacements;
 }
 
 QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text) {

@@ -31,6 +31,7 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
+#include "library/office/VisibleText.h"
 #include "library/redaction/TextRedaction.h"
 
 namespace velquin::Spreadsheet {
@@ -46,6 +47,9 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
 // Sorts the spans by start (stable) and merges overlapping ones into the earlier span
 // (spans that only touch stay apart).
 std::vector<Redactor::Span> mergeSpans(std::vector<Redactor::Span> spans);
+
+// The merged spans as replacements of a coded text.
+std::vector<VisibleText::Replacement> mergedReplacements(std::vector<Redactor::Span> spans);
 
 // The merged spans replaced from the last to the first.
 QString replaceSpans(std::vector<Redactor::Span> spans, const QString& text);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <ostream>
 #include <thread>
 #include <vector>
 
+#include "library/office/XmlBudget.h"
 #include "library/office/XmlNode.h"
 
 namespace velquin {
@@ -29,9 +31,10 @@ struct RefusedCase {
 
 class XmlDocumentRefuses : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(XmlDocumentRefuses, InBothModes) {
+TEST_P(XmlDocumentRefuses, InBothModesAndByTheCheck) {
   EXPECT_FALSE(XmlDocument::parse(GetParam().bytes, XmlParseMode::dropBlankText));
   EXPECT_FALSE(XmlDocument::parse(GetParam().bytes, XmlParseMode::keepWhitespace));
+  EXPECT_FALSE(XmlDocument::isWellFormed(GetParam().bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UndefinedEntity", "<a>&undefined;</a>"},
         RefusedCase{"TooDeep", nested(300)}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(XmlDocument, ChecksPartsPastTheTreeBudgetWithoutRefusingThem) {
+  std::string large = "<r>";
+  for (std::int64_t i = 0; i <= kMaxXmlTreeNodes; ++i) large += "<e/>";
+  large += "</r>";
+  EXPECT_FALSE(XmlDocument::parse(large, XmlParseMode::dropBlankText));
+  EXPECT_TRUE(XmlDocument::isWellFormed(large));
+  EXPECT_TRUE(XmlDocument::isWellFormed("<?xml version=\"1.0\"?>\n<a x=\"&quot;\">&amp;&#65;<![CDATA[<]]><!--c--></a>"));
+}
 
 TEST(XmlDocument, ModesDifferInWhitespaceOnlyTextBetweenElements) {
   const std::string bytes = "<r>\n  <t>  </t>\n  <u>a</u>\n</r>";

@@ -43,9 +43,16 @@ std::string readAll(const std::filesystem::path& path) {
 bool hasTool(const char* name) { return std::system((std::string("command -v ") + name + " > /dev/null").c_str()) == 0; }
 
 // The copy converted by LibreOffice to `format` ("csv" or "pdf", as text), or
-// nothing when the conversion failed.
+// nothing when the conversion failed. Its profile has it recalculate every formula of
+// the workbook when loading it.
 std::optional<std::string> convertedByLibreOffice(const ScratchFolder& folder, const std::filesystem::path& copy,
                                                   const std::string& format) {
+  std::filesystem::create_directories(folder.path("profile") / "user");
+  std::ofstream(folder.path("profile") / "user" / "registrymodifications.xcu")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+         "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\">"
+         "<value>0</value></prop></item></oor:items>\n";
   const auto out = folder.path("converted-" + format);
   const std::string command = "timeout 120 soffice -env:UserInstallation=file://" + folder.path("profile").string() +
                               " --headless --convert-to " + format + " --outdir " + out.string() + " " +
@@ -111,28 +118,58 @@ TEST(SpreadsheetVisibleValues, HeadersAndFootersAreFoundAndReplacedAroundTheirCo
   for (const auto& value : {kIban, kEmail, kName}) EXPECT_EQ(pdf->find(utf8(value)), std::string::npos) << *pdf;
 }
 
+// Formula cells without a cached value read as their literals; with one, as the cached
+// value, which is replaced together with the literals holding the chosen value, so
+// the formula stays. A value the literals do not hold whole, which recalculation
+// could build again, takes the formula out of the cell. Row 12's stale cached value
+// shows that LibreOffice recalculated the copy.
 TEST(SpreadsheetVisibleValues, FormulaLiteralsAreFoundAndReplacedInsideValidFormulas) {
   const std::string rows =
       "<row r=\"1\"><c r=\"A1\"><f>\"Pay to IT60 X054 2811 1010 0000 0123 456\"</f></c></row>"
-      "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"Mail \"&amp;\"anna.rossi@example.org\"</f>"
-      "<v>Mail anna.rossi@example.org</v></c></row>"
-      "<row r=\"3\"><c r=\"A3\"><f>CONCATENATE(\"Dear \",\"Anna Rossi\",\"!\")</f></c></row>"
-      "<row r=\"4\"><c r=\"A4\"><f>\"\"\"Anna Rossi\"\" said \"&amp;LEN(\"x\")</f></c></row>";
-  auto parts = workbookParts({{"S", rows}});
+      "<row r=\"2\"><c r=\"A2\"><f>CONCATENATE(\"Dear \",\"Anna Rossi\",\"!\")</f></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><f>\"\"\"Anna Rossi\"\" said \"&amp;LEN(\"x\")</f></c></row>"
+      "<row r=\"4\"><c r=\"A4\" t=\"str\"><f>\"Pay to IT60 X054 2811 1010 0000 0123 456\"</f>"
+      "<v>Pay to IT60 X054 2811 1010 0000 0123 456</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\" t=\"s\"><f>\"Mail \"&amp;\"anna.rossi@example.org\"</f><v>0</v></c></row>"
+      "<row r=\"6\"><c r=\"A6\" t=\"inlineStr\"><f>CONCATENATE(\"Dear \",\"Anna Rossi\",\"!\")</f>"
+      "<is><t>Dear Anna Rossi!</t></is></c></row>"
+      "<row r=\"7\"><c r=\"A7\" t=\"str\"><f>\"\"\"Anna Rossi\"\" said \"&amp;LEN(\"x\")</f>"
+      "<v>\"Anna Rossi\" said 1</v></c></row>"
+      "<row r=\"8\"><c r=\"A8\" t=\"str\"><f>A11&amp;\"@example.org\"</f><v>anna.rossi@example.org</v></c></row>"
+      "<row r=\"9\"><c r=\"A9\" t=\"str\"><f>\"IT60 X054 2811\"&amp;\" 1010 0000 0123 456\"</f>"
+      "<v>IT60 X054 2811 1010 0000 0123 456</v></c></row>"
+      "<row r=\"10\"><c r=\"A10\" t=\"str\"><f>\"anna.rossi@example.org / anna.rossi@\"&amp;\"example.org\"</f>"
+      "<v>anna.rossi@example.org / anna.rossi@example.org</v></c></row>"
+      "<row r=\"11\"><c r=\"A11\" t=\"inlineStr\"><is><t>anna.rossi</t></is></c></row>"
+      "<row r=\"12\"><c r=\"A12\" t=\"str\"><f>\"re\"&amp;\"calculated\"</f><v>stale</v></c></row>";
+  auto parts = workbookParts({{"S", rows}}, std::vector<std::string>{"Mail anna.rossi@example.org"});
   Copy copy(parts);
-  EXPECT_EQ(copy.document.allFindings().size(), 4u) << copy.document.pages[0].text.toStdString();
+  EXPECT_EQ(copy.document.allFindings().size(), 11u) << copy.document.pages[0].text.toStdString();
 
-  EXPECT_EQ(copy.text(), "Pay to [IBAN]\nMail [EMAIL]\nDear  [NAME] !\n\"[NAME]\" said  x");
+  EXPECT_EQ(copy.text(),
+            "Pay to [IBAN]\nDear  [NAME] !\n\"[NAME]\" said  x\nPay to [IBAN]\nMail [EMAIL]\nDear [NAME]!\n"
+            "\"[NAME]\" said 1\n[EMAIL]\n[IBAN]\n[EMAIL] / [EMAIL]\nanna.rossi\nstale");
   const std::string sheet = partText(copy.package, "xl/worksheets/sheet1.xml");
-  for (const char* formula : {"<f>\"Pay to [IBAN]\"</f>", "<f>CONCATENATE(\"Dear \",\"[NAME]\",\"!\")</f>",
-                              "<f>\"\"\"[NAME]\"\" said \"&amp;LEN(\"x\")</f>"}) {
-    EXPECT_NE(sheet.find(formula), std::string::npos) << formula << " in " << sheet;
+  for (const char* cell : {
+           "<c r=\"A1\"><f>\"Pay to [IBAN]\"</f></c>",
+           "<c r=\"A2\"><f>CONCATENATE(\"Dear \",\"[NAME]\",\"!\")</f></c>",
+           "<c r=\"A3\"><f>\"\"\"[NAME]\"\" said \"&amp;LEN(\"x\")</f></c>",
+           "<c r=\"A4\" t=\"str\"><f>\"Pay to [IBAN]\"</f><v>Pay to [IBAN]</v></c>",
+           "<c r=\"A5\" t=\"str\"><f>\"Mail \"&amp;\"[EMAIL]\"</f><v>Mail [EMAIL]</v></c>",
+           "<c r=\"A6\" t=\"str\"><f>CONCATENATE(\"Dear \",\"[NAME]\",\"!\")</f><v>Dear [NAME]!</v></c>",
+           "<c r=\"A7\" t=\"str\"><f>\"\"\"[NAME]\"\" said \"&amp;LEN(\"x\")</f><v>\"[NAME]\" said 1</v></c>",
+           "<c r=\"A8\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[EMAIL]</t></is></c>",
+           "<c r=\"A9\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[IBAN]</t></is></c>",
+           "<c r=\"A10\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[EMAIL] / [EMAIL]</t></is></c>"}) {
+    EXPECT_NE(sheet.find(cell), std::string::npos) << cell << " in " << sheet;
   }
 
   if (!hasTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const auto csv = convertedByLibreOffice(copy.folder, copy.output, "csv");
   ASSERT_TRUE(csv) << "LibreOffice opens the copy";
-  EXPECT_EQ(*csv, "Pay to [IBAN]\nMail [EMAIL]\nDear [NAME]!\n\"\"\"[NAME]\"\" said 1\"\n")
+  EXPECT_EQ(*csv,
+            "Pay to [IBAN]\nDear [NAME]!\n\"\"\"[NAME]\"\" said 1\"\nPay to [IBAN]\nMail [EMAIL]\nDear [NAME]!\n"
+            "\"\"\"[NAME]\"\" said 1\"\n[EMAIL]\n[IBAN]\n[EMAIL] / [EMAIL]\nanna.rossi\nrecalculated\n")
       << "LibreOffice recalculates every formula without an error";
 }
 

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Chosen values in a worksheet cell that holds a formula, replaced so that the cell
+// keeps its formula and recalculating the copy does not bring a value back.
+//
+// - readsFormulaLiterals(): the cell has a formula and no cached value, so it reads
+//   as its formula's string literals (SpreadsheetReading.h); replaceFormulaLiterals()
+//   replaces the spans of that text inside the literals.
+// - replaceInFormulaAndCachedValue(): the cell has a formula of its own (not shared)
+//   and shows its cached value `shown`. Each chosen span of `shown` is replaced in the
+//   cached value, and every occurrence of its value in the formula's literals is
+//   replaced by the same placeholder; the cell then stores its result as a string
+//   ("t" = "str", one "v" after "f"). It is done only when every chosen value stands
+//   in a literal and, once replaced, the literals even joined together (case
+//   ignored) no longer hold any: a value the formula builds from references, or
+//   splits over several literals, would come back on recalculation. Otherwise the
+//   cell is left as it is and false is returned; the caller then writes the cell as
+//   plain text without its formula.
+#pragma once
+
+#include <QString>
+
+#include <libxml/tree.h>
+
+#include <vector>
+
+#include "library/redaction/TextRedaction.h"
+
+namespace velquin::Spreadsheet {
+
+bool readsFormulaLiterals(const xmlNode* cell);
+
+void replaceFormulaLiterals(xmlNode* cell, const std::vector<Redactor::Span>& spans);
+
+bool replaceInFormulaAndCachedValue(xmlNode* cell, const QString& shown, const std::vector<Redactor::Span>& spans);
+
+}  // namespace velquin::Spreadsheet
