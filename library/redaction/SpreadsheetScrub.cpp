@@ -31,6 +31,8 @@ std::u16string normalized(const std::u16string& text, bool composed) {
       composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
   if (U_FAILURE(status)) return text;
   const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+  if (normalizer->isNormalized(source, status) && U_SUCCESS(status)) return text;
+  status = U_ZERO_ERROR;
   const icu::UnicodeString result = normalizer->normalize(source, status);
   if (U_FAILURE(status)) return text;
   return std::u16string(result.getBuffer(), static_cast<std::size_t>(result.length()));
@@ -57,16 +59,17 @@ std::string utf8(const std::u16string& text) {
   return out;
 }
 
-std::string utf16(const std::u16string& text, bool bigEndian) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out.push_back(bigEndian ? high : low);
-    out.push_back(bigEndian ? low : high);
+// The bytes from `offset` on read as UTF-16 code units of the given byte order; a
+// last odd byte is left out.
+void utf16Units(std::string_view bytes, std::size_t offset, bool bigEndian, std::u16string& units) {
+  units.clear();
+  if (bytes.size() < offset + 2) return;
+  units.resize((bytes.size() - offset) / 2);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[offset + 2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[offset + 2 * i + 1]);
+    units[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
   }
-  return out;
 }
 
 // Calls `onEvent` for every node of the part read as a stream; false when the part is
@@ -126,9 +129,14 @@ std::optional<std::vector<std::string>> markupOf(std::string_view bytes) {
 }  // namespace
 
 std::size_t graphemeCount(const std::u16string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return text.size();
+  // An iterator is costly to create and serves one text at a time: one per thread.
+  thread_local std::unique_ptr<icu::BreakIterator> breaks = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> created(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(created) : nullptr;
+  }();
+  if (!breaks) return text.size();
   const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
   breaks->setText(source);
   std::size_t count = 0;
@@ -164,9 +172,8 @@ ValueScrub::Patterns ValueScrub::patternsOf(const std::vector<ScrubValue>& value
       if (form.empty() || !seenText.insert(form).second) continue;
       patterns.text.push_back(form);
       patterns.placeholders.push_back(value.placeholder);
-      for (std::string bytes : {utf8(form), utf16(form, false), utf16(form, true)}) {
-        if (seenRaw.insert(bytes).second) patterns.raw.push_back(std::move(bytes));
-      }
+      std::string bytes = utf8(form);
+      if (seenRaw.insert(bytes).second) patterns.raw.push_back(std::move(bytes));
     }
   }
   return patterns;
@@ -219,10 +226,19 @@ void ValueScrub::scrub(OfficePackage& package) const {
 
 bool ValueScrub::anyLeft(const OfficePackage& package) const {
   if (empty_) return false;
+  std::u16string units;
   for (const std::string& name : package.order) {
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
     if (raw_.containsAny(asText(*bytes))) return true;
+    // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
+    // value stored at any byte offset is seen.
+    for (const bool bigEndian : {false, true}) {
+      for (const std::size_t offset : {0u, 1u}) {
+        utf16Units(asText(*bytes), offset, bigEndian, units);
+        if (text_.containsAny(units)) return true;
+      }
+    }
     const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
     if (text_.containsAny(decoded.text)) return true;
     // Without a reference, every text and attribute value stands in the decoded text

@@ -65,7 +65,7 @@ class ValueScrub {
   struct Patterns {
     std::vector<std::u16string> text;
     std::vector<std::u16string> placeholders;  // by text pattern
-    std::vector<std::string> raw;
+    std::vector<std::string> raw;  // UTF-8 of the text patterns
   };
   static Patterns patternsOf(const std::vector<ScrubValue>& values);
   explicit ValueScrub(Patterns patterns);
