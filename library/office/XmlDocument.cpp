@@ -4,8 +4,10 @@
 #include "library/office/XmlBudget.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -71,13 +73,55 @@ struct FreeBuffer {
   void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
 };
 
-// Marks the parse of isWellFormed() as having met its root element.
-void noteElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
-                 const xmlChar**) {
-  *static_cast<bool*>(static_cast<xmlParserCtxt*>(context)->_private) = true;
+// What the parse of isWellFormed() has seen of the elements. It builds no tree, so it
+// keeps the tree builder's depth limit itself.
+struct ElementsSeen {
+  bool any = false;
+  unsigned depth = 0;
+};
+
+void enterElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                  const xmlChar**) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  auto* seen = static_cast<ElementsSeen*>(parser->_private);
+  seen->any = true;
+  if (++seen->depth > xmlParserMaxDepth) {
+    parser->wellFormed = 0;
+    xmlStopParser(parser);
+  }
+}
+
+void leaveElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  --static_cast<ElementsSeen*>(static_cast<xmlParserCtxt*>(context)->_private)->depth;
 }
 
 void ignoreError(void*, xmlError*) {}
+
+// A push parser over `bytes`, which it is then fed in slices by parseSlices(): unlike
+// a parse from memory, libxml2 never copies the whole part. The first bytes come with
+// it, so their encoding is detected.
+std::unique_ptr<xmlParserCtxt, FreeParser> pushParser(std::string_view bytes) {
+  const int head = static_cast<int>(std::min<std::size_t>(bytes.size(), 4));
+  return std::unique_ptr<xmlParserCtxt, FreeParser>(xmlCreatePushParserCtxt(nullptr, nullptr, bytes.data(), head, nullptr));
+}
+
+// Feeds `bytes` after their first four to the parser, one slice at a time, and returns
+// the document its handlers built (null when they built none); the parser's
+// `wellFormed` tells whether the whole part parsed.
+xmlDoc* parseSlices(xmlParserCtxt* parser, std::string_view bytes, int options) {
+  constexpr std::size_t kSlice = std::size_t{1} << 20;
+  xmlCtxtUseOptions(parser, options);
+  std::size_t at = std::min<std::size_t>(bytes.size(), 4);
+  while (true) {
+    const std::size_t size = std::min(kSlice, bytes.size() - at);
+    const bool last = at + size == bytes.size();
+    if (xmlParseChunk(parser, bytes.data() + at, static_cast<int>(size), last ? 1 : 0) != 0 || last) break;
+    at += size;
+  }
+  xmlDoc* built = parser->myDoc;
+  parser->myDoc = nullptr;
+  return built;
+}
 
 bool hasDoctype(const xmlDoc* doc) {
   if (doc->intSubset != nullptr || doc->extSubset != nullptr) return true;
@@ -97,7 +141,7 @@ void initializeXmlParser() {
 std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMode mode) {
   initializeXmlParser();
   if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) return std::nullopt;
-  std::unique_ptr<xmlParserCtxt, FreeParser> parser(xmlNewParserCtxt());
+  std::unique_ptr<xmlParserCtxt, FreeParser> parser = pushParser(bytes);
   if (!parser || parser->sax == nullptr) return std::nullopt;
   parser->sax->internalSubset = refuseDoctype;
   TreeBudget budget{0, parser->sax->startElementNs, parser->sax->characters, parser->sax->cdataBlock};
@@ -109,8 +153,7 @@ std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMo
   parser->sax->cdataBlock = countedCdata;
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (mode == XmlParseMode::dropBlankText) options |= XML_PARSE_NOBLANKS;
-  xmlDoc* parsed = xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                     nullptr, nullptr, options);
+  xmlDoc* parsed = parseSlices(parser.get(), bytes, options);
   currentBudget = nullptr;
   if (parsed == nullptr) return std::nullopt;
   XmlDocument document(parsed);
@@ -123,19 +166,19 @@ std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMo
 bool XmlDocument::isWellFormed(std::string_view bytes) {
   initializeXmlParser();
   if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) return false;
-  std::unique_ptr<xmlParserCtxt, FreeParser> parser(xmlNewParserCtxt());
+  std::unique_ptr<xmlParserCtxt, FreeParser> parser = pushParser(bytes);
   if (!parser || parser->sax == nullptr) return false;
-  bool sawElement = false;
+  ElementsSeen seen;
   *parser->sax = xmlSAXHandler{};
   parser->sax->initialized = XML_SAX2_MAGIC;
   parser->sax->internalSubset = refuseDoctype;
-  parser->sax->startElementNs = noteElement;
+  parser->sax->startElementNs = enterElement;
+  parser->sax->endElementNs = leaveElement;
   parser->sax->serror = ignoreError;
-  parser->_private = &sawElement;
-  xmlDoc* built = xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  parser->_private = &seen;
+  xmlDoc* built = parseSlices(parser.get(), bytes, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (built != nullptr) xmlFreeDoc(built);
-  return parser->wellFormed != 0 && sawElement;
+  return parser->wellFormed != 0 && seen.any;
 }
 
 xmlNode* XmlDocument::root() const { return xmlDocGetRootElement(doc_.get()); }
