@@ -3,8 +3,9 @@
 //
 // redact() reopens the analysed workbook, checks that every sheet still reads exactly
 // as its page did, replaces each chosen finding inside its cells with its category's
-// placeholder (a touched cell becomes an inline-string cell without formula), drops
-// the formulas that shared a touched master, empties the shared strings no untouched
+// placeholder (a touched cell keeps its formula as SpreadsheetFormulaCell.h says, or
+// else becomes an inline-string cell without formula), drops the shared formulas of
+// a touched cell that lost its own, empties the shared strings no untouched
 // cell (of a worksheet, macro sheet or dialog sheet) uses, removes comments, custom
 // properties, calculation chain, thumbnail, embedded objects and the parts the proof
 // cannot see into (SpreadsheetCleanup.h; those removed by name are never inflated),
