@@ -163,9 +163,12 @@ DetectorRun runOf() {
   return [](std::u16string_view text) { return FixedDetector().detect(text); };
 }
 
+// A letter or digit after none, or a symbol read for one after neither.
 bool startsToken(std::u16string_view text, std::int64_t index) {
-  return isAsciiAlphanumeric(text[static_cast<std::size_t>(index)]) &&
-         (index == 0 || !isAsciiAlphanumeric(text[static_cast<std::size_t>(index - 1)]));
+  const char16_t unit = text[static_cast<std::size_t>(index)];
+  const bool first = index == 0;
+  if (isAsciiAlphanumeric(unit)) return first || !isAsciiAlphanumeric(text[static_cast<std::size_t>(index - 1)]);
+  return LookAlikes::symbolLike(unit) && (first || !isReadAsAlphanumeric(text[static_cast<std::size_t>(index - 1)]));
 }
 
 std::int64_t tokenEnd(std::u16string_view text, std::int64_t start) {

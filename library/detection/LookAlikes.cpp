@@ -59,7 +59,7 @@ std::u16string_view lettersLike(char16_t digit) {
     case u'6':
       return u"G";
     case u'7':
-      return u"T";
+      return u"TZ";
     case u'8':
       return u"B";
     default:
@@ -84,9 +84,9 @@ std::optional<char16_t> symbolLike(char16_t symbol) {
       return u'0';
     case u'|':
       return u'1';
-    case u'\u00A7':
+    case u'\u00A7': case u'$':
       return u'5';
-    case u')':
+    case u')': case u']': case u'}':
       return u'J';
     default:
       return std::nullopt;

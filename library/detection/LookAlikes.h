@@ -2,7 +2,7 @@
 // The characters text recognition takes for each other, and the bounded search
 // over a reading's doubted characters.
 //
-// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G, 7 T and 8 B. digitLike()
+// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G, 7 T Z and 8 B. digitLike()
 // gives the digit an ASCII letter of either case looks like (nothing for the
 // other letters and for every other character); lettersLike() gives the capital
 // letters a digit looks like, the likeliest first (empty for 3, 4, 9 and for
@@ -10,7 +10,8 @@
 // letter of either case is read for: I for L and T (a serif I), L and T for I;
 // empty for every other letter. symbolLike() gives the letter or digit that a
 // symbol recognition puts in its place stands for: '@' for 0 (a dotted zero),
-// '|' for 1, '§' for 5, ')' for J; nothing for every other character.
+// '|' for 1, '§' and '$' for 5, ')', ']' and '}' for J (the hook of a J); nothing
+// for every other character.
 //
 // A Doubt is one position of a reading whose character has the class that the
 // identifier's format rules out there, with the characters that may stand in its

@@ -65,6 +65,15 @@ TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
        {"taxCode 4 20 BNCLRA90A41F205I"}, {}},
       {"a tax code with homonym letters read right stays as read", "CF: BNCLRA90A41F2LSS",
        {"taxCode 4 20 BNCLRA90A41F2LSS"}, {"taxCode 4 20 BNCLRA90A41F2LSS"}},
+      {"a tax code's 5 read as S where a homonym letter may stand", "CF: XKAXQMS0A10C705V",
+       {"taxCode 4 20 XKAXQM50A10C705V"}, {}},
+      {"a tax code's I read as 1 and its check letter J as }", "CF: JPNPIR41C311448}",
+       {"taxCode 4 20 JPNPIR41C31I448J"}, {}},
+      {"an Italian IBAN's check letter J read as ]", "Conto: IT90]1558790068546240759815",
+       {"iban 7 34 IT90J1558790068546240759815"}, {}},
+      {"an Italian IBAN's check letter Z read as 7", "IBAN: IT14 7885 2546 8380 1070 4084 846",
+       {"iban 6 39 IT14 Z885 2546 8380 1070 4084 846"}, {}},
+      {"a card whose first 5 is read as $", "Carta: $316 3732 5811 7315", {"paymentCard 7 26 5316 3732 5811 7315"}, {}},
       {"a misread tax code in parentheses", "(BNCLRA90A41F2051)", {"taxCode 1 17 BNCLRA90A41F205I"}, {}},
       {"a VAT number with | for 1", "P.IVA: 0|234560017", {"vatNumber 7 18 01234560017"}, {}},
       {"a card with \u00A7 for 5", "Carta 5555 \u00A7555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
@@ -95,6 +104,9 @@ TEST(LookAlikeRepair, ReadingsThatNoRepairMakesValidGiveNothing) {
       "Codice fiscale: FQQFEH42L11G577)",
       "CF: BNCLRA90A41F2OSJ",
       "P.IVA: 0|234560018",
+      "CF: XKAXQMS0A10C705W",
+      "Conto: IT90]1558790068546240759816",
+      "Carta: $316 3732 5811 7316",
       // More wrong classes than the search tries.
       "IBAN: IT25 0030 69O9 6O61 OO00 0012 345",
       // A letter with no digit look-alike where a digit must stand.
@@ -111,7 +123,7 @@ TEST(LookAlikes, RepairsTryEveryCombinationOfTheDoubtedPositionsOnly) {
   EXPECT_EQ(LookAlikes::digitLike(u'l'), u'1');
   EXPECT_EQ(LookAlikes::digitLike(u'X'), std::nullopt);
   EXPECT_EQ(LookAlikes::lettersLike(u'0'), u"ODQ");
-  EXPECT_EQ(LookAlikes::lettersLike(u'7'), u"T");
+  EXPECT_EQ(LookAlikes::lettersLike(u'7'), u"TZ");
   EXPECT_EQ(LookAlikes::lettersLike(u'4'), u"");
   EXPECT_EQ(LookAlikes::lettersLikeLetter(u'T'), u"I");
   EXPECT_EQ(LookAlikes::lettersLikeLetter(u'X'), u"");
