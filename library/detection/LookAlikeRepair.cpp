@@ -84,14 +84,13 @@ void addDoubt(Candidate& candidate, std::int64_t index, std::u16string alternati
   candidate.doubts.push_back({static_cast<std::size_t>(index - candidate.windowStart), std::move(alternatives)});
 }
 
-// The characters a symbol read at a position stands for: the letter or digit
-// it looks like, then that one's look-alikes of the other class.
+// The characters a symbol read at a position stands for: the digit it looks
+// like and that digit's look-alike letters, or the one letter it looks like (a
+// bracket is taken for a letter only: it often stands beside a number).
 std::u16string standsFor(char16_t symbol) {
   const char16_t like = *LookAlikes::symbolLike(symbol);
   if (isAsciiDigit(like)) return like + std::u16string(LookAlikes::lettersLike(like));
-  std::u16string characters(1, like);
-  if (const std::optional<char16_t> digit = LookAlikes::digitLike(like)) characters.push_back(*digit);
-  return characters;
+  return std::u16string(1, like);
 }
 
 // Adds the doubt of the character at `index` against `slot`; false when no
@@ -200,6 +199,13 @@ std::vector<std::int64_t> spacedCharacters(std::u16string_view text, std::int64_
 // The capital letters a country code's character may stand for, as read first.
 std::u16string countryLetters(char16_t unit) {
   if (isAsciiLetter(unit)) return asciiUpper(unit) + std::u16string(LookAlikes::lettersLikeLetter(unit));
+  if (LookAlikes::symbolLike(unit)) {
+    std::u16string letters;
+    for (char16_t character : standsFor(unit)) {
+      if (isAsciiLetter(character)) letters.push_back(character);
+    }
+    return letters;
+  }
   return std::u16string(LookAlikes::lettersLike(unit));
 }
 

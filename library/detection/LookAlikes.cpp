@@ -80,8 +80,10 @@ std::u16string_view lettersLikeLetter(char16_t letter) {
 
 std::optional<char16_t> symbolLike(char16_t symbol) {
   switch (symbol) {
-    case u'@':
+    case u'@': case u'\u00AE':
       return u'0';
+    case u'(': case u'[':
+      return u'I';
     case u'|':
       return u'1';
     case u'\u00A7': case u'$':

@@ -9,9 +9,9 @@
 // every other character). lettersLikeLetter() gives the other capital letters a
 // letter of either case is read for: I for L and T (a serif I), L and T for I;
 // empty for every other letter. symbolLike() gives the letter or digit that a
-// symbol recognition puts in its place stands for: '@' for 0 (a dotted zero),
-// '|' for 1, '§' and '$' for 5, ')', ']' and '}' for J (the hook of a J); nothing
-// for every other character.
+// symbol recognition puts in its place stands for: '@' and '®' for 0 (a dotted
+// zero), '|' for 1, '(' and '[' for I, '§' and '$' for 5, ')', ']' and '}' for J
+// (the hook of a J); nothing for every other character.
 //
 // A Doubt is one position of a reading whose character has the class that the
 // identifier's format rules out there, with the characters that may stand in its

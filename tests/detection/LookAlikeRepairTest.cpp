@@ -74,6 +74,12 @@ TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
       {"an Italian IBAN's check letter Z read as 7", "IBAN: IT14 7885 2546 8380 1070 4084 846",
        {"iban 6 39 IT14 Z885 2546 8380 1070 4084 846"}, {}},
       {"a card whose first 5 is read as $", "Carta: $316 3732 5811 7315", {"paymentCard 7 26 5316 3732 5811 7315"}, {}},
+      {"an IBAN's country code with I read as [", "IBAN: [T53 V485 4841 9258 6268 6182 402",
+       {"iban 6 39 IT53 V485 4841 9258 6268 6182 402"}, {}},
+      {"an IBAN's I read as ( and its check letter D as 0", "Conto (T2304233795533747097046471",
+       {"iban 6 33 IT23D4233795533747097046471"}, {}},
+      {"an IBAN's check digits with a dotted zero read as \u00AE and 5 as S", "IBAN: IT\u00AES L829 6199 9718 0865 1644 622",
+       {"iban 6 39 IT05 L829 6199 9718 0865 1644 622"}, {}},
       {"a misread tax code in parentheses", "(BNCLRA90A41F2051)", {"taxCode 1 17 BNCLRA90A41F205I"}, {}},
       {"a VAT number with | for 1", "P.IVA: 0|234560017", {"vatNumber 7 18 01234560017"}, {}},
       {"a card with \u00A7 for 5", "Carta 5555 \u00A7555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
@@ -107,6 +113,9 @@ TEST(LookAlikeRepair, ReadingsThatNoRepairMakesValidGiveNothing) {
       "CF: XKAXQMS0A10C705W",
       "Conto: IT90]1558790068546240759816",
       "Carta: $316 3732 5811 7316",
+      "IBAN: [T53 V485 4841 9258 6268 6182 403",
+      "Conto (T2304233795533747097046472",
+      "(4111 1111 1111 111",
       // More wrong classes than the search tries.
       "IBAN: IT25 0030 69O9 6O61 OO00 0012 345",
       // A letter with no digit look-alike where a digit must stand.
