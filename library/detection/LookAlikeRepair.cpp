@@ -40,17 +40,27 @@ constexpr std::size_t kMostCardDigits = 19;
 constexpr std::size_t kIMEIDigits = 15;
 
 // What may stand at one position of a format: a digit or not, and which capital
-// letters (either case is read as the capital).
+// letters (either case is read as the capital). Where the letters stand for
+// digits (a tax code's homonym letters), a letter that looks like a digit may
+// be that digit misread, so the digit is tried as well.
 struct Slot {
   bool digit;
   std::u16string_view letters;
+  bool lettersStandForDigits = false;
+
+  bool holds(char16_t unit) const {
+    return isAsciiDigit(unit) ? digit : letters.find(asciiUpper(unit)) != std::u16string_view::npos;
+  }
 };
 
 constexpr Slot kDigit{true, {}};
 constexpr Slot kLetter{false, kAlphabet};
 constexpr Slot kMonth{false, kMonthLetters};
-constexpr Slot kDigitOrHomonym{true, kHomonymLetters};
+constexpr Slot kDigitOrHomonym{true, kHomonymLetters, true};
 constexpr Slot kAlphanumeric{true, kAlphabet};
+
+// A letter or digit, or a symbol that recognition reads in place of one.
+bool isReadAsAlphanumeric(char16_t unit) { return isAsciiAlphanumeric(unit) || LookAlikes::symbolLike(unit); }
 
 // A reading with its doubted characters, cut from the text with the context the
 // detectors look at.
@@ -74,10 +84,28 @@ void addDoubt(Candidate& candidate, std::int64_t index, std::u16string alternati
   candidate.doubts.push_back({static_cast<std::size_t>(index - candidate.windowStart), std::move(alternatives)});
 }
 
+// The characters a symbol read at a position stands for: the digit it looks
+// like and that digit's look-alike letters, or the one letter it looks like (a
+// bracket is taken for a letter only: it often stands beside a number).
+std::u16string standsFor(char16_t symbol) {
+  const char16_t like = *LookAlikes::symbolLike(symbol);
+  if (isAsciiDigit(like)) return like + std::u16string(LookAlikes::lettersLike(like));
+  return std::u16string(1, like);
+}
+
 // Adds the doubt of the character at `index` against `slot`; false when no
 // look-alike of it fits there.
 bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t index, Slot slot) {
   const char16_t unit = text[static_cast<std::size_t>(index)];
+  if (LookAlikes::symbolLike(unit)) {
+    std::u16string alternatives;
+    for (char16_t character : standsFor(unit)) {
+      if (slot.holds(character)) alternatives.push_back(character);
+    }
+    if (alternatives.empty()) return false;
+    addDoubt(candidate, index, std::move(alternatives));
+    return true;
+  }
   if (isAsciiDigit(unit)) {
     if (slot.digit) return true;
     std::u16string alternatives;
@@ -89,8 +117,11 @@ bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t inde
     return true;
   }
   if (!isAsciiLetter(unit)) return false;
-  if (slot.letters.find(asciiUpper(unit)) != std::u16string_view::npos) return true;
   const std::optional<char16_t> digit = LookAlikes::digitLike(unit);
+  if (slot.holds(unit)) {
+    if (slot.lettersStandForDigits && digit) addDoubt(candidate, index, {*digit, asciiUpper(unit)});
+    return true;
+  }
   if (!slot.digit || !digit) return false;
   addDoubt(candidate, index, std::u16string(1, *digit));
   return true;
@@ -131,9 +162,12 @@ DetectorRun runOf() {
   return [](std::u16string_view text) { return FixedDetector().detect(text); };
 }
 
+// A letter or digit after none, or a symbol read for one after neither.
 bool startsToken(std::u16string_view text, std::int64_t index) {
-  return isAsciiAlphanumeric(text[static_cast<std::size_t>(index)]) &&
-         (index == 0 || !isAsciiAlphanumeric(text[static_cast<std::size_t>(index - 1)]));
+  const char16_t unit = text[static_cast<std::size_t>(index)];
+  const bool first = index == 0;
+  if (isAsciiAlphanumeric(unit)) return first || !isAsciiAlphanumeric(text[static_cast<std::size_t>(index - 1)]);
+  return LookAlikes::symbolLike(unit) && (first || !isReadAsAlphanumeric(text[static_cast<std::size_t>(index - 1)]));
 }
 
 std::int64_t tokenEnd(std::u16string_view text, std::int64_t start) {
@@ -143,17 +177,17 @@ std::int64_t tokenEnd(std::u16string_view text, std::int64_t start) {
   return end;
 }
 
-// The positions of up to `most` letters and digits from `start` on, with at most
-// one space between two of them.
+// The positions of up to `most` letters and digits (or symbols read for them)
+// from `start` on, with at most one space between two of them.
 std::vector<std::int64_t> spacedCharacters(std::u16string_view text, std::int64_t start, std::size_t most) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::vector<std::int64_t> positions;
   std::int64_t i = start;
   while (positions.size() < most && i < size) {
-    if (isAsciiAlphanumeric(text[static_cast<std::size_t>(i)])) {
+    if (isReadAsAlphanumeric(text[static_cast<std::size_t>(i)])) {
       positions.push_back(i++);
     } else if (text[static_cast<std::size_t>(i)] == u' ' && !positions.empty() && i + 1 < size &&
-               isAsciiAlphanumeric(text[static_cast<std::size_t>(i + 1)])) {
+               isReadAsAlphanumeric(text[static_cast<std::size_t>(i + 1)])) {
       ++i;
     } else {
       break;
@@ -162,9 +196,16 @@ std::vector<std::int64_t> spacedCharacters(std::u16string_view text, std::int64_
   return positions;
 }
 
-// The capital letters a country code's character may stand for.
+// The capital letters a country code's character may stand for, as read first.
 std::u16string countryLetters(char16_t unit) {
-  if (isAsciiLetter(unit)) return std::u16string(1, asciiUpper(unit));
+  if (isAsciiLetter(unit)) return asciiUpper(unit) + std::u16string(LookAlikes::lettersLikeLetter(unit));
+  if (LookAlikes::symbolLike(unit)) {
+    std::u16string letters;
+    for (char16_t character : standsFor(unit)) {
+      if (isAsciiLetter(character)) letters.push_back(character);
+    }
+    return letters;
+  }
   return std::u16string(LookAlikes::lettersLike(unit));
 }
 
@@ -186,7 +227,7 @@ void repairIBANs(std::u16string_view text, std::vector<Detection>& repairs) {
         Candidate candidate = candidateAround(text, start, positions[length - 1] + 1);
         bool fits = true;
         for (std::size_t k = 0; k < 2; ++k) {
-          if (!isAsciiDigit(text[static_cast<std::size_t>(positions[k])])) continue;
+          if (asciiUpper(text[static_cast<std::size_t>(positions[k])]) == country[k]) continue;
           addDoubt(candidate, positions[k], std::u16string(1, country[k]));
         }
         for (std::size_t k = 2; k < length && fits; ++k) {
@@ -204,6 +245,17 @@ void repairIBANs(std::u16string_view text, std::vector<Detection>& repairs) {
   }
 }
 
+// Whether the `length` characters from `start` are letters, digits or symbols
+// read for them, with no letter or digit right after.
+bool isReadingOfLength(std::u16string_view text, std::int64_t start, std::int64_t length) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  if (start + length > size) return false;
+  for (std::int64_t i = start; i < start + length; ++i) {
+    if (!isReadAsAlphanumeric(text[static_cast<std::size_t>(i)])) return false;
+  }
+  return start + length == size || !isAsciiAlphanumeric(text[static_cast<std::size_t>(start + length)]);
+}
+
 void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
   static constexpr Slot kSlots[kTaxCodeLength] = {
       kLetter, kLetter, kLetter, kLetter,         kLetter,         kLetter,         kDigitOrHomonym, kDigitOrHomonym,
@@ -211,7 +263,7 @@ void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
   const DetectorRun detect = runOf<TaxCodeDetector>();
   const auto size = static_cast<std::int64_t>(text.size());
   for (std::int64_t start = 0; start + kTaxCodeLength <= size; ++start) {
-    if (!startsToken(text, start) || tokenEnd(text, start) - start != kTaxCodeLength) continue;
+    if (!startsToken(text, start) || !isReadingOfLength(text, start, kTaxCodeLength)) continue;
     Candidate candidate = candidateAround(text, start, start + kTaxCodeLength);
     bool fits = true;
     for (std::int64_t k = 0; k < kTaxCodeLength && fits; ++k) fits = judgeSlot(candidate, text, start + k, kSlots[k]);
@@ -225,14 +277,14 @@ void repairVATNumbers(std::u16string_view text, std::vector<Detection>& repairs)
   const auto size = static_cast<std::int64_t>(text.size());
   for (std::int64_t start = 0; start + kVATDigits <= size; ++start) {
     if (!startsToken(text, start)) continue;
-    const std::int64_t end = tokenEnd(text, start);
     std::int64_t digits = start;
-    if (end - start == kVATDigits + 2 && asciiUpper(text[static_cast<std::size_t>(start)]) == u'I' &&
-        asciiUpper(text[static_cast<std::size_t>(start + 1)]) == u'T') {
+    if (asciiUpper(text[static_cast<std::size_t>(start)]) == u'I' && start + 1 < size &&
+        asciiUpper(text[static_cast<std::size_t>(start + 1)]) == u'T' && isReadingOfLength(text, start, kVATDigits + 2)) {
       digits += 2;
-    } else if (end - start != kVATDigits) {
+    } else if (!isReadingOfLength(text, start, kVATDigits)) {
       continue;
     }
+    const std::int64_t end = digits + kVATDigits;
     Candidate candidate = candidateAround(text, start, end);
     bool fits = true;
     for (std::int64_t k = digits; k < end && fits; ++k) fits = judgeSlot(candidate, text, k, kDigit);
@@ -241,20 +293,23 @@ void repairVATNumbers(std::u16string_view text, std::vector<Detection>& repairs)
   }
 }
 
-// The end of the group of digits and look-alike letters at `start`, holding at
-// least one digit and ending where no letter or digit follows; `start` when there
-// is no such group.
+// The end of the group of digits, look-alike letters and symbols read for
+// digits at `start`, holding at least one digit and ending where no letter or
+// digit follows; `start` when there is no such group.
 std::int64_t digitGroupEnd(std::u16string_view text, std::int64_t start) {
-  const std::int64_t end = tokenEnd(text, start);
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t end = start;
   bool digit = false;
-  for (std::int64_t i = start; i < end; ++i) {
-    const char16_t unit = text[static_cast<std::size_t>(i)];
+  for (; end < size; ++end) {
+    const char16_t unit = text[static_cast<std::size_t>(end)];
+    const std::optional<char16_t> symbol = LookAlikes::symbolLike(unit);
     if (isAsciiDigit(unit)) {
       digit = true;
-    } else if (!LookAlikes::digitLike(unit)) {
-      return start;
+    } else if (isAsciiAlphanumeric(unit) ? !LookAlikes::digitLike(unit) : !(symbol && isAsciiDigit(*symbol))) {
+      break;
     }
   }
+  if (end < size && isAsciiAlphanumeric(text[static_cast<std::size_t>(end)])) return start;
   return digit ? end : start;
 }
 
@@ -273,7 +328,7 @@ void repairCards(std::u16string_view text, std::vector<Detection>& repairs) {
     Candidate candidate = candidateAround(text, start, end);
     std::size_t characters = 0;
     for (std::int64_t i = start; i < end; ++i) {
-      if (!isAsciiAlphanumeric(text[static_cast<std::size_t>(i)])) continue;
+      if (!isReadAsAlphanumeric(text[static_cast<std::size_t>(i)])) continue;
       ++characters;
       judgeSlot(candidate, text, i, kDigit);
     }

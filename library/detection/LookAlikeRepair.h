@@ -6,16 +6,21 @@
 // shaped like an IBAN, an Italian tax code, an Italian VAT number, a payment card
 // or a value after an IMEI label in which one to LookAlikes::kMostDoubts
 // characters have a class that the format rules out at their position and a
-// look-alike of the class it needs: a digit where a letter must stand, or a
-// letter where a digit must. Only those characters are replaced, each by its
-// look-alikes in turn, and a repaired reading is accepted only when the
-// category's own detector, run on the repaired text, reports it:
+// look-alike of the class it needs: a digit where a letter must stand, a letter
+// where a digit must, or a symbol recognition reads in place of a letter or a
+// digit ('@' for a dotted zero, LookAlikes::symbolLike). Only those characters
+// are replaced, each by its look-alikes in turn, and a repaired reading is
+// accepted only when the category's own detector, run on the repaired text,
+// reports it:
 //   - IBAN: the country's account-number format (IBANFormats), the check digits,
-//     the country's length and MOD 97-10; a country code read with a digit is
-//     tried as the countries its look-alike letters make;
+//     the country's length and MOD 97-10; a country code read with a digit or a
+//     look-alike letter (T or L for I) is tried as the countries its look-alikes
+//     make;
 //   - tax code: sixteen characters standing alone, letters where letters stand
 //     (the month letter among the month letters), digits or homonym letters
-//     where digits stand, the day field and the check letter;
+//     where digits stand, the day field and the check letter; a homonym letter
+//     that looks like a digit (L, Q, S, T) is tried as that digit as well, since
+//     homonym letters are rare and a misread digit is not;
 //   - VAT number: eleven characters, "IT" before them or not, the office code and
 //     the check digit;
 //   - payment card: digit groups with single spaces or hyphens, each holding a

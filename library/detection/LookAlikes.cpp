@@ -37,6 +37,8 @@ std::optional<char16_t> digitLike(char16_t letter) {
       return u'5';
     case u'G':
       return u'6';
+    case u'T':
+      return u'7';
     case u'B':
       return u'8';
     default:
@@ -56,10 +58,40 @@ std::u16string_view lettersLike(char16_t digit) {
       return u"S";
     case u'6':
       return u"G";
+    case u'7':
+      return u"TZ";
     case u'8':
       return u"B";
     default:
       return {};
+  }
+}
+
+std::u16string_view lettersLikeLetter(char16_t letter) {
+  switch (letter) {
+    case u'I': case u'i':
+      return u"LT";
+    case u'L': case u'l': case u'T': case u't':
+      return u"I";
+    default:
+      return {};
+  }
+}
+
+std::optional<char16_t> symbolLike(char16_t symbol) {
+  switch (symbol) {
+    case u'@': case u'\u00AE':
+      return u'0';
+    case u'(': case u'[':
+      return u'I';
+    case u'|':
+      return u'1';
+    case u'\u00A7': case u'$':
+      return u'5';
+    case u')': case u']': case u'}':
+      return u'J';
+    default:
+      return std::nullopt;
   }
 }
 

@@ -2,11 +2,16 @@
 // The characters text recognition takes for each other, and the bounded search
 // over a reading's doubted characters.
 //
-// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G and 8 B. digitLike()
+// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G, 7 T Z and 8 B. digitLike()
 // gives the digit an ASCII letter of either case looks like (nothing for the
 // other letters and for every other character); lettersLike() gives the capital
-// letters a digit looks like, the likeliest first (empty for 3, 4, 7, 9 and for
-// every other character).
+// letters a digit looks like, the likeliest first (empty for 3, 4, 9 and for
+// every other character). lettersLikeLetter() gives the other capital letters a
+// letter of either case is read for: I for L and T (a serif I), L and T for I;
+// empty for every other letter. symbolLike() gives the letter or digit that a
+// symbol recognition puts in its place stands for: '@' and '®' for 0 (a dotted
+// zero), '|' for 1, '(' and '[' for I, '§' and '$' for 5, ')', ']' and '}' for J
+// (the hook of a J); nothing for every other character.
 //
 // A Doubt is one position of a reading whose character has the class that the
 // identifier's format rules out there, with the characters that may stand in its
@@ -32,6 +37,8 @@ inline constexpr std::size_t kMostDoubts = 3;
 
 std::optional<char16_t> digitLike(char16_t letter);
 std::u16string_view lettersLike(char16_t digit);
+std::u16string_view lettersLikeLetter(char16_t letter);
+std::optional<char16_t> symbolLike(char16_t symbol);
 
 struct Doubt {
   std::size_t index;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "library/ocr/EngineThreads.h"
+
 namespace velquin {
 
 TextOrientation::TextOrientation(const QString& dataFolder) {
@@ -37,6 +39,7 @@ std::optional<TextOrientation::Estimate> TextOrientation::estimate(const QImage&
   float confidence = 0;
   const char* script = nullptr;
   float scriptConfidence = 0;
+  const OneThreadPerEngine oneThread;
   const bool found = api_->DetectOrientationScript(&clockwise, &confidence, &script, &scriptConfidence);
   api_->Clear();
   if (!found) return std::nullopt;

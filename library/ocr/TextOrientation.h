@@ -16,7 +16,9 @@
 // turn is noise: upright lines score so); nothing when the page holds too few
 // letters to judge or the detector is unavailable. isAvailable() is false when
 // the data folder holds no usable osd.traineddata: every page then reads as
-// upright. Not thread-safe: one caller at a time, like the engine that owns it.
+// upright. The detection runs on the calling thread alone (OneThreadPerEngine),
+// like every reading. Not thread-safe: one caller at a time, like the engine that
+// owns it.
 #pragma once
 
 #include <QImage>

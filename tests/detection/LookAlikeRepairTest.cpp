@@ -49,6 +49,40 @@ TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
       {"an IMEI in groups with O for 0", "IMEI: 35 2O99OO 176148 1", {"deviceID 6 24 35 209900 176148 1"}, {}},
       {"an IMEI with I for 1", "IMEI: 35209900I761481", {"deviceID 6 21 352099001761481"},
        {"deviceID 6 21 35209900I761481"}},
+      {"an IBAN's country code with a serif I read as T", "IBAN: TT40 G818 3835 5216 6253 2950 044",
+       {"iban 6 39 IT40 G818 3835 5216 6253 2950 044"}, {}},
+      {"an IBAN's country code with T read as 7 and its check letter O as 0", "IBAN: I723 0926 0089 5812 6109 7851 270",
+       {"iban 6 39 IT23 O926 0089 5812 6109 7851 270"}, {}},
+      {"an IBAN's country code with I read as l", "IBAN: lT60 X054 2811 1010 0000 0123 456",
+       {"iban 6 39 IT60 X054 2811 1010 0000 0123 456"}, {}},
+      {"an IBAN with a dotted zero read as @", "IBAN: IT60 X@54 2811 1010 0000 0123 456",
+       {"iban 6 39 IT60 X054 2811 1010 0000 0123 456"}, {}},
+      {"a tax code with dotted zeros read as @ and its check letter O as 0", "Codice fiscale: HYPZRO@3D@7M7950",
+       {"taxCode 16 32 HYPZRO03D07M795O"}, {}},
+      {"a tax code's check letter J read as )", "Codice fiscale: FQQFEH42L11G576)",
+       {"taxCode 16 32 FQQFEH42L11G576J"}, {}},
+      {"a tax code's 5 read as the homonym letter S beside an O for 0", "CF: BNCLRA90A41F2OSI",
+       {"taxCode 4 20 BNCLRA90A41F205I"}, {}},
+      {"a tax code with homonym letters read right stays as read", "CF: BNCLRA90A41F2LSS",
+       {"taxCode 4 20 BNCLRA90A41F2LSS"}, {"taxCode 4 20 BNCLRA90A41F2LSS"}},
+      {"a tax code's 5 read as S where a homonym letter may stand", "CF: XKAXQMS0A10C705V",
+       {"taxCode 4 20 XKAXQM50A10C705V"}, {}},
+      {"a tax code's I read as 1 and its check letter J as }", "CF: JPNPIR41C311448}",
+       {"taxCode 4 20 JPNPIR41C31I448J"}, {}},
+      {"an Italian IBAN's check letter J read as ]", "Conto: IT90]1558790068546240759815",
+       {"iban 7 34 IT90J1558790068546240759815"}, {}},
+      {"an Italian IBAN's check letter Z read as 7", "IBAN: IT14 7885 2546 8380 1070 4084 846",
+       {"iban 6 39 IT14 Z885 2546 8380 1070 4084 846"}, {}},
+      {"a card whose first 5 is read as $", "Carta: $316 3732 5811 7315", {"paymentCard 7 26 5316 3732 5811 7315"}, {}},
+      {"an IBAN's country code with I read as [", "IBAN: [T53 V485 4841 9258 6268 6182 402",
+       {"iban 6 39 IT53 V485 4841 9258 6268 6182 402"}, {}},
+      {"an IBAN's I read as ( and its check letter D as 0", "Conto (T2304233795533747097046471",
+       {"iban 6 33 IT23D4233795533747097046471"}, {}},
+      {"an IBAN's check digits with a dotted zero read as \u00AE and 5 as S", "IBAN: IT\u00AES L829 6199 9718 0865 1644 622",
+       {"iban 6 39 IT05 L829 6199 9718 0865 1644 622"}, {}},
+      {"a misread tax code in parentheses", "(BNCLRA90A41F2051)", {"taxCode 1 17 BNCLRA90A41F205I"}, {}},
+      {"a VAT number with | for 1", "P.IVA: 0|234560017", {"vatNumber 7 18 01234560017"}, {}},
+      {"a card with \u00A7 for 5", "Carta 5555 \u00A7555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(recognised(c.reading), c.recognised) << c.name;
@@ -70,6 +104,18 @@ TEST(LookAlikeRepair, ReadingsThatNoRepairMakesValidGiveNothing) {
       "Codice fiscale: BNCLRA90A41F205J",
       "P.IVA: 12345670018",
       "Carta 4111 1111 1111 1112",
+      "IBAN: TT40 G818 3835 5216 6253 2950 045",
+      "IBAN: I723 0926 0089 5812 6109 7851 271",
+      "Codice fiscale: HYPZRO@3D@7M7951",
+      "Codice fiscale: FQQFEH42L11G577)",
+      "CF: BNCLRA90A41F2OSJ",
+      "P.IVA: 0|234560018",
+      "CF: XKAXQMS0A10C705W",
+      "Conto: IT90]1558790068546240759816",
+      "Carta: $316 3732 5811 7316",
+      "IBAN: [T53 V485 4841 9258 6268 6182 403",
+      "Conto (T2304233795533747097046472",
+      "(4111 1111 1111 111",
       // More wrong classes than the search tries.
       "IBAN: IT25 0030 69O9 6O61 OO00 0012 345",
       // A letter with no digit look-alike where a digit must stand.
@@ -86,7 +132,12 @@ TEST(LookAlikes, RepairsTryEveryCombinationOfTheDoubtedPositionsOnly) {
   EXPECT_EQ(LookAlikes::digitLike(u'l'), u'1');
   EXPECT_EQ(LookAlikes::digitLike(u'X'), std::nullopt);
   EXPECT_EQ(LookAlikes::lettersLike(u'0'), u"ODQ");
-  EXPECT_EQ(LookAlikes::lettersLike(u'7'), u"");
+  EXPECT_EQ(LookAlikes::lettersLike(u'7'), u"TZ");
+  EXPECT_EQ(LookAlikes::lettersLike(u'4'), u"");
+  EXPECT_EQ(LookAlikes::lettersLikeLetter(u'T'), u"I");
+  EXPECT_EQ(LookAlikes::lettersLikeLetter(u'X'), u"");
+  EXPECT_EQ(LookAlikes::symbolLike(u'@'), u'0');
+  EXPECT_EQ(LookAlikes::symbolLike(u'#'), std::nullopt);
 
   std::u16string reading = u"a0b1c";
   std::vector<std::u16string> tried;
