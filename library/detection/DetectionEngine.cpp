@@ -13,6 +13,7 @@
 #include "library/detection/PersonNameDetector.h"
 #include "library/detection/PhoneDetector.h"
 #include "library/detection/SecretDetector.h"
+#include "library/detection/SpacedEmail.h"
 #include "library/detection/TaxCodeDetector.h"
 #include "library/detection/TextNormalizer.h"
 #include "library/detection/VATNumberDetector.h"
@@ -55,7 +56,12 @@ std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() 
 std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOrigin origin) const {
   const std::u16string normalized = TextNormalizer::normalize(text);
   std::vector<Detection> found;
-  if (origin == TextOrigin::recognized) found = LookAlikeRepair::repairedIdentifiers(normalized);
+  if (origin == TextOrigin::recognized) {
+    found = LookAlikeRepair::repairedIdentifiers(normalized);
+    std::vector<Detection> addresses = SpacedEmail::joinedAddresses(normalized);
+    found.insert(found.end(), std::make_move_iterator(addresses.begin()),
+                 std::make_move_iterator(addresses.end()));
+  }
   for (const ScheduledDetector& detector : detectorRuns()) {
     std::vector<Detection> detections = detector.run(normalized);
     found.insert(found.end(), std::make_move_iterator(detections.begin()),

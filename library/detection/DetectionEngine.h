@@ -6,14 +6,15 @@
 // re-reads each kept value from the given text, so ranges are UTF-16 offsets into
 // the given text and values are its own substrings (no-break spaces and dashes
 // included). For a recognised text (TextOrigin::recognized) the identifiers that
-// LookAlikeRepair repairs join the detections ahead of the run list's, so a
-// repaired reading wins over the same range read as it stands; their values keep
-// the repaired characters, everything else of them is re-read from the given
-// text. A typed text is never repaired. The run list is, in order: secret, IBAN, payment card, tax code, VAT
-// number, e-mail, phone, device identifier; then the people's-name detector when
-// `detectNames` is set, and last the custom-term detector, over the prepared
-// terms, when `customTerms` is not empty. detect() never fails and keeps nothing between calls; any
-// number of engines may run at once on different threads.
+// LookAlikeRepair repairs and the addresses SpacedEmail joins come ahead of the
+// run list's detections, so a repaired reading wins over the same range read as
+// it stands; repaired identifiers keep their repaired characters, everything else
+// is re-read from the given text. A typed text is never repaired. The run list
+// is, in order: secret, IBAN, payment card, tax code, VAT number, e-mail, phone,
+// device identifier; then the people's-name detector when `detectNames` is set,
+// and last the custom-term detector, over the prepared terms, when `customTerms`
+// is not empty. detect() never fails and keeps nothing between calls; any number
+// of engines may run at once on different threads.
 #pragma once
 
 #include <cstddef>

@@ -12,11 +12,6 @@
 namespace velquin {
 namespace {
 
-bool isLocalPartUnit(char16_t unit) {
-  return isAsciiAlphanumeric(unit) || unit == u'.' || unit == u'_' || unit == u'%' || unit == u'+' ||
-         unit == u'-';
-}
-
 // The modifiers of locale names ("sr@latin", "ca@valencia", "en@quot"), case-folded.
 constexpr std::u16string_view kLocaleModifiers[] = {
     u"abegede", u"arab", u"boldquot", u"cyrillic", u"cyrl", u"deva", u"devanagari", u"euro", u"hans", u"hant",
@@ -55,6 +50,11 @@ bool isLocaleOrFileName(std::u16string_view local, std::u16string_view domain) {
 }
 
 }  // namespace
+
+bool EmailDetector::isLocalPartUnit(char16_t unit) {
+  return isAsciiAlphanumeric(unit) || unit == u'.' || unit == u'_' || unit == u'%' || unit == u'+' ||
+         unit == u'-';
+}
 
 const icu::RegexPattern& EmailDetector::pattern() {
   static const std::unique_ptr<const icu::RegexPattern> compiled = [] {

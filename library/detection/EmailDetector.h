@@ -35,6 +35,9 @@ class EmailDetector {
 
   static const icu::RegexPattern& pattern();
 
+  // Whether `unit` may stand in a local part: an ASCII letter or digit, or "._%+-".
+  static bool isLocalPartUnit(char16_t unit);
+
  private:
   ScanMode mode_;
 };
