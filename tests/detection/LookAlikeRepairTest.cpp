@@ -17,6 +17,8 @@ namespace velquin {
 namespace {
 
 using testing::describe;
+using testing::expectReadingCases;
+using testing::ReadingCase;
 using testing::utf16;
 
 std::vector<std::string> recognised(const char* text) {
@@ -26,13 +28,7 @@ std::vector<std::string> recognised(const char* text) {
 std::vector<std::string> typed(const char* text) { return describe(DetectionEngine().detect(utf16(text))); }
 
 TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
-  struct Case {
-    const char* name;
-    const char* reading;
-    std::vector<std::string> recognised;
-    std::vector<std::string> typed;
-  };
-  const Case cases[] = {
+  const ReadingCase cases[] = {
       {"an Italian IBAN's check letter O read as 0", "IBAN: IT25 0030 6909 6061 0000 0012 345",
        {"iban 6 39 IT25 O030 6909 6061 0000 0012 345"}, {}},
       {"an Italian IBAN's check letter I read as 1", "IBAN: IT98 1030 6909 6061 0000 0012 345",
@@ -84,10 +80,7 @@ TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
       {"a VAT number with | for 1", "P.IVA: 0|234560017", {"vatNumber 7 18 01234560017"}, {}},
       {"a card with \u00A7 for 5", "Carta 5555 \u00A7555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(recognised(c.reading), c.recognised) << c.name;
-    EXPECT_EQ(typed(c.reading), c.typed) << c.name << " (typed)";
-  }
+  expectReadingCases(cases);
 }
 
 TEST(LookAlikeRepair, ReadingsThatNoRepairMakesValidGiveNothing) {

@@ -4,26 +4,16 @@
 // are not joined, and typed text never is.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "library/detection/DetectionEngine.h"
 #include "support/DetectionTestSupport.h"
 
 namespace velquin {
 namespace {
 
-using testing::describe;
-using testing::utf16;
+using testing::expectReadingCases;
+using testing::ReadingCase;
 
 TEST(SpacedEmail, RecognisedAddressesSplitAfterTheirLastDotAreFoundWhole) {
-  struct Case {
-    const char* name;
-    const char* reading;
-    std::vector<std::string> recognised;
-    std::vector<std::string> typed;
-  };
-  const Case cases[] = {
+  const ReadingCase cases[] = {
       {"a space after the dot", "Email: mario.rossi@posta. it", {"email 7 28 mario.rossi@posta. it"}, {}},
       {"a longer top-level label, then a full stop", "Scrivere a info@azienda. com.",
        {"email 11 28 info@azienda. com"}, {}},
@@ -36,11 +26,7 @@ TEST(SpacedEmail, RecognisedAddressesSplitAfterTheirLastDotAreFoundWhole) {
       {"no local part", "@acme. it", {}, {}},
       {"a file name in the shape of an address", "sr@Latn. po", {}, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(describe(DetectionEngine().detect(utf16(c.reading), TextOrigin::recognized)), c.recognised);
-    EXPECT_EQ(describe(DetectionEngine().detect(utf16(c.reading))), c.typed);
-  }
+  expectReadingCases(cases);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the detection tests: UTF-8/UTF-16 conversion, a compact,
-// readable form of detection lists for comparisons, and the table runner that checks
-// a detector's cases in both scanning modes.
+// readable form of detection lists for comparisons, the table runner that checks
+// a detector's cases in both scanning modes, and the one that checks the engine's
+// readings as recognised and as typed text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/DetectionEngine.h"
 #include "library/detection/ScanMode.h"
+#include "library/detection/TextOrigin.h"
 
 namespace velquin::testing {
 
@@ -61,6 +64,25 @@ void expectCasesInBothModes(const DetectorCase (&cases)[N]) {
       EXPECT_EQ(describe(Detector(mode).detect(utf16(c.text))), c.expected)
           << c.name << (mode == ScanMode::plain ? " (plain)" : "");
     }
+  }
+}
+
+// One row of a table of readings: a text and the engine's detections, described,
+// when the text came from recognition and when a file holds it as text.
+struct ReadingCase {
+  const char* name;
+  const char* reading;
+  std::vector<std::string> recognised;
+  std::vector<std::string> typed;
+};
+
+// Checks every row with a default DetectionEngine, as recognised and as typed text.
+template <std::size_t N>
+void expectReadingCases(const ReadingCase (&cases)[N]) {
+  for (const ReadingCase& c : cases) {
+    EXPECT_EQ(describe(DetectionEngine().detect(utf16(c.reading), TextOrigin::recognized)), c.recognised)
+        << c.name;
+    EXPECT_EQ(describe(DetectionEngine().detect(utf16(c.reading))), c.typed) << c.name << " (typed)";
   }
 }
 
