@@ -56,6 +56,24 @@ std::vector<Group> chainGroups(std::u16string_view text, std::int64_t start) {
   return groups;
 }
 
+int groupValue(std::u16string_view text, const Group& group) {
+  int value = 0;
+  for (std::int64_t i = group.start; i < group.end; ++i) {
+    if (!isAsciiDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - u'0');
+  }
+  return value;
+}
+
+// An expiry month (01 to 12), its year in two or four digits, and a security
+// code of three or four digits: groups `first` to `first` + 2.
+bool isExpiryAndCode(std::u16string_view text, const std::vector<Group>& groups, std::size_t first) {
+  const auto digits = [&](std::size_t g) { return groups[g].end - groups[g].start; };
+  const int month = groupValue(text, groups[first]);
+  return digits(first) == 2 && month >= 1 && month <= 12 && (digits(first + 1) == 2 || digits(first + 1) == 4) &&
+         groupValue(text, groups[first + 1]) >= 0 && digits(first + 2) >= 3 && digits(first + 2) <= 4;
+}
+
 }  // namespace
 
 bool isCardGroupLayout(const std::vector<int>& groupDigits) {
@@ -74,10 +92,18 @@ void dropCardsInNumberTables(std::u16string_view text, std::vector<Detection>& c
   std::vector<bool> dropped(cards.size(), false);
   for (const auto& [start, members] : cardsByChain) {
     int besideCards = 0;
-    for (const Group& group : chainGroups(text, start)) {
+    const std::vector<Group> groups = chainGroups(text, start);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Group& group = groups[g];
       const bool inCard = std::any_of(members.begin(), members.end(), [&](std::size_t k) {
         return cards[k].utf16Range.lowerBound <= group.start && group.end <= cards[k].utf16Range.upperBound;
       });
+      const bool endsCard = std::any_of(members.begin(), members.end(),
+                                        [&](std::size_t k) { return cards[k].utf16Range.upperBound == group.end; });
+      if (endsCard && g + 3 < groups.size() && isExpiryAndCode(text, groups, g + 1)) {
+        g += 3;
+        continue;
+      }
       if (!inCard) ++besideCards;
     }
     if (besideCards > kMostGroupsBesideCards) {

@@ -10,8 +10,10 @@
 // `dropCardsInNumberTables` removes the cards that lie in a chain of digit
 // groups (digits, each group joined to the next by one space or "-") with more
 // than two groups that are in no card of that chain: a card may share its chain
-// with other cards, a stray group before it, an expiry or a CVV group, but not
-// with a table of numbers ("6282 6319 6357 6394 6432 6469 6507 6545 6583").
+// with other cards, a stray group before it, an expiry or a CVV group, or an
+// expiry (month, year in two or four digits) followed by a security code of
+// three or four digits ("4111 1111 1111 1111 12 26 123"), but not with a table
+// of numbers ("6282 6319 6357 6394 6432 6469 6507 6545 6583").
 #pragma once
 
 #include <string_view>

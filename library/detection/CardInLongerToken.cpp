@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "library/detection/ContextWords.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
@@ -17,12 +18,46 @@ bool isDot(char16_t unit) { return unit == u'.'; }
 bool isDash(char16_t unit) { return unit == u'-'; }
 bool isSlash(char16_t unit) { return unit == u'/'; }
 
+// The ASCII letters right before `end`.
+std::u16string_view wordEndingAt(std::u16string_view text, std::int64_t end) {
+  std::int64_t start = end;
+  while (start > 0 && isAsciiLetter(text[start - 1])) --start;
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+// What may end a path segment of a web address.
+bool endsPathSegment(std::u16string_view text, std::int64_t at) {
+  if (at >= static_cast<std::int64_t>(text.size())) return true;
+  const char16_t unit = text[at];
+  return unit == u'/' || unit == u'?' || unit == u'#' || unit == u'&' || unit == u' ' || unit == u'\t' ||
+         unit == u'\n' || unit == u'"' || unit == u'\'';
+}
+
+// Whether the path segment before the one that ends at `slash` names cards
+// ("/v1/cards/"), its words cut at "-" and "_".
+bool followsCardSegment(std::u16string_view text, std::int64_t slash) {
+  std::int64_t i = slash;
+  while (i > 0 && text[i - 1] != u'/') {
+    const std::int64_t wordEnd = i;
+    while (i > 0 && isAsciiLetter(text[i - 1])) --i;
+    if (i < wordEnd &&
+        hasContextRole(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)), kCardBrand)) {
+      return true;
+    }
+    if (i > 0 && text[i - 1] != u'/' && !isAsciiLetter(text[i - 1])) --i;
+  }
+  return false;
+}
+
 bool isInLongerToken(std::u16string_view text, std::int64_t start, std::int64_t end) {
   if (unitIs(text, start - 1, isWordUnit) || unitIs(text, end, isWordUnit)) return true;
   if (unitIs(text, start - 1, isDot) && unitIs(text, start - 2, isAsciiDigit)) return true;
   if (unitIs(text, end, isDot) && unitIs(text, end + 1, isAsciiDigit)) return true;
-  if (unitIs(text, start - 1, isDash) && unitIs(text, start - 2, isAsciiLetter)) return true;
-  return unitIs(text, start - 1, isSlash) && unitIs(text, start - 2, isAsciiAlphanumeric);
+  if (unitIs(text, start - 1, isDash) && unitIs(text, start - 2, isAsciiLetter)) {
+    return !hasContextRole(wordEndingAt(text, start - 1), kCardBrand);
+  }
+  return unitIs(text, start - 1, isSlash) && unitIs(text, start - 2, isAsciiAlphanumeric) &&
+         !(endsPathSegment(text, end) && followsCardSegment(text, start - 1));
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 // 68b59bbc42ba9ec69496758743924d54a95742f0"), a "." with a digit beyond it (the
 // digits of a decimal: "1277.4573863636363"), a "-" with a letter before it (a
 // name with a number: "fuzzer-6651660668502016") or a "/" with a letter or digit
-// before it (a path or a web address). A printed card stands apart from words
-// and other numbers.
+// before it (a path or a file name: "src/4111111111111111.bin"). A printed card
+// stands apart from words and other numbers; it may also follow a brand word and
+// a dash ("VISA-4111111111111111", brands in ContextWords) or be a whole path
+// segment of a web address after a segment that names cards
+// ("/v1/cards/4111111111111111/charges"), and stays a card there.
 #pragma once
 
 #include <string_view>

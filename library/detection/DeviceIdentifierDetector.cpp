@@ -105,9 +105,34 @@ bool mayStartMac(std::u16string_view text, std::int64_t start) {
   return !isHex(before) && before != u':' && before != u'-';
 }
 
+bool isSmallLetter(char16_t unit) { return unit >= u'a' && unit <= u'z'; }
+
+// Whether the match is no labelled value although the pattern takes it: the
+// label runs on into a word ("serialization3.cpp": a small letter touches the
+// label's last letter), or the label and the value both end in ":" and the
+// value begins with a small letter, the prefixes of a log or changelog line
+// ("serial: pl2303: fix ..."). A serial number is written apart from its label
+// or in capitals and digits, so no labelled value has these shapes.
+bool isLabelInWordOrLogPrefix(std::u16string_view text, std::int64_t valueStart, std::int64_t valueEnd) {
+  std::int64_t labelEnd = valueStart;
+  bool colon = false;
+  while (labelEnd > 0 && (text[labelEnd - 1] == u' ' || text[labelEnd - 1] == u'\t' || text[labelEnd - 1] == u'\n' ||
+                          text[labelEnd - 1] == u':' || text[labelEnd - 1] == u'#' || text[labelEnd - 1] == u'=')) {
+    colon = colon || text[labelEnd - 1] == u':';
+    --labelEnd;
+  }
+  if (!isSmallLetter(text[valueStart])) return false;
+  if (labelEnd == valueStart) return labelEnd > 0 && isAsciiLetter(text[labelEnd - 1]);
+  const auto size = static_cast<std::int64_t>(text.size());
+  const bool colonAfter = valueEnd < size && text[valueEnd] == u':' &&
+                          (valueEnd + 1 == size || text[valueEnd + 1] == u' ' || text[valueEnd + 1] == u'\n');
+  return colon && colonAfter;
+}
+
 void reportValue(RegexSearch& search, std::u16string_view text, std::vector<Detection>& detections) {
   const std::int64_t start = search.start(1);
   const std::int64_t end = search.end(1);
+  if (isLabelInWordOrLogPrefix(text, start, end)) return;
   int alphanumerics = 0;
   bool hasNumber = false;
   for (std::int64_t i = start; i < end;) {
@@ -160,9 +185,8 @@ const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
       if (k > 0) source += u'|';
       source += fragments[k];
     }
-    // The label stands as a word; a value followed by ":" and a space is the next label.
-    source += uR"()(?![A-Za-z0-9_])[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
-    source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]|:(?:\s|$)))";
+    source += uR"()[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
+    source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
     return compileRegex(source, UREGEX_CASE_INSENSITIVE);
   }();
   return *compiled;

@@ -3,12 +3,14 @@
 // ICCID, EID, UDID and hardware UUIDs after a label in English, Italian, German,
 // French, Spanish or Portuguese, and MAC addresses by their shape alone.
 //
-// Only the labelled value is reported (the label stays readable). A label stands
-// as a word: no ASCII letter, digit or "_" touches its end, so "serialization3.cpp"
-// and "serializer.write" hold none. A value followed by ":" and a space (or the
-// end) is the next label of a log line ("usb: serial: cp210x: ..."), not a value.
-// A value is reported when it holds at least six letters or numbers and at least
-// one number.
+// Only the labelled value is reported (the label stays readable). The value may
+// touch its label ("S/N123456789") and be followed by anything but an ASCII
+// letter or digit ("IMEI 490154203237518: bloccato"). A value is reported when
+// it holds at least six letters or numbers and at least one number, and is not
+// a word the label runs on into (a small letter touching the label:
+// "serialization3.cpp") or the middle prefix of a log line (a value beginning
+// with a small letter between the label's ":" and its own ": ": "serial:
+// pl2303: fix ...").
 // The labelled values come first in the list, then the MAC addresses.
 #pragma once
 

@@ -6,24 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "library/detection/ContextWords.h"
 #include "library/detection/IcuRegex.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
 namespace {
-
-// The modifiers of locale names ("sr@latin", "ca@valencia", "en@quot"), case-folded.
-constexpr std::u16string_view kLocaleModifiers[] = {
-    u"abegede", u"arab", u"boldquot", u"cyrillic", u"cyrl", u"deva", u"devanagari", u"euro", u"hans", u"hant",
-    u"ijekavian", u"ijekavianlatin", u"iqtelif", u"latin", u"latn", u"quot", u"saaho", u"shaw", u"valencia",
-};
-
-// File-name endings that are no top-level domain, case-folded.
-constexpr std::u16string_view kFileEndings[] = {
-    u"bz2", u"cfg", u"conf", u"cpp", u"css", u"gif", u"gmo", u"gz", u"header", u"hpp", u"htm", u"html", u"ini",
-    u"jpeg", u"jpg", u"json", u"log", u"pdf", u"png", u"po", u"pot", u"svg", u"tar", u"toml", u"txt", u"xml",
-    u"xz", u"yaml", u"yml",
-};
 
 // A locale code: two or three small letters, optionally "_" and two capitals.
 bool isLocaleCode(std::u16string_view local) {
@@ -40,13 +28,24 @@ bool isLocaleCode(std::u16string_view local) {
          });
 }
 
-// A locale name or a file name in the shape of an address: "sr@Latn.po",
-// "en@quot.header", "maintainer@example.org.html".
-bool isLocaleOrFileName(std::u16string_view local, std::u16string_view domain) {
-  const std::u16string lastLabel = asciiLowered(domain.substr(domain.rfind(u'.') + 1));
-  if (isOneOf(kFileEndings, lastLabel)) return true;
-  const std::u16string firstLabel = asciiLowered(domain.substr(0, domain.find(u'.')));
-  return isLocaleCode(local) && isOneOf(kLocaleModifiers, firstLabel);
+// A locale name in the shape of an address: "sr@Latn", "ca@valencia.mo".
+bool isLocaleName(std::u16string_view local, std::u16string_view domain) {
+  return isLocaleCode(local) && hasContextRole(domain.substr(0, domain.find(u'.')), kLocaleModifier);
+}
+
+// Where the address inside a match ends: a match whose last label is a file
+// ending ("mario.rossi@example.com.pdf") is an address followed by that ending
+// when what stays before it still ends in a top-level label; otherwise the whole
+// match is a file name and there is no address (-1).
+std::int64_t addressEnd(std::u16string_view match, std::size_t at, std::int64_t end) {
+  const std::size_t lastDot = match.rfind(u'.');
+  if (!hasContextRole(match.substr(lastDot + 1), kFileEnding)) return end;
+  const std::size_t previousDot = match.rfind(u'.', lastDot - 1);
+  if (previousDot == std::u16string_view::npos || previousDot < at) return -1;
+  const std::u16string_view topLevel = match.substr(previousDot + 1, lastDot - previousDot - 1);
+  const bool letters = topLevel.size() >= 2 && std::all_of(topLevel.begin(), topLevel.end(), isAsciiLetter);
+  if (!letters || hasContextRole(topLevel, kFileEnding)) return -1;
+  return end - static_cast<std::int64_t>(match.size() - lastDot);
 }
 
 }  // namespace
@@ -77,10 +76,15 @@ std::optional<Detection> EmailDetector::localPartIsValid(std::u16string_view tex
   if (at == std::u16string_view::npos) return std::nullopt;
   const std::u16string_view local = match.substr(0, at);
   if (local.empty() || local.front() == u'.' || local.back() == u'.' ||
-      local.find(u"..") != std::u16string_view::npos || isLocaleOrFileName(local, match.substr(at + 1))) {
+      local.find(u"..") != std::u16string_view::npos || isLocaleName(local, match.substr(at + 1))) {
     return std::nullopt;
   }
-  return detectionAt(DetectionCategory::email, text, start, end);
+  const std::int64_t addressStop = addressEnd(match, at, end);
+  // A page named after an address in a web path is a file name:
+  // "lintian.debian.org/full/csmall@debian.org.html".
+  const bool pathBefore = start > 0 && text[static_cast<std::size_t>(start) - 1] == u'/';
+  if (addressStop < 0 || (addressStop < end && pathBefore)) return std::nullopt;
+  return detectionAt(DetectionCategory::email, text, start, addressStop);
 }
 
 std::vector<Detection> EmailDetector::detect(std::u16string_view text) const {

@@ -4,12 +4,17 @@
 // labels and a top-level label of at least two letters.
 //
 // A match is reported unless its local part begins or ends with "." or holds
-// "..", or it is a locale name or a file name: its last label is a file ending
-// that is no top-level domain ("po", "gmo", "header", "html", "txt", "json" ...),
-// or its local part is a locale code (two or three small letters, optionally "_"
-// and two capitals) and its first domain label a locale modifier ("latin",
-// "Latn", "cyrillic", "valencia", "quot" ...), as in "sr@Latn.po" and
-// "ca@valencia.mo".
+// "..", or it is a locale name: its local part is a locale code (two or three
+// small letters, optionally "_" and two capitals) and its first domain label a
+// locale modifier ("latin", "Latn", "cyrillic", "valencia", "quot" ...), as in
+// "sr@Latn.po" and "ca@valencia.mo". A match whose last label is a file ending
+// that is no top-level domain ("pdf", "txt", "html", "po" ... in ContextWords)
+// is an address followed by a file ending when the labels before the ending
+// still end in a top-level label of two or more letters: the address is
+// reported without the ending ("mario.rossi@example.com" in
+// "mario.rossi@example.com.pdf"); otherwise, or when a "/" stands right before
+// it (a page of a web path: "full/csmall@debian.org.html"), it is a file name
+// ("en@quot.header") and nothing is reported.
 #pragma once
 
 #include <unicode/regex.h>

@@ -16,102 +16,12 @@
 #include <string>
 #include <utility>
 
+#include "library/detection/ContextWords.h"
 #include "library/detection/NameData.h"
-#include "library/detection/OrdinaryWords.h"
 #include "library/detection/TextFolding.h"
 
 namespace velquin {
 namespace {
-
-// What a short word is, by its folded form. Place words cover streets and
-// squares, stations, the saints of place names ("San Giovanni Rotondo") and
-// institutions named after people ("Aeroporto Marco Polo", "Liceo Giulio Cesare").
-enum Trait : std::uint16_t {
-  kDottedTitle = 1 << 0,  // a title when a full stop follows: "Sig." is "Sig" then "."
-  kWordTitle = 1 << 1,    // a title as a whole word, full stop optional
-  kParticle = 1 << 2,
-  kPlace = 1 << 3,        // makes a run a place, not a person
-  kCompany = 1 << 4,      // a company form
-  kGreeting = 1 << 5,     // a lone given name after it is a person ("Ciao Giulia")
-  kLabel = 1 << 6,        // a form label: "Nome: Mario"
-  kCompanyJoiner = 1 << 7,  // the "C." of "& C."
-};
-
-struct Keyword {
-  std::u16string_view folded;
-  std::uint16_t traits;
-};
-
-// Sorted by folded form, built once per process.
-const std::vector<Keyword>& keywords() {
-  static const std::vector<Keyword> table = [] {
-    std::vector<Keyword> entries = {
-        {u"sig", kDottedTitle},       {u"sigg", kDottedTitle},     {u"dott", kDottedTitle},
-        {u"avv", kDottedTitle},       {u"ing", kDottedTitle},      {u"prof", kDottedTitle},
-        {u"geom", kDottedTitle},      {u"rag", kDottedTitle},      {u"dr", kDottedTitle | kWordTitle},
-        {u"sig.ra", kWordTitle},      {u"sig.ri", kWordTitle},     {u"dott.ssa", kWordTitle},
-        {u"prof.ssa", kWordTitle},    {u"mr", kWordTitle},         {u"mrs", kWordTitle},
-        {u"ms", kWordTitle},          {u"herr", kWordTitle},       {u"frau", kWordTitle},
-        {u"mme", kWordTitle},         {u"mlle", kWordTitle},       {u"miss", kWordTitle},
-        {u"sir", kWordTitle},
-        {u"de", kParticle},           {u"di", kParticle},          {u"da", kParticle},
-        {u"del", kParticle},          {u"della", kParticle},       {u"dei", kParticle},
-        {u"degli", kParticle},        {u"dal", kParticle},         {u"van", kParticle},
-        {u"von", kParticle},          {u"der", kParticle},         {u"den", kParticle},
-        {u"du", kParticle},           {u"le", kParticle},          {u"la", kParticle},
-        {u"dos", kParticle},          {u"das", kParticle},
-        {u"via", kPlace},             {u"viale", kPlace},          {u"piazza", kPlace},
-        {u"piazzale", kPlace},        {u"corso", kPlace},          {u"largo", kPlace},
-        {u"vicolo", kPlace},          {u"street", kPlace},         {u"road", kPlace},
-        {u"avenue", kPlace},          {u"lane", kPlace},           {u"square", kPlace},
-        {u"station", kPlace},         {u"stazione", kPlace},       {u"san", kPlace},
-        {u"santa", kPlace},           {u"sant", kPlace},           {u"santo", kPlace},
-        {u"st", kPlace},              {u"saint", kPlace},
-        {u"aeroporto", kPlace},       {u"airport", kPlace},        {u"ospedale", kPlace},
-        {u"hospital", kPlace},        {u"teatro", kPlace},         {u"theatre", kPlace},
-        {u"stadio", kPlace},          {u"stadium", kPlace},        {u"museo", kPlace},
-        {u"museum", kPlace},          {u"liceo", kPlace},          {u"istituto", kPlace},
-        {u"scuola", kPlace},          {u"school", kPlace},         {u"college", kPlace},
-        {u"universita", kPlace},       {u"university", kPlace},     {u"fondazione", kPlace},
-        {u"foundation", kPlace},      {u"hotel", kPlace},
-        {u"s.r.l", kCompany},         {u"s.p.a", kCompany},        {u"srl", kCompany},
-        {u"spa", kCompany},           {u"s.n.c", kCompany},        {u"s.a.s", kCompany},
-        {u"inc", kCompany},           {u"ltd", kCompany},          {u"llc", kCompany},
-        {u"gmbh", kCompany},          {u"corp", kCompany},
-        {u"ciao", kGreeting},         {u"caro", kGreeting},        {u"cara", kGreeting},
-        {u"gentile", kGreeting},      {u"gentilissimo", kGreeting}, {u"gentilissima", kGreeting},
-        {u"egregio", kGreeting},      {u"dear", kGreeting},        {u"hi", kGreeting},
-        {u"hello", kGreeting},
-        {u"nome", kLabel},            {u"cognome", kLabel},        {u"name", kLabel},
-        {u"surname", kLabel},
-        {u"c", kCompanyJoiner},       {u"co", kCompanyJoiner},
-    };
-    std::sort(entries.begin(), entries.end(), [](const Keyword& a, const Keyword& b) { return a.folded < b.folded; });
-    return entries;
-  }();
-  return table;
-}
-
-constexpr std::size_t kLongestKeyword = 12;
-
-std::uint16_t traitsOf(std::u16string_view folded) {
-  const std::vector<Keyword>& table = keywords();
-  const auto found = std::lower_bound(table.begin(), table.end(), folded,
-                                      [](const Keyword& entry, std::u16string_view key) { return entry.folded < key; });
-  return found != table.end() && found->folded == folded ? found->traits : 0;
-}
-
-// The traits of a word, folded without allocating for ASCII words.
-std::uint16_t traitsOfWord(std::u16string_view word) {
-  if (word.empty() || word.size() > kLongestKeyword) return 0;
-  std::array<char16_t, kLongestKeyword> ascii{};
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char16_t unit = word[i];
-    if (unit >= 0x80) return traitsOf(foldedKey(word));
-    ascii[i] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-  }
-  return traitsOf(std::u16string_view(ascii.data(), word.size()));
-}
 
 bool isApostrophe(char16_t unit) { return unit == u'\'' || unit == u'\u2019'; }
 
@@ -120,7 +30,9 @@ bool isLineBreak(char16_t unit) {
          unit == u'\u2028' || unit == u'\u2029';
 }
 
-enum class WordKind : std::uint8_t { other, part, capitalsPart, particle, title };
+// An ordinary word (a month, a weekday, a heading word) that is capitalised may
+// be part of a name only beside evidence of one (promoteOrdinaryWords).
+enum class WordKind : std::uint8_t { other, part, capitalsPart, particle, title, ordinary };
 
 struct Word {
   std::int32_t start = 0;
@@ -130,7 +42,7 @@ struct Word {
   std::int32_t coreEnd = 0;
   // For a title: where the title ends, its full stop included.
   std::int32_t titleEnd = 0;
-  std::uint16_t traits = 0;
+  std::uint32_t traits = 0;
   WordKind kind = WordKind::other;
   bool capitalised = false;
   // A title in capitals ("MS", "DOTT") only stands before a name in capitals.
@@ -183,20 +95,22 @@ class WordClassifier {
       const std::u16string_view prefix = core.substr(0, apostrophe);
       const std::u16string_view rest = core.substr(apostrophe + 1);
       const auto restStart = static_cast<std::int32_t>(start + apostrophe + 1);
-      if (becomesTitle(traitsOfWord(rest), restStart, word)) return word;
+      if (becomesTitle(contextRoles(rest), restStart, word)) return word;
       const LetterShape prefixShape = shapeOf(prefix);
       if (prefixShape.letters == prefix.size() && !prefixShape.firstUpper) {
         word.coreStart = restStart;
         core = rest;
       }
     }
-    word.traits = traitsOfWord(core);
+    word.traits = contextRoles(core);
     if (word.whole() && becomesTitle(word.traits, word.coreStart, word)) return word;
     const LetterShape shape = shapeOf(core);
     word.capitalised = shape.firstUpper;
     if ((word.traits & kParticle) != 0) {
       word.kind = WordKind::particle;
-    } else if (shape.firstUpper && !isOrdinaryWord(core) &&
+    } else if (shape.firstUpper && (word.traits & kOrdinary) != 0) {
+      if (shape.letters >= 2 && shape.onlyLettersAndApostrophes && !shape.allUpper) word.kind = WordKind::ordinary;
+    } else if (shape.firstUpper &&
                ((shape.letters >= 2 && shape.onlyLettersAndApostrophes) || (word.traits & kCompany) != 0)) {
       word.kind = shape.allUpper ? WordKind::capitalsPart : WordKind::part;
     }
@@ -206,7 +120,7 @@ class WordClassifier {
  private:
   // Whether a word with `traits` starting at `start` (and ending at word.coreEnd)
   // is a title; if so, sets the kind and the title's end.
-  bool becomesTitle(std::uint16_t traits, std::int32_t start, Word& word) const {
+  bool becomesTitle(std::uint32_t traits, std::int32_t start, Word& word) const {
     const std::int32_t end = word.coreEnd;
     const bool fullStopAfter = static_cast<std::size_t>(end) < text_.size() && text_[end] == u'.';
     const bool initialM = end - start == 1 && text_[start] == u'M';
@@ -280,7 +194,7 @@ class LineTagger {
     return text_.substr(word.coreStart, word.coreEnd - word.coreStart);
   }
 
-  bool hasTrait(std::size_t index, std::uint16_t trait) const { return (words_[index].traits & trait) != 0; }
+  bool hasTrait(std::size_t index, std::uint32_t trait) const { return (words_[index].traits & trait) != 0; }
 
   // Whether words a and b (b right after a) join within a run.
   bool joined(std::size_t a, std::size_t b) const {
@@ -314,7 +228,7 @@ class LineTagger {
       if (hasTrait(i, kPlace)) return std::nullopt;
     }
     if (follows(first, kPlace, u" ")) return std::nullopt;
-    if (hasTrait(last, kCompany) || hasCompanyFormAfter(last)) return std::nullopt;
+    if (hasTrait(last, kCompany | kFontStyle) || hasCompanyFormAfter(last)) return std::nullopt;
     if (hasTitleBefore(first)) return rangeOf(first, last);
     bool greeted = follows(first, kGreeting, u" ");
     while (first < last && hasTrait(first, kGreeting)) {
@@ -354,14 +268,14 @@ class LineTagger {
   }
 
   // Whether the word before `index` has `trait` and is separated from it by `separator`.
-  bool follows(std::size_t index, std::uint16_t trait, std::u16string_view separator) const {
+  bool follows(std::size_t index, std::uint32_t trait, std::u16string_view separator) const {
     return index > 0 && words_[index].coreStart == words_[index].start && hasTrait(index - 1, trait) &&
            between(index - 1, index) == separator;
   }
 
   // "Nome: Mario", "Cognome:\tRossi".
   bool followsLabel(std::size_t first) const {
-    if (first == 0 || !hasTrait(first - 1, kLabel)) return false;
+    if (first == 0 || !hasTrait(first - 1, kNameLabel)) return false;
     const std::u16string_view gap = between(first - 1, first);
     return gap.size() >= 2 && gap.size() <= 4 && gap[0] == u':' &&
            gap.find_first_not_of(u" \t", 1) == std::u16string_view::npos;
@@ -385,6 +299,64 @@ class LineTagger {
   const NameData& names_;
 };
 
+// Makes the capitalised ordinary words of one line that stand beside evidence of
+// a name into name parts; the rest stay ordinary words, so an ordinary word
+// alone is never a name. The evidence, each across one space:
+//   - a known given name before it, when the word is itself a known name
+//     ("Luca Maggio", "Brian May"; not "Max Error") or a title or greeting
+//     stands before the given name ("dott. Marco Aprile"), and the word ends
+//     the run of capitalised words (not "Andrew File System") and is no call
+//     in code ("Like Add()");
+//   - a title or greeting before it, when a part follows it ("sig. Sabato
+//     Esposito", "Dear May Smith");
+//   - a known surname after it, when the word is a known given name that does
+//     not open the line or a sentence ("Sabato Esposito"; not "Fix Keith", "Add
+//     French translation").
+// A neighbour that is a month name proves nothing ("Thu Jan 20").
+void promoteOrdinaryWords(std::u16string_view text, std::vector<Word>& words) {
+  const NameData& names = NameData::shared();
+  const auto core = [&](const Word& word) { return text.substr(word.coreStart, word.coreEnd - word.coreStart); };
+  const auto spaced = [&](std::size_t a, std::size_t b) {
+    return words[a].coreEnd == words[a].end && words[b].coreStart == words[b].start &&
+           text.substr(words[a].end, words[b].start - words[a].end) == u" ";
+  };
+  const auto namePart = [&](std::size_t index) {
+    return words[index].kind == WordKind::part && (words[index].traits & kMonth) == 0;
+  };
+  // A title or greeting at `a` right before word `b`.
+  const auto introducesName = [&](std::size_t a, std::size_t b) {
+    const Word& title = words[a];
+    if (title.kind == WordKind::title) {
+      return title.titleEnd == words[b].start || text.substr(title.titleEnd, words[b].start - title.titleEnd) == u" ";
+    }
+    return (title.traits & kGreeting) != 0 && spaced(a, b);
+  };
+  // The first word of the line or of a sentence, list item or bracket, where
+  // any word is capitalised ("Add French translation").
+  const auto opensSentence = [&](std::size_t index) {
+    if (index == 0) return true;
+    const std::u16string_view gap = text.substr(words[index - 1].end, words[index].start - words[index - 1].end);
+    return gap.find_first_of(u".!?:;*-([\u2022") != std::u16string_view::npos;
+  };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].kind != WordKind::ordinary) continue;
+    const std::u16string_view word = core(words[i]);
+    const bool partAfter = i + 1 < words.size() && spaced(i, i + 1) && namePart(i + 1);
+    bool promoted = partAfter && !opensSentence(i) && names.isGivenName(word) && names.isSurname(core(words[i + 1]));
+    if (i > 0 && !promoted) {
+      const Word& before = words[i - 1];
+      const bool endsRun = !partAfter && !(i + 1 < words.size() && spaced(i, i + 1) &&
+                                           words[i + 1].kind == WordKind::ordinary);
+      const bool call = words[i].end < static_cast<std::int32_t>(text.size()) && text[words[i].end] == u'(';
+      const bool afterGivenName = spaced(i - 1, i) && namePart(i - 1) && names.isGivenName(core(before)) &&
+                                  endsRun && !call &&
+                                  (names.isKnownName(word) || (i >= 2 && introducesName(i - 2, i - 1)));
+      promoted = afterGivenName || (introducesName(i - 1, i) && partAfter);
+    }
+    words[i].kind = promoted ? WordKind::part : WordKind::other;
+  }
+}
+
 // Calls `emit` with every token of `text`, in text order. Runs never cross a
 // line break, so the words are judged one line at a time.
 template <typename Emit>
@@ -398,6 +370,7 @@ void forEachToken(std::u16string_view text, Emit&& emit) {
     const WordClassifier classifier(text);
     std::vector<Word> line;
     const auto flush = [&] {
+      promoteOrdinaryWords(text, line);
       LineTagger(text, line).tag(emit);
       line.clear();
     };

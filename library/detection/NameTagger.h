@@ -9,9 +9,16 @@
 //
 // The rules, for text where no-break spaces and dashes are already plain:
 // - A name part is a word of at least two letters whose first letter is upper
-//   case (Lu or Lt) and that is no ordinary word, month or weekday name
-//   (isOrdinaryWord: "Delete", "Contact", "May", "Thu"); a word in capitals is a part only when every part of its
-//   run is a known name. A run is name parts separated by exactly one space or
+//   case (Lu or Lt); a word in capitals is a part only when every part of its
+//   run is a known name. An ordinary word, month or weekday name (ContextWords:
+//   "Delete", "Contact", "May", "Thu") is a part only when it is itself a known
+//   name after a known given name ("Luca Maggio"), or any word after a given
+//   name that a title or greeting introduces ("dott. Marco Aprile"), as the last
+//   capitalised word and not called with "(" as in code; after a title or greeting
+//   when another part follows it ("sig. Sabato Esposito", "Dear May Smith"), or
+//   a known given name before a known surname, not first in its line or
+//   sentence; a month name beside it proves nothing, and alone it is never a
+//   name. A run is name parts separated by exactly one space or
 //   by a hyphen ("Rossi-Bianchi"), on one line. Particles (de, di, da, del,
 //   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only
 //   between two parts: in capitals anywhere ("Anna Maria De Luca", also at the
@@ -19,7 +26,7 @@
 //   Beethoven"), never after a surname ("Esposito del Foro"). Middle initials
 //   ("John F. Kennedy", "J. R. R." after a part) join between two parts too.
 // - A run is a name when a title stands right before it (Sig., Sig.ra, Sig.ri,
-//   Sigg., Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Mr,
+//   Sigg., Dott., Dott.ssa, Dr., Avv., Ing., Prof., Prof.ssa, Geom., Rag., Spett.le, Mr,
 //   Mrs, Ms, Miss, Sir, Herr, Frau, M., Mme, Mlle, also after an elision as in
 //   "dell'avv."), even a single part; or from its first known given name that
 //   has another part after it ("Gentile Mario Rossi" gives "Mario Rossi"); or,
@@ -35,7 +42,8 @@
 //   Museo, Museum, Liceo, Istituto, Scuola, School, College, Università,
 //   University, Fondazione, Foundation, Hotel) or ends in, or is followed by, a company
 //   form (S.r.l., S.p.A., Srl, SpA, S.n.c., S.a.s., Inc, Ltd, LLC, GmbH, Corp;
-//   also after "& C.") is not a name.
+//   also after "& C.") is not a name, nor one that ends in a font style
+//   (Regular, Bold, Italic, Oblique, Condensed: "Math TeX Gyre Regular").
 // - An English possessive "'s" or "’s" stays outside the name; a lower-case
 //   elided article before an apostrophe ("dell'Anna") too.
 // - Any other lone given name is not a name.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/detection/ContextWords.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
@@ -14,6 +15,7 @@ namespace {
 // How far the search for a label or a neighbouring decimal reads.
 constexpr std::int64_t kLongestLabelReach = 24;
 constexpr std::int64_t kLongestNeighbour = 32;
+constexpr std::int64_t kLongestFileEnding = 8;
 
 bool isDigitAt(std::u16string_view text, std::int64_t at) {
   return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isAsciiDigit(text[at]);
@@ -29,14 +31,38 @@ bool isUnitAt(std::u16string_view text, std::int64_t at, char16_t unit) {
   return at >= 0 && at < static_cast<std::int64_t>(text.size()) && text[at] == unit;
 }
 
+// Whether a "." and a file ending ("html", "pdf" ...) that no letter follows
+// stand at `at`: the number is a file name ("2012-October/012525.html").
+bool isFileEndingAt(std::u16string_view text, std::int64_t at) {
+  if (!isUnitAt(text, at, u'.')) return false;
+  std::int64_t end = at + 1;
+  while (end < static_cast<std::int64_t>(text.size()) && end - at <= kLongestFileEnding &&
+         isAsciiAlphanumeric(text[end])) {
+    ++end;
+  }
+  if (isWordUnitAt(text, end)) return false;
+  return hasContextRole(text.substr(static_cast<std::size_t>(at + 1), static_cast<std::size_t>(end - at - 1)),
+                        kFileEnding);
+}
+
+// A "/" with a letter or digit before it opens the candidate: a segment of a
+// path or web address ("github.com/nodejs/node/commit/3982919317").
+bool isInPath(std::u16string_view text, std::int64_t start) {
+  return isUnitAt(text, start - 1, u'/') && start >= 2 && isAsciiAlphanumeric(text[start - 2]);
+}
+
 bool isPartOfLongerNumberOrWord(std::u16string_view text, std::int64_t start, std::int64_t end) {
   if (isWordUnitAt(text, start - 1) || isWordUnitAt(text, end) || isUnitAt(text, start - 1, u'\\')) return true;
   const bool sign = isUnitAt(text, start - 1, u'-') && !isAsciiAlphanumeric(start >= 2 ? text[start - 2] : u' ');
   if (sign) return true;
   if (isUnitAt(text, end, u':') && isDigitAt(text, end + 1) && isDigitAt(text, end + 2)) return true;
-  if (isUnitAt(text, start - 1, u'.') && isDigitAt(text, start - 2)) return true;
-  if (isUnitAt(text, start - 1, u'/') && isWordUnitAt(text, start - 2)) return true;
-  if (isUnitAt(text, end, u'.') && (isDigitAt(text, end + 1) || isWordUnitAt(text, end + 1))) return true;
+  // The digits after a decimal point, also of a decimal written without its
+  // leading zero (".0345678").
+  if (isUnitAt(text, start - 1, u'.') && !(start >= 2 && isAsciiLetter(text[start - 2]))) return true;
+  if (isUnitAt(text, end, u'.') && isDigitAt(text, end + 1)) return true;
+  if (isFileEndingAt(text, end)) return true;
+  // Inside a dotted token: "B.11.X.32509-32512.GP".
+  if (isUnitAt(text, start - 1, u'.') && isUnitAt(text, end, u'.') && isWordUnitAt(text, end + 1)) return true;
   const bool versionMark = isUnitAt(text, end, u'+') || isUnitAt(text, end, u'~');
   return versionMark && end + 1 < static_cast<std::int64_t>(text.size()) && isAsciiAlphanumeric(text[end + 1]);
 }
@@ -88,14 +114,39 @@ bool isDecimalToken(std::u16string_view text, std::int64_t from, int step) {
   return digitsOnly || (decimalShape(token).separator == u'.' && isAsciiDigit(token.front()) && isAsciiDigit(token.back()));
 }
 
+// Whether the line of the candidate holds two ASCII letters in a row outside it
+// (a row of names and numbers, not of numbers alone), reading at most
+// kLongestNeighbour * 4 units each way.
+bool lineHoldsLetters(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  const auto isLineEnd = [](char16_t unit) { return unit == u'\n' || unit == u'\r'; };
+  for (std::int64_t i = start - 1; i > 0 && start - i < 4 * kLongestNeighbour && !isLineEnd(text[i]); --i) {
+    if (isAsciiLetter(text[i]) && isAsciiLetter(text[i - 1])) return true;
+  }
+  for (std::int64_t i = end; i + 1 < size && i - end < 4 * kLongestNeighbour && !isLineEnd(text[i]); ++i) {
+    if (isAsciiLetter(text[i]) && isAsciiLetter(text[i + 1])) return true;
+  }
+  return false;
+}
+
+// Whether a separator run is the one "," between two fields of a CSV row.
+bool isFieldComma(std::u16string_view separators) { return separators == u","; }
+
+// Another number beside the candidate, apart by separators; a neighbour in the
+// next field of a CSV row whose line also holds words is not one.
 bool hasNumberNeighbour(std::u16string_view text, std::int64_t start, std::int64_t end) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t before = start;
   while (before > 0 && start - before < kLongestNeighbour && isNeighbourSeparator(text[before - 1])) --before;
-  if (before < start && before > 0 && isDecimalToken(text, before - 1, -1)) return true;
   std::int64_t after = end;
   while (after < size && after - end < kLongestNeighbour && isNeighbourSeparator(text[after])) ++after;
-  return after > end && after < size && isDecimalToken(text, after, 1);
+  const bool numberBefore = before < start && before > 0 && isDecimalToken(text, before - 1, -1);
+  const bool numberAfter = after > end && after < size && isDecimalToken(text, after, 1);
+  if (!numberBefore && !numberAfter) return false;
+  const bool fieldsOnly =
+      (!numberBefore || isFieldComma(text.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(start - before)))) &&
+      (!numberAfter || isFieldComma(text.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(after - end))));
+  return !(fieldsOnly && lineHoldsLetters(text, start, end));
 }
 
 // Whether two or more of the space-separated tokens of the candidate are
@@ -161,27 +212,6 @@ bool opensWithLoneDigit(std::u16string_view candidate) {
   return after == u'.' || after == u',' || after == u' ' || after == u'-' || after == u'/';
 }
 
-// Case-folded labels of codes that are never phone numbers, and the month names
-// and abbreviations, English and Italian, before a day and a year.
-constexpr std::u16string_view kCodeLabels[] = {
-    u"jan", u"january", u"feb", u"february", u"mar", u"march", u"apr", u"april", u"may", u"jun", u"june",
-    u"jul", u"july", u"aug", u"august", u"sep", u"sept", u"september", u"oct", u"october", u"nov",
-    u"november", u"dec", u"december", u"gen", u"gennaio", u"febbraio", u"marzo", u"aprile", u"mag",
-    u"maggio", u"giu", u"giugno", u"lug", u"luglio", u"ago", u"agosto", u"set", u"settembre", u"ott",
-    u"ottobre", u"dicembre", u"dic",
-    u"art",       u"articolo", u"build",    u"cap",       u"cliente",   u"cod",     u"codice",  u"fattura",
-    u"id",        u"invoice",  u"isbn",     u"issn",      u"lotto",     u"matricola", u"order", u"ordine",
-    u"pratica",   u"prot",     u"protocollo", u"ref",     u"release",   u"rev",     u"revision", u"rif",
-    u"riferimento", u"ver",    u"version",  u"versione",  u"zip",
-};
-
-// Number labels, codes unless a phone word stands before them.
-constexpr std::u16string_view kNumberLabels[] = {u"n", u"no", u"nr", u"num"};
-
-constexpr std::u16string_view kPhoneWords[] = {
-    u"cel", u"cell", u"cellulare", u"fax", u"mobile", u"phone", u"tel", u"telefono", u"telephone",
-};
-
 bool isLabelPunctuation(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == u':' || unit == u'.' || unit == u'#' || unit == u'=' ||
          unit == u'\u00B0' || unit == u'\u00BA';
@@ -198,17 +228,39 @@ std::u16string wordBefore(std::u16string_view text, std::int64_t end, std::int64
   return asciiLowered(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)));
 }
 
+// Whether the candidate opens with a day (one or two digits, at most 31) or a
+// year (four digits): a date after a month name, not a number after a label
+// such as "Maggio: 333 1234567".
+bool startsWithDayOrYear(std::u16string_view text, std::int64_t start) {
+  std::int64_t i = start;
+  int value = 0;
+  while (isDigitAt(text, i) && i - start < 5) value = value * 10 + (text[i++] - u'0');
+  const std::int64_t digits = i - start;
+  return (digits >= 1 && digits <= 2 && value <= 31) || digits == 4;
+}
+
+// Whether the word right before the candidate marks it as a code: a code label
+// ("fattura 0212345678"), a month before a day or year ("Nov 02 2017"), a number label right after
+// a code label ("fattura n. 0212345678"), or a word holding "_" with no key
+// separator after it ("S_IFREG 0100000"; "phone_number: ..." is a key).
 bool followsCodeLabel(std::u16string_view text, std::int64_t start) {
   const std::int64_t limit = std::max<std::int64_t>(0, start - kLongestLabelReach);
   std::int64_t wordStart = start;
   const std::u16string word = wordBefore(text, start, limit, wordStart);
   if (word.empty() || wordStart == start) return false;
-  if (word.find(u'_') != std::u16string::npos || isOneOf(kCodeLabels, word)) return true;
-  if (!isOneOf(kNumberLabels, word)) return false;
+  if (word.find(u'_') != std::u16string::npos) {
+    const std::u16string_view gap = text.substr(static_cast<std::size_t>(wordStart + word.size()),
+                                                static_cast<std::size_t>(start - wordStart) - word.size());
+    return gap.find_first_of(u":=") == std::u16string_view::npos;
+  }
+  const std::uint32_t roles = contextRoles(word);
+  if ((roles & kCodeLabel) != 0) return true;
+  if ((roles & kMonth) != 0) return startsWithDayOrYear(text, start);
+  if ((roles & kNumberLabel) == 0) return false;
   std::int64_t earlierStart = wordStart;
   const std::u16string earlier =
       wordBefore(text, wordStart, std::max<std::int64_t>(0, wordStart - kLongestLabelReach), earlierStart);
-  return !isOneOf(kPhoneWords, earlier);
+  return hasContextRole(earlier, kCodeLabel);
 }
 
 }  // namespace
@@ -216,8 +268,12 @@ bool followsCodeLabel(std::u16string_view text, std::int64_t start) {
 bool isNumberLookAlike(std::u16string_view text, std::int64_t start, std::int64_t end) {
   const std::u16string_view candidate =
       text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  return isPartOfLongerNumberOrWord(text, start, end) || isDecimal(text, start, end) ||
-         opensWithLoneDigit(candidate) || countsUp(candidate) || followsCodeLabel(text, start);
+  if (isPartOfLongerNumberOrWord(text, start, end) || opensWithLoneDigit(candidate) || countsUp(candidate)) {
+    return true;
+  }
+  // A phone word on the line outweighs a path, a label or a neighbouring number.
+  return (isInPath(text, start) || isDecimal(text, start, end) || followsCodeLabel(text, start)) &&
+         !lineHoldsRole(text, start, end, kPhoneWord);
 }
 
 }  // namespace velquin

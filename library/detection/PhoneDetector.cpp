@@ -502,10 +502,8 @@ void reportCandidate(std::u16string_view text, std::int64_t start, std::int64_t 
                      std::vector<Detection>& detections) {
   const std::u16string_view candidate =
       text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  if (!PhoneDetector::accepts(candidate) || PhoneDetector::isDate(candidate) ||
-      isPhoneLookAlike(text, start, end)) {
-    return;
-  }
+  if (!PhoneDetector::accepts(candidate) || PhoneDetector::isDate(candidate)) return;
+  if (isPhoneLookAlike(text, start, end) && !isValidInternationalNumber(candidate)) return;
   detections.push_back(detectionAt(DetectionCategory::phone, text, start, end));
 }
 

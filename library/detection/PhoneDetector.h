@@ -7,7 +7,9 @@
 // a candidate that is wholly a date (day 1-31, month 1-12, such as "01.02.2024")
 // is not, nor one that the text around it shows to be the seconds and UTC offset
 // of a time, a package version in brackets or a US ZIP+4 code (see
-// PhoneLookAlike). The matcher runs line by line (candidates never cross a line break or
+// PhoneLookAlike), unless it is written in international form ("+" or "00" and
+// a country code) and valid: that is a phone whatever stands around it. The
+// matcher runs line by line (candidates never cross a line break or
 // a NUL, and the matcher stops reading at a NUL); its UTF-8 offsets are mapped
 // back to UTF-16. In `screened` mode lines over 4,000 characters are cut where
 // no candidate can cross (after ", " or a tab before a digit, "+" or "(", with no

@@ -5,6 +5,7 @@
 #include <phonenumbers/phonenumber.pb.h>
 
 #include <cstdint>
+#include <string>
 
 namespace velquin {
 namespace {
@@ -52,6 +53,20 @@ DigitValidity validityOfDigits(std::string_view digits, bool afterPlus) {
     if (zeros > 1) number.set_number_of_leading_zeros(zeros);
   }
   return phoneNumberUtil().IsValidNumber(number) ? DigitValidity::valid : DigitValidity::invalid;
+}
+
+bool isValidInternationalNumber(std::u16string_view candidate) {
+  if (!candidate.empty() && candidate.front() == u'(') candidate.remove_prefix(1);
+  const bool plus = !candidate.empty() && candidate.front() == u'+';
+  if (!plus && candidate.substr(0, 2) != u"00") return false;
+  std::string ascii;
+  for (char16_t unit : candidate) {
+    if (unit >= 0x80) return false;
+    ascii.push_back(static_cast<char>(unit));
+  }
+  PhoneNumber number;
+  if (phoneNumberUtil().Parse(ascii, "IT", &number) != PhoneNumberUtil::NO_PARSING_ERROR) return false;
+  return phoneNumberUtil().IsValidNumber(number);
 }
 
 }  // namespace velquin

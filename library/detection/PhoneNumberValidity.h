@@ -12,6 +12,7 @@
 // gives country code 39, the remaining digits as the national number and the
 // Italian leading zeros, since Italy has no national prefix. Every other text
 // is `unknown`, and its caller must ask the library.
+//
 #pragma once
 
 #include <phonenumbers/phonenumberutil.h>
@@ -26,5 +27,10 @@ enum class DigitValidity { invalid, valid, unknown };
 
 // `digits` holds ASCII digits only; `afterPlus` says a "+" came before them.
 DigitValidity validityOfDigits(std::string_view digits, bool afterPlus);
+
+// Whether `candidate` is written in international form ("+" or "00" and a
+// country code, after an optional "(") and the library parses it as a valid
+// number: such a number is a phone whatever stands around it.
+bool isValidInternationalNumber(std::u16string_view candidate);
 
 }  // namespace velquin

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "library/detection/IdentifierWords.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
@@ -13,6 +14,9 @@ constexpr double kWordLetterShare = 0.7;
 constexpr int kFewestWordPieces = 2;
 constexpr std::size_t kShortestAveragePiece = 3;
 constexpr std::size_t kFewestSnakeParts = 3;
+constexpr double kKnownLetterShare = 0.6;
+constexpr int kFewestKnownWords = 3;
+constexpr std::size_t kLongKnownWord = 5;
 
 bool isUpper(char16_t unit) { return unit >= u'A' && unit <= u'Z'; }
 bool isLower(char16_t unit) { return unit >= u'a' && unit <= u'z'; }
@@ -113,8 +117,40 @@ bool isSnakeCase(std::u16string_view token) {
   return parts >= kFewestSnakeParts;
 }
 
+// Words of programs with digits and short tags between them
+// ("glProgramUniform1ui64vNV", "Iop_QNarrowBin32Sto16Sx4"). Pieces of one letter,
+// and of two beside digits ("ui" of "1ui64"), are tags and weigh nothing; known
+// words make at least 60 % of the other letters, with three known words or two
+// when one has five letters or more.
+bool isMadeOfKnownWords(std::u16string_view token) {
+  const std::vector<std::u16string_view> pieces = piecesOf(token);
+  std::size_t weighed = 0;
+  std::size_t known = 0;
+  int knownPieces = 0;
+  bool longKnownPiece = false;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::u16string_view piece = pieces[k];
+    if (isAsciiDigit(piece[0])) continue;
+    if (isIdentifierWord(piece)) {
+      weighed += piece.size();
+      known += piece.size();
+      ++knownPieces;
+      longKnownPiece = longKnownPiece || piece.size() >= kLongKnownWord;
+      continue;
+    }
+    const bool besideDigits = (k > 0 && isAsciiDigit(pieces[k - 1][0])) ||
+                              (k + 1 < pieces.size() && isAsciiDigit(pieces[k + 1][0]));
+    if (piece.size() == 1 || (piece.size() == 2 && besideDigits)) continue;
+    weighed += piece.size();
+  }
+  const bool enoughWords = knownPieces >= kFewestKnownWords || (knownPieces >= 2 && longKnownPiece);
+  return weighed > 0 && static_cast<double>(known) >= kKnownLetterShare * static_cast<double>(weighed) && enoughWords;
+}
+
 }  // namespace
 
-bool isProgramIdentifier(std::u16string_view token) { return hasWordPieces(token) || isSnakeCase(token); }
+bool isProgramIdentifier(std::u16string_view token) {
+  return hasWordPieces(token) || isSnakeCase(token) || isMadeOfKnownWords(token);
+}
 
 }  // namespace velquin

@@ -72,8 +72,8 @@ TEST(DetectionPatternText, DeviceKeywords) {
   std::string joined;
   for (const std::string& fragment : fragments) joined += (joined.empty() ? "" : "|") + fragment;
   EXPECT_EQ(text(DeviceIdentifierDetector::keywordPattern()),
-            R"((?<![A-Za-z0-9])(?:)" + joined + R"()(?![A-Za-z0-9_])[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)" +
-                R"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]|:(?:\s|$)))");
+            R"((?<![A-Za-z0-9])(?:)" + joined + R"()[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)" +
+                R"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))");
 }
 
 TEST(DetectionPatternText, Secrets) {

@@ -63,7 +63,7 @@ TEST(DeviceIdentifierDetector, LabelWordsInsideLongerWordsAndLogLabels) {
   const Case cases[] = {
       {"source path", "libs/serialization3.cpp", {}},
       {"method call", "serializer.writeUint64(value);", {}},
-      {"label run into its value", "Serial0123456789", {}},
+      {"label touching its digits", "Serial0123456789", {"deviceID 6 16 0123456789"}},
       {"identifier after the label", "imei_value2 = 3", {}},
       {"kernel log labels", "usb 1-1: USB: serial: cp210x: converter now attached", {}},
       {"kernel log label at the end of the line", "serial: cp2102n:", {}},
