@@ -17,6 +17,7 @@ constexpr std::size_t kFewestSnakeParts = 3;
 constexpr double kKnownLetterShare = 0.6;
 constexpr int kFewestKnownWords = 3;
 constexpr std::size_t kLongKnownWord = 5;
+constexpr std::size_t kLongestIdentifier = 128;
 
 bool isUpper(char16_t unit) { return unit >= u'A' && unit <= u'Z'; }
 bool isLower(char16_t unit) { return unit >= u'a' && unit <= u'z'; }
@@ -68,8 +69,7 @@ bool isWordPiece(std::u16string_view piece) {
   return allUpper || vowel;
 }
 
-bool hasWordPieces(std::u16string_view token) {
-  const std::vector<std::u16string_view> pieces = piecesOf(token);
+bool hasWordPieces(std::u16string_view token, const std::vector<std::u16string_view>& pieces) {
   if (pieces.empty()) return false;
   std::size_t letters = 0;
   std::size_t wordLetters = 0;
@@ -121,9 +121,10 @@ bool isSnakeCase(std::u16string_view token) {
 // ("glProgramUniform1ui64vNV", "Iop_QNarrowBin32Sto16Sx4"). Pieces of one letter,
 // and of two beside digits ("ui" of "1ui64"), are tags and weigh nothing; known
 // words make at least 60 % of the other letters, with three known words or two
-// when one has five letters or more.
-bool isMadeOfKnownWords(std::u16string_view token) {
-  const std::vector<std::u16string_view> pieces = piecesOf(token);
+// when one has five letters or more; an identifier has at most
+// kLongestIdentifier characters.
+bool isMadeOfKnownWords(std::u16string_view token, const std::vector<std::u16string_view>& pieces) {
+  if (token.size() > kLongestIdentifier) return false;
   std::size_t weighed = 0;
   std::size_t known = 0;
   int knownPieces = 0;
@@ -150,7 +151,8 @@ bool isMadeOfKnownWords(std::u16string_view token) {
 }  // namespace
 
 bool isProgramIdentifier(std::u16string_view token) {
-  return hasWordPieces(token) || isSnakeCase(token) || isMadeOfKnownWords(token);
+  const std::vector<std::u16string_view> pieces = piecesOf(token);
+  return hasWordPieces(token, pieces) || isSnakeCase(token) || isMadeOfKnownWords(token, pieces);
 }
 
 }  // namespace velquin

@@ -14,10 +14,11 @@
 //     into three or more parts, none empty, each in one case ("X509_STORE_CTX",
 //     "get1") or in camel case ("PrivateKeyInfo"), digits anywhere
 //     ("ossl_check_X509_NAME_type", "X509_STORE_CTX_get1_crls"); or
-//   - it is made of known words of programs (IdentifierWords) with digits and
-//     short tags between them: pieces of one letter, and of two beside digits,
-//     aside, known words make at least 60 % of its letters, and there are three
-//     of them, or two when one has five letters or more
+//   - it is at most 128 characters long and made of known words of programs
+//     (IdentifierWords) with digits and short tags between them: pieces of one
+//     letter, and of two beside digits, aside, known words make at least 60 % of
+//     its letters, and there are three of them, or two when one has five letters
+//     or more
 //     ("glProgramUniform1ui64vNV", "xmlSecNssKeyDataX509GetCrl",
 //     "Iop_QNarrowBin32Sto16Sx4").
 // Random base64 or hex of 24 to 64 characters switches between capitals, small
