@@ -87,6 +87,8 @@ RichText loadWordDocument(const std::filesystem::path& path, const QString& cont
     if (text.starts_with(zipSignature)) return readPackage(std::move(*bytes));
     if (text.starts_with(rtfSignature)) return readRtf(text);
     if (text.starts_with(compoundFileSignature)) return readDoc(text);
+  } catch (const AnalysisError&) {
+    throw;
   } catch (const std::exception&) {
     throw AnalysisError::unreadable();
   }
