@@ -35,4 +35,9 @@ RichText loadWordDocument(const std::filesystem::path& path, const QString& cont
 
 int wordImageCount(const std::filesystem::path& path, const QString& contentType);
 
+// Whether a docx holds entries under "word/embeddings/", or an odt entries under an
+// "Object " folder: embedded files, which a copy never keeps. False for other
+// formats and whenever the file cannot be read; never throws.
+bool holdsEmbeddedFiles(const std::filesystem::path& path, const QString& contentType);
+
 }  // namespace velquin

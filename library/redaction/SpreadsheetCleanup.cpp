@@ -188,11 +188,14 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
   OfficePackage::NameSet customData;
   OfficePackage::NameSet containers;
   OfficePackage::NameSet compressed;
+  OfficePackage::NameSet dataModel;
   std::vector<std::string> names(package.leftOut.begin(), package.leftOut.end());
   names.insert(names.end(), package.order.begin(), package.order.end());
   for (const std::string& name : names) {
     if (isActiveXPart(name)) {
       controls.insert(name);
+    } else if (name.starts_with("xl/model/")) {
+      dataModel.insert(name);
     } else if (isCustomXmlBinary(name)) {
       customData.insert(name);
     } else if (const auto* bytes = package.part(name); bytes != nullptr && isOpaqueContainer(*bytes)) {
@@ -218,6 +221,10 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
   if (!compressed.empty()) {
     package.removeParts(compressed);
     notes.emplace_back("compressed parts removed");
+  }
+  if (!dataModel.empty()) {
+    package.removeParts(dataModel);
+    notes.emplace_back("data model removed");
   }
   package.leftOut.clear();
   return notes;

@@ -25,11 +25,14 @@
 //   elements left empty), binary items of "customXml/" (parts there not named like
 //   XML), every other part that starts with a ZIP or compound-file signature, and
 //   every part outside "xl/media/" (pictures are blanked anyway) that starts with the
-//   signature of a compressed stream (gzip, zlib, bzip2, xz, zstd). Parts named in `leftOut` count too, so a package loaded without
-//   inflating the parts isDroppedUnread names loses them all the same. Returns the
-//   user's notes of what went, in this order: "ActiveX controls removed", "custom
-//   data removed", "embedded files removed" (also when removeEmbeddedObjects removed
-//   some, as `embeddedObjectsRemoved` tells), "compressed parts removed".
+//   signature of a compressed stream (gzip, zlib, bzip2, xz, zstd), and the data
+//   model (every part under "xl/model/", a compressed copy of the source data).
+//   Parts named in `leftOut` count too, so a package loaded without inflating the
+//   parts isDroppedUnread names loses them all the same. Returns the user's notes of
+//   what went, in this order: "ActiveX controls removed", "custom data removed",
+//   "embedded files removed" (also when removeEmbeddedObjects removed some, as
+//   `embeddedObjectsRemoved` tells), "compressed parts removed", "data model
+//   removed".
 // - blankMedia: every "xl/media/" part becomes a 1 by 1 white image of the type its
 //   extension names (PNG for unknown ones); returns how many were replaced.
 #pragma once

@@ -11,11 +11,13 @@
 #include <functional>
 #include <map>
 
+#include "library/analysis/DocumentAnalyzer.h"
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/documents/TypeIdentifier.h"
 #include "library/office/WordDocument.h"
+#include "library/redaction/Redactor.h"
 #include "library/redaction/SpreadsheetRedaction.h"
 #include "tests/office/support/AnalyzedWorkbook.h"
 #include "tests/office/support/DebianWorkbooks.h"
@@ -66,6 +68,10 @@ c = BarChart(); c.title = "Paid to Marta Verdi"; c.y_axis.title = "marta.verdi@e
 c.add_data(Reference(s, min_col=1, min_row=1, max_row=3), titles_from_data=True); s.add_chart(c, "D2")
 w.defined_names.append(DefinedName("Boss", attr_text='"Paolo Neri"'))
 w.save(out + "/outside.xlsx")
+
+d = docx.Document(); d.add_paragraph("Send to rita.moro@example.com"); d.save(out + "/plain.docx"); d.save(out + "/embedded.docx")
+with zipfile.ZipFile(out + "/embedded.docx", "a") as z:
+    z.writestr("word/embeddings/oleObject1.bin", b"\xD0\xCF\x11\xE0" + b"\0" * 60)
 
 open(out + "/blob.gz", "wb").write(gzip.compress(b"Quinto Sala IT60 X054 2811 1010 0000 0123 456"))
 
@@ -153,6 +159,14 @@ NamedParts embeddedObject() {
   return parts;
 }
 
+NamedParts dataModel() {
+  auto parts = workbookParts({{"Data", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Sara Villa</t></is></c></row>"}});
+  parts.push_back({"xl/model/item.data", "STREAM Sara Villa"});
+  addRelationship(parts, "xl/_rels/workbook.xml.rels", "rIdModel",
+                  "http://schemas.microsoft.com/office/2007/relationships/powerPivotData", "model/item.data");
+  return parts;
+}
+
 NamedParts gzipPart(const std::string& compressed) {
   auto parts = workbookParts({{"Data", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Quinto Sala</t></is></c></row>"}});
   parts.push_back({"xl/custom/blob.bin", compressed});
@@ -195,6 +209,7 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
   folder.zip("outside-cells.xlsx", valuesOutsideCells());
   folder.zip("embedded.xlsx", embeddedObject());
   folder.zip("gzip.xlsx", gzipPart(readAll(folder.path("blob.gz"))));
+  folder.zip("model.xlsx", dataModel());
   const Case cases[] = {
       {"formulas.xlsx",
        {u"IT60 X054 2811 1010 0000 0123 456", u"jane.doe@example.com", u"bob.smith@example.org",
@@ -208,6 +223,7 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
       {"outside-cells.xlsx", {u"Ivo Rossetti", u"Olga Ferri", u"Nora Conti"}},
       {"embedded.xlsx", {u"Pietro Gallo"}, {"embedded files removed"}},
       {"gzip.xlsx", {u"Quinto Sala"}, {"compressed parts removed"}},
+      {"model.xlsx", {u"Sara Villa"}, {"data model removed"}},
   };
   std::vector<std::filesystem::path> copies;
   for (const Case& c : cases) {
@@ -258,6 +274,20 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
   EXPECT_EQ(sheets["copy-sheets-Summary.csv"], "43\n10\n50\n") << "cross-sheet formulas follow the renamed sheets";
   EXPECT_EQ(sheets["copy-formulas-Data.csv"],
             "Pay to [REDACTED],Bob\nMail [REDACTED],\n[REDACTED],\nwrite,\n[REDACTED],\n[REDACTED],\n");
+}
+
+// A word-processing copy never keeps embedded files, and its note says so.
+TEST_F(OfficeCopies, WordCopiesNameTheEmbeddedFilesTheyLeaveOut) {
+  const DocumentAnalyzer analyzer;
+  for (const auto& [file, removed] : {std::pair<std::string, std::vector<std::string>>{"plain.docx", {}},
+                                      {"embedded.docx", {"embedded files removed"}}}) {
+    const AnalyzedDocument document = analyzer.analyzeSynchronously(folder_->path(file));
+    ASSERT_EQ(document.allFindings().size(), 1u) << file;
+    const RedactionResult result =
+        Redactor::writeCopy(document, document.allFindings(), folder_->path("work-" + file));
+    EXPECT_EQ(result.removedContent, removed) << file;
+    EXPECT_FALSE(loadWordDocument(result.outputURL, TypeIdentifier::kDocx).text().contains("rita.moro@example.com"));
+  }
 }
 
 // A text node past libxml2's 10 MB or a part past the 64 MiB budget stops the read:
