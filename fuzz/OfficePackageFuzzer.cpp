@@ -3,7 +3,8 @@
 // relationships of each part and their targets, validate(), removeParts() and
 // serialize().
 //
-// Contract: load throws only ZipError (the file itself is always readable);
+// Contract: load throws only ZipError, or AnalysisError::tooLarge past the size
+// budget (the file itself is always readable);
 // relationships(), validate() and removeParts() never throw; the package invariant
 // (every stored part is listed, every listed name has bytes) holds after load and
 // after removeParts(), which removes exactly the names given; serialize() loads back
@@ -15,6 +16,7 @@
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFile.h"
+#include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
 #include "library/office/ZipError.h"
 
@@ -40,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     package = OfficePackage::load(velquin::fuzz::writeScratchFile("package.zip", data, size));
   } catch (const velquin::ZipError&) {
+    return 0;
+  } catch (const velquin::AnalysisError& error) {
+    VELQUIN_FUZZ_CHECK(error.errorCase() == velquin::AnalysisError::Case::tooLarge, "load failed with another AnalysisError");
     return 0;
   }
   checkInvariant(*package);

@@ -133,8 +133,9 @@ std::optional<QString> fileNote(const AnalyzedDocument& document) {
   const std::int64_t pictures = document.embeddedImageCount;
   if (document.kind == SupportedFileKind::spreadsheet) {
     QString note = QStringLiteral(
-        "The copy is an .xlsx: redacted cells become text and lose their formula. Comments and "
-        "document properties are not kept; values are also replaced in pivot and chart caches.");
+        "The copy is an .xlsx: a redacted value is replaced inside the formulas that hold it; a cell whose value "
+        "comes from elsewhere keeps only its redacted text. Comments, document properties and embedded files are "
+        "not kept; values are also replaced outside cells, in sheet names, charts, lists and pivot caches.");
     if (pictures != 0) {
       note += QLatin1Char(' ') + counted(pictures, "picture is", "pictures are") +
               QStringLiteral(" replaced by a blank.");

@@ -5,7 +5,7 @@
 //
 // - BM_Bomb/rows, /cells: a workbook of ~600 KB whose only sheet inflates to 400 MB
 //   of "<row/>" or of "<c/>" in one row; BM_Bomb/paragraphs: a docx whose body
-//   inflates to 400 MB of "<w:p/>". Each must be refused as unreadable.
+//   inflates to 400 MB of "<w:p/>". Each must be refused as too large.
 // - BM_Bomb/treeNodes: a docx whose body is 60 MB of "<w:p/>" (inside the byte
 //   budget), refused by the tree's node budget.
 // - BM_Workbook200k/read, /redact: a 200,000 x 5 workbook written by openpyxl (name,
@@ -146,11 +146,11 @@ void measure(benchmark::State& state, Work work) {
 }
 
 template <typename Read>
-bool refusedAsUnreadable(Read read) {
+bool refusedAsTooLarge(Read read) {
   try {
     read();
   } catch (const AnalysisError& error) {
-    return error.errorCase() == AnalysisError::Case::unreadable;
+    return error.errorCase() == AnalysisError::Case::tooLarge;
   } catch (...) {
     return false;
   }
@@ -165,26 +165,26 @@ void BM_Bomb(benchmark::State& state) {
     case 0: {
       state.SetLabel("rows");
       const auto path = workbookBomb("rows.xlsx", repeated(sheetOpen, "<row/>", "</sheetData></worksheet>", kBombBytes));
-      measure(state, [&] { return refusedAsUnreadable([&] { Spreadsheet::read(path); }); });
+      measure(state, [&] { return refusedAsTooLarge([&] { Spreadsheet::read(path); }); });
       break;
     }
     case 1: {
       state.SetLabel("cells");
       const auto path =
           workbookBomb("cells.xlsx", repeated(sheetOpen + "<row>", "<c/>", "</row></sheetData></worksheet>", kBombBytes));
-      measure(state, [&] { return refusedAsUnreadable([&] { Spreadsheet::read(path); }); });
+      measure(state, [&] { return refusedAsTooLarge([&] { Spreadsheet::read(path); }); });
       break;
     }
     case 2: {
       state.SetLabel("paragraphs");
       const auto path = docxBomb("paragraphs.docx", kBombBytes);
-      measure(state, [&] { return refusedAsUnreadable([&] { loadWordDocument(path, docx); }); });
+      measure(state, [&] { return refusedAsTooLarge([&] { loadWordDocument(path, docx); }); });
       break;
     }
     default: {
       state.SetLabel("treeNodes");
       const auto path = docxBomb("tree-nodes.docx", std::size_t{60} << 20);
-      measure(state, [&] { return refusedAsUnreadable([&] { loadWordDocument(path, docx); }); });
+      measure(state, [&] { return refusedAsTooLarge([&] { loadWordDocument(path, docx); }); });
       break;
     }
   }

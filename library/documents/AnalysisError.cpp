@@ -13,6 +13,8 @@ std::string_view AnalysisError::message(Case errorCase) {
       return "This PDF is password-protected";
     case Case::noPages:
       return "The file is empty";
+    case Case::tooLarge:
+      return "The file is too large to read safely";
   }
   return {};
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Why the analysis of a file failed.
 //
-// An exception with one of four cases; what() and errorDescription() give the
+// An exception with one of five cases; what() and errorDescription() give the
 // case's user-facing message exactly. Two errors are equal when their cases are,
 // and hash by case.
 #pragma once
@@ -20,6 +20,7 @@ class AnalysisError : public std::exception {
     unreadable,         // "Couldn't read the file"
     passwordProtected,  // "This PDF is password-protected"
     noPages,            // "The file is empty"
+    tooLarge,           // "The file is too large to read safely": a reader's limit stopped it
   };
 
   explicit AnalysisError(Case errorCase) : case_(errorCase) {}
@@ -28,6 +29,7 @@ class AnalysisError : public std::exception {
   static AnalysisError unreadable() { return AnalysisError(Case::unreadable); }
   static AnalysisError passwordProtected() { return AnalysisError(Case::passwordProtected); }
   static AnalysisError noPages() { return AnalysisError(Case::noPages); }
+  static AnalysisError tooLarge() { return AnalysisError(Case::tooLarge); }
 
   Case errorCase() const { return case_; }
   std::string_view errorDescription() const { return message(case_); }

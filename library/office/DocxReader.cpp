@@ -3,6 +3,7 @@
 
 #include "library/office/FieldInstruction.h"
 #include "library/office/OfficePackage.h"
+#include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
@@ -319,7 +320,7 @@ class Reader {
 std::optional<std::string> packagePart(const ZipArchive& archive, std::string_view name) {
   for (const ZipArchive::Entry& entry : archive.entries()) {
     if (!samePartName(entry.name, name)) continue;
-    if (!fitsXmlPartBudget(entry.uncompressedSize)) throw DocxError(entry.name + " is past the XML size budget");
+    if (!fitsXmlPartBudget(entry.uncompressedSize)) throw AnalysisError::tooLarge();
     const std::vector<std::uint8_t> data = archive.entryData(entry);
     return std::string(data.begin(), data.end());
   }
@@ -330,7 +331,9 @@ RichText readDocx(const ZipArchive& archive) {
   const std::string main = mainPartName(archive);
   const std::optional<std::string> bytes = packagePart(archive, main);
   if (!bytes) throw DocxError("main document part missing");
-  std::optional<XmlDocument> document = XmlDocument::parse(*bytes, XmlParseMode::keepWhitespace);
+  XmlRefusal refusal = XmlRefusal::notWellFormed;
+  std::optional<XmlDocument> document = XmlDocument::parse(*bytes, XmlParseMode::keepWhitespace, &refusal);
+  if (!document && refusal == XmlRefusal::pastLimit) throw AnalysisError::tooLarge();
   if (!document) throw DocxError("main document part is not well-formed");
   std::map<std::string, std::string> links;
   for (auto& [id, target] : relationshipTargets(archive, main)) links.emplace(id, target);

@@ -13,7 +13,9 @@
 // substitution, as trees under the budget of XmlBudget.h (a part past
 // kMaxXmlPartBytes is refused before it is inflated): the body is read as a tree
 // because fields run across runs and paragraphs and text boxes nest in alternate
-// content. Throws DocxError, or the archive's ZipError, for what it cannot read;
+// content. A part past a size limit, or one that libxml2 stops at its own limits
+// (a text node over 10 MB), throws AnalysisError::tooLarge and is never read in
+// part. Throws DocxError, or the archive's ZipError, for what else it cannot read;
 // the result is a pure function of the archive's bytes.
 #pragma once
 

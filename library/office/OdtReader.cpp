@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/OdtReader.h"
 
+#include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
@@ -240,10 +241,12 @@ class Reader {
 RichText readOdt(const ZipArchive& archive) {
   const std::optional<ZipArchive::Entry> entry = archive.entryNamed("content.xml");
   if (!entry) throw OdtError("no content.xml");
-  if (!fitsXmlPartBudget(entry->uncompressedSize)) throw OdtError("content.xml is past the XML size budget");
+  if (!fitsXmlPartBudget(entry->uncompressedSize)) throw AnalysisError::tooLarge();
   const std::optional<std::vector<std::uint8_t>> content = archive.entryData(*entry);
   const std::string_view bytes(reinterpret_cast<const char*>(content->data()), content->size());
-  std::optional<XmlDocument> document = XmlDocument::parse(bytes, XmlParseMode::keepWhitespace);
+  XmlRefusal refusal = XmlRefusal::notWellFormed;
+  std::optional<XmlDocument> document = XmlDocument::parse(bytes, XmlParseMode::keepWhitespace, &refusal);
+  if (!document && refusal == XmlRefusal::pastLimit) throw AnalysisError::tooLarge();
   if (!document) throw OdtError("content.xml is not well-formed");
   return Reader(automaticStyles(document->root())).read(document->root());
 }

@@ -13,7 +13,10 @@
 // maxOdtTextLength. A draw:image or embedded object is one U+FFFC with the
 // attachment attribute. content.xml is read as a tree under the budget of XmlBudget.h
 // (automatic styles are looked up while the body is read); a content.xml past
-// kMaxXmlPartBytes is refused before it is inflated. Throws OdtError, or the archive's ZipError; the result is a
+// kMaxXmlPartBytes is refused before it is inflated. A content.xml past a size limit,
+// or one that libxml2 stops at its own limits (a text node over 10 MB), throws
+// AnalysisError::tooLarge and is never read in part. Throws OdtError, or the
+// archive's ZipError, for what else it cannot read; the result is a
 // pure function of the archive's bytes.
 #pragma once
 

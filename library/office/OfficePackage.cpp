@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
@@ -61,7 +62,7 @@ OfficePackage OfficePackage::load(const std::filesystem::path& path, const PartF
     if (endsWith(entry.name, "/") || isDroppedUnread(entry.name)) continue;
     total += entry.uncompressedSize;
     if (total > kMaxPackageBytes || (isXmlPartName(entry.name) && entry.uncompressedSize > kMaxXmlPartBytes)) {
-      throw ZipError::unsupported("size limit");
+      throw AnalysisError::tooLarge();
     }
   }
   OfficePackage package;

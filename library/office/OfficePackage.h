@@ -15,9 +15,9 @@
 // load() reads every entry through one ZipArchive (or those `inflate` accepts; the
 // others are only named in `leftOut`), under the budget of XmlBudget.h: an XML part
 // past kMaxXmlPartBytes, or entries past kMaxPackageBytes together (inflated or not,
-// except those isDroppedUnread names), are refused as ZipError::unsupported("size
-// limit") before anything is inflated. It throws
-// std::filesystem::filesystem_error or ZipError.
+// except those isDroppedUnread names), are refused as AnalysisError::tooLarge before
+// anything is inflated. It throws that, std::filesystem::filesystem_error or
+// ZipError.
 // serialize() throws the writer's ZipError beyond the ZIP format's limits, so no
 // broken archive is ever returned. relationships(), removeParts() and validate()
 // never throw on bad content: an unreadable part reads as empty, is left alone, or is

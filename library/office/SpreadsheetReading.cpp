@@ -9,6 +9,8 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
 #include "library/office/Workbook.h"
+#include "library/office/WorkbookTexts.h"
+#include "library/office/FormulaLiterals.h"
 #include "library/office/VisibleText.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlStream.h"
@@ -52,7 +54,10 @@ std::optional<std::int64_t> sharedStringIndex(const QString& stored) {
   return value;
 }
 
-QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings) {
+namespace {
+
+// A cell's text as if it had no formula.
+QString valueText(const xmlNode* cell, const std::vector<QString>& sharedStrings) {
   const auto type = xml::attribute(cell, "t");
   if (type == "s") {
     const xmlNode* value = xml::firstChildElement(cell, "v");
@@ -69,30 +74,92 @@ QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings)
     return textFromUtf8(text);
   }
   if (type == "e") return {};
-  if (xml::firstChildElement(cell, "v") == nullptr) {
-    if (const xmlNode* formula = xml::firstChildElement(cell, "f")) {
-      return formulaLiterals(textFromUtf8(xml::stringValue(formula))).visible;
-    }
-  }
   return firstValue(cell);
 }
 
-std::vector<xmlNode*> headersAndFooters(const xmlNode* headerFooter) {
-  std::vector<xmlNode*> found;
-  for (xmlNode* element : xml::childElements(headerFooter)) {
-    const std::string_view name = xml::localName(element);
-    if (name == "oddHeader" || name == "oddFooter" || name == "evenHeader" || name == "evenFooter" ||
-        name == "firstHeader" || name == "firstFooter") {
-      found.push_back(element);
-    }
-  }
-  return found;
+}  // namespace
+
+// Literals as short as this may be arguments (LEN("x"), TEXT(A1,"0.0")) that a
+// correct value does not show, and are too short to be a value that leaves the copy.
+constexpr qsizetype kShortestValue = 3;
+
+QString FormulaCellText::text() const {
+  return value.isEmpty() ? literals.visible : value + u' ' + literals.visible;
 }
 
-QString headerFooterSource(const xmlNode* element) { return textFromUtf8(xml::stringValue(element)); }
+std::optional<FormulaCellText> formulaCellText(const xmlNode* cell, const std::vector<QString>& sharedStrings) {
+  const xmlNode* formula = xml::firstChildElement(cell, "f");
+  if (formula == nullptr) return std::nullopt;
+  FormulaCellText read{valueText(cell, sharedStrings), formulaLiterals(textFromUtf8(xml::stringValue(formula))), 0};
+  bool missed = false;
+  for (const Utf16Range& piece : read.literals.pieces) {
+    if (piece.length() > kShortestValue &&
+        !read.value.contains(QStringView(read.literals.visible).mid(piece.lowerBound, piece.length()))) {
+      missed = true;
+      break;
+    }
+  }
+  if (!missed && !(read.value.isEmpty() && !read.literals.visible.isEmpty())) return std::nullopt;
+  read.literalsAt = read.value.isEmpty() ? 0 : read.value.size() + 1;
+  return read;
+}
+
+QString cellText(const xmlNode* cell, const std::vector<QString>& sharedStrings) {
+  if (xml::firstChildElement(cell, "f") != nullptr) {
+    if (auto read = formulaCellText(cell, sharedStrings)) return read->text();
+  }
+  return valueText(cell, sharedStrings);
+}
+
+namespace {
+
+bool isHeaderOrFooter(std::string_view name) {
+  return name == "oddHeader" || name == "oddFooter" || name == "evenHeader" || name == "evenFooter" ||
+         name == "firstHeader" || name == "firstFooter";
+}
+
+void appendHeadersAndFooters(xmlNode* headerFooter, std::vector<ShownText>& shown) {
+  for (xmlNode* element : xml::childElements(headerFooter)) {
+    if (isHeaderOrFooter(xml::localName(element))) {
+      shown.push_back({{element}, {}, headerFooterText(textFromUtf8(xml::stringValue(element)))});
+    }
+  }
+}
+
+void appendValidation(xmlNode* validation, std::vector<ShownText>& shown) {
+  for (const char* name : {"promptTitle", "prompt", "errorTitle", "error"}) {
+    const auto value = xml::attribute(validation, name);
+    if (value && !value->empty()) shown.push_back({{validation}, name, plainVisibleText(textFromUtf8(*value))});
+  }
+  for (const char* name : {"formula1", "formula2"}) {
+    xmlNode* formula = xml::firstChildElement(validation, name);
+    if (formula == nullptr) continue;
+    VisibleText literals = formulaLiterals(textFromUtf8(xml::stringValue(formula)));
+    if (!literals.visible.isEmpty()) shown.push_back({{formula}, {}, std::move(literals)});
+  }
+}
+
+}  // namespace
+
+std::vector<ShownText> shownTexts(xmlNode* element) {
+  std::vector<ShownText> shown;
+  const std::string_view name = xml::localName(element);
+  if (name == "headerFooter") {
+    appendHeadersAndFooters(element, shown);
+  } else if (name == "dataValidations") {
+    for (xmlNode* validation : xml::childElements(element, "dataValidation")) appendValidation(validation, shown);
+  } else if (name == "customSheetViews") {
+    for (xmlNode* view : xml::childElements(element, "customSheetView")) {
+      if (xmlNode* headerFooter = xml::firstChildElement(view, "headerFooter")) {
+        appendHeadersAndFooters(headerFooter, shown);
+      }
+    }
+  }
+  return shown;
+}
 
 void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
-               const std::function<void(xmlNode* headerFooter)>& onHeaderFooter, std::string* output) {
+               const std::function<void(xmlNode* element)>& onShown, std::string* output) {
   int sheetDataSeen = 0;
   bool inFirstSheetData = false;
   XmlStream::walk(
@@ -100,7 +167,7 @@ void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& 
       [&](int depth, std::string_view name) {
         if (depth == 1) {
           inFirstSheetData = name == "sheetData" && ++sheetDataSeen == 1;
-          return name == "headerFooter";
+          return name == "headerFooter" || name == "dataValidations" || name == "customSheetViews";
         }
         return depth == 2 && inFirstSheetData && name == "row";
       },
@@ -108,7 +175,7 @@ void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& 
         if (xml::localName(element) == "row") {
           onRow(element);
         } else {
-          onHeaderFooter(element);
+          onShown(element);
         }
         return true;
       },
@@ -119,7 +186,7 @@ SheetText sheetText(std::string_view bytes, const QString& name, const std::vect
                     const std::function<void(const xmlNode* cell)>& onCell) {
   SheetText sheet;
   sheet.name = name;
-  std::vector<QString> headers;
+  std::vector<QString> outside;
   bool firstRow = true;
   walkSheet(
       bytes,
@@ -136,18 +203,20 @@ SheetText sheetText(std::string_view bytes, const QString& name, const std::vect
           if (onCell) onCell(cell);
         }
       },
-      [&](xmlNode* headerFooter) {
-        for (const xmlNode* element : headersAndFooters(headerFooter)) {
-          headers.push_back(headerFooterText(headerFooterSource(element)).visible);
-        }
+      [&](xmlNode* element) {
+        for (const ShownText& shown : shownTexts(element)) outside.push_back(shown.text.visible);
       });
-  for (const QString& header : headers) {
+  appendShownTexts(sheet, outside);
+  return sheet;
+}
+
+void appendShownTexts(SheetText& sheet, const std::vector<QString>& texts) {
+  for (const QString& text : texts) {
     if (!sheet.text.isEmpty()) sheet.text.append(u'\n');
     const std::int64_t start = sheet.text.size();
-    sheet.text.append(header);
+    sheet.text.append(text);
     sheet.cells.push_back({start, static_cast<std::int64_t>(sheet.text.size())});
   }
-  return sheet;
 }
 
 std::vector<SheetText> read(const std::filesystem::path& path) {
@@ -155,6 +224,8 @@ std::vector<SheetText> read(const std::filesystem::path& path) {
   try {
     package = OfficePackage::load(path, [](std::string_view name) { return isXmlPartName(name); });
   } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const AnalysisError&) {
     throw;
   } catch (const std::exception&) {
     throw AnalysisError::unreadable();
@@ -166,6 +237,7 @@ std::vector<SheetText> read(const std::filesystem::path& path) {
     if (bytes == nullptr) throw AnalysisError::unreadable();
     sheets.push_back(sheetText(asText(*bytes), sheet.name, workbook.sharedStrings));
   }
+  appendShownTexts(sheets.back(), WorkbookTexts::read(package, workbook).visible());
   return sheets;
 }
 

@@ -21,7 +21,7 @@ void show(VisibleText& text, qsizetype at, QChar c, bool& sectionBreak) {
 }  // namespace
 
 VisibleText headerFooterText(const QString& source) {
-  VisibleText text{source, {}, std::vector<qsizetype>(static_cast<std::size_t>(source.size()), -1), u'&'};
+  VisibleText text{source, {}, std::vector<qsizetype>(static_cast<std::size_t>(source.size()), -1), u'&', {}};
   bool sectionBreak = false;
   qsizetype i = 0;
   while (i < source.size()) {
@@ -54,38 +54,10 @@ VisibleText headerFooterText(const QString& source) {
   return text;
 }
 
-VisibleText formulaLiterals(const QString& formula) {
-  VisibleText text{formula, {}, std::vector<qsizetype>(static_cast<std::size_t>(formula.size()), -1), u'"'};
-  bool noBreak = false;
-  qsizetype i = 0;
-  bool anyLiteral = false;
-  while (i < formula.size()) {
-    const QChar quote = formula[i];
-    if (quote != u'"' && quote != u'\'') {
-      ++i;
-      continue;
-    }
-    if (quote == u'"' && anyLiteral) text.visible.append(u' ');
-    anyLiteral = anyLiteral || quote == u'"';
-    ++i;
-    while (i < formula.size()) {
-      if (formula[i] == quote) {
-        if (i + 1 < formula.size() && formula[i + 1] == quote) {
-          if (quote == u'"') {
-            show(text, i, quote, noBreak);
-            text.shownAt[static_cast<std::size_t>(i + 1)] = text.shownAt[static_cast<std::size_t>(i)];
-          }
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      if (quote == u'"') show(text, i, formula[i], noBreak);
-      ++i;
-    }
-  }
-  return text;
+VisibleText plainVisibleText(const QString& text) {
+  std::vector<qsizetype> shownAt(static_cast<std::size_t>(text.size()));
+  for (std::size_t i = 0; i < shownAt.size(); ++i) shownAt[i] = static_cast<qsizetype>(i);
+  return {text, text, std::move(shownAt), QChar(), {}};
 }
 
 QString VisibleText::replaced(const std::vector<Replacement>& replacements) const {

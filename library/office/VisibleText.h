@@ -7,8 +7,7 @@
 //   that show text; fonts ("&\"Arial,Bold\""), sizes ("&12"), colours
 //   ("&KFF0000", "&K04+000") and every other "&" code (page, date, file, formatting)
 //   show nothing.
-// - formulaLiterals(): the string literals of a cell formula, each "\"\"" showing one
-//   quote, literals joined by one space. Quoted sheet names ('...') are skipped.
+// - formulaLiterals() (FormulaLiterals.h): the string literals of a cell formula.
 //
 // replaced() writes the source again with each range of the visible text replaced:
 // the first source character a range shows gives way to its replacement (escaped for
@@ -36,11 +35,15 @@ struct VisibleText {
   // Per source character: the visible index it shows, or -1 for code.
   std::vector<qsizetype> shownAt;
   QChar doubled;  // the character escaped by doubling in this code
+  // Formulas only: the visible range of each group of literals the formula joins
+  // (a literal alone is a group), in source order.
+  std::vector<Utf16Range> pieces;
 
   QString replaced(const std::vector<Replacement>& replacements) const;
 };
 
 VisibleText headerFooterText(const QString& source);
-VisibleText formulaLiterals(const QString& formula);
+// A text without code: every character shows itself.
+VisibleText plainVisibleText(const QString& text);
 
 }  // namespace velquin

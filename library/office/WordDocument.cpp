@@ -64,6 +64,17 @@ RichText readPackage(std::vector<std::uint8_t> bytes) {
   throw AnalysisError::unreadable();
 }
 
+bool packageHoldsEmbeddedFiles(std::vector<std::uint8_t> bytes) {
+  const ZipArchive archive(std::move(bytes));
+  const PackageFormat format = packageFormat(archive);
+  for (const ZipArchive::Entry& entry : archive.entries()) {
+    const std::string_view name = entry.name;
+    if (format == PackageFormat::docx && name.starts_with("word/embeddings/") && !name.ends_with('/')) return true;
+    if (format == PackageFormat::odt && name.starts_with("Object ") && !name.ends_with('/')) return true;
+  }
+  return false;
+}
+
 int packagePictureCount(std::vector<std::uint8_t> bytes) {
   const ZipArchive archive(std::move(bytes));
   const PackageFormat format = packageFormat(archive);
@@ -87,6 +98,8 @@ RichText loadWordDocument(const std::filesystem::path& path, const QString& cont
     if (text.starts_with(zipSignature)) return readPackage(std::move(*bytes));
     if (text.starts_with(rtfSignature)) return readRtf(text);
     if (text.starts_with(compoundFileSignature)) return readDoc(text);
+  } catch (const AnalysisError&) {
+    throw;
   } catch (const std::exception&) {
     throw AnalysisError::unreadable();
   }
@@ -104,6 +117,17 @@ int wordImageCount(const std::filesystem::path& path, const QString& contentType
     return 0;
   } catch (const std::exception&) {
     return 0;
+  }
+}
+
+bool holdsEmbeddedFiles(const std::filesystem::path& path, const QString& contentType) {
+  try {
+    if (!wordDocumentType(contentType)) return false;
+    std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
+    if (!bytes || !view(*bytes).starts_with(zipSignature)) return false;
+    return packageHoldsEmbeddedFiles(std::move(*bytes));
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

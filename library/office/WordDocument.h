@@ -6,8 +6,9 @@
 // AnalysisError unsupportedType. Otherwise the file's signature, not its name or
 // type, chooses the reader (files named .doc often hold RTF): a ZIP archive with
 // "[Content_Types].xml" is docx, one whose "mimetype" entry names ODF text is odt,
-// "{\rtf" is RTF and the compound-file signature is doc. Anything else, and every
-// failure of a reader, is AnalysisError unreadable. All readers keep the main story
+// "{\rtf" is RTF and the compound-file signature is doc. A part a size limit stops
+// is AnalysisError tooLarge; anything else, and every other failure of a reader, is
+// AnalysisError unreadable. All readers keep the main story
 // only (see their headers), and the same file always gives the same RichText.
 //
 // wordImageCount never throws and follows the reader the signature chooses, whatever
@@ -33,5 +34,10 @@ inline constexpr std::uintmax_t maxWordFileSize = std::uintmax_t{256} << 20;
 RichText loadWordDocument(const std::filesystem::path& path, const QString& contentType);
 
 int wordImageCount(const std::filesystem::path& path, const QString& contentType);
+
+// Whether a docx holds entries under "word/embeddings/", or an odt entries under an
+// "Object " folder: embedded files, which a copy never keeps. False for other
+// formats and whenever the file cannot be read; never throws.
+bool holdsEmbeddedFiles(const std::filesystem::path& path, const QString& contentType);
 
 }  // namespace velquin

@@ -33,18 +33,14 @@ std::vector<QString> readSharedStrings(const OfficePackage& package, const std::
   std::vector<QString> strings;
   const auto* bytes = package.part(path);
   if (bytes == nullptr) return strings;
-  try {
-    XmlStream::walk(
-        asText(*bytes), [](int depth, std::string_view name) { return depth == 1 && name == "si"; },
-        [&](xmlNode* item) {
-          std::string text;
-          OfficePackage::richText(item, text);
-          strings.push_back(textFromUtf8(text));
-          return true;
-        });
-  } catch (const AnalysisError&) {
-    strings.clear();
-  }
+  XmlStream::walk(
+      asText(*bytes), [](int depth, std::string_view name) { return depth == 1 && name == "si"; },
+      [&](xmlNode* item) {
+        std::string text;
+        OfficePackage::richText(item, text);
+        strings.push_back(textFromUtf8(text));
+        return true;
+      });
   return strings;
 }
 
@@ -58,6 +54,7 @@ Workbook Workbook::parse(const OfficePackage& package) {
   if (!document) throw AnalysisError::unreadable();
 
   Workbook workbook;
+  workbook.part = part;
   const auto relationships = package.relationships(part);
   if (const xmlNode* sheets = xml::firstChildElement(document->root(), "sheets")) {
     for (const xmlNode* element : xml::childElements(sheets, "sheet")) {

@@ -5,9 +5,10 @@
 // parse() follows the package's officeDocument relationship (falling back to
 // "xl/workbook.xml"), takes every "sheet" of the first "sheets" element whose
 // relationship is a worksheet, and streams the shared strings, whitespace kept (a
-// missing or unreadable shared-strings part, or one past the stream budget of
-// XmlBudget.h, gives no strings and no error).
-// It throws AnalysisError::unreadable when there is no readable workbook part and
+// missing shared-strings part gives no strings).
+// It throws AnalysisError::unreadable when there is no readable workbook part or the
+// shared strings cannot be read (cells would read empty), AnalysisError::tooLarge
+// when the shared strings are past the stream budget of XmlBudget.h, and
 // AnalysisError::noPages when no worksheet is left.
 #pragma once
 
@@ -29,6 +30,7 @@ struct Workbook {
     friend bool operator==(const Sheet&, const Sheet&) = default;
   };
 
+  std::string part;  // the workbook part's name
   std::vector<Sheet> sheets;
   std::vector<QString> sharedStrings;
   // Set whenever the workbook relates to a shared-strings part, even a missing one.

@@ -20,7 +20,7 @@
 //
 // A 200,000 x 5 worksheet is about 40 MB of XML and 6 M nodes: well inside the
 // stream's budget, far past what a tree could hold cheaply. A part past its budget
-// is refused as AnalysisError::unreadable.
+// is refused as AnalysisError::tooLarge.
 #pragma once
 
 #include <cstdint>

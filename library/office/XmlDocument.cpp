@@ -123,6 +123,12 @@ xmlDoc* parseSlices(xmlParserCtxt* parser, std::string_view bytes, int options) 
   return built;
 }
 
+// libxml2 stops at its own limits, a text node over 10 MB among them, with an error
+// that leaves the document marked well-formed: the error number tells.
+bool stoppedByLimit(const xmlParserCtxt* parser) {
+  return parser->errNo == XML_ERR_NO_MEMORY || parser->errNo == XML_ERR_NAME_TOO_LONG;
+}
+
 bool hasDoctype(const xmlDoc* doc) {
   if (doc->intSubset != nullptr || doc->extSubset != nullptr) return true;
   for (const xmlNode* node = doc->children; node != nullptr; node = node->next) {
@@ -138,14 +144,21 @@ void initializeXmlParser() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
-std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMode mode) {
+std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMode mode, XmlRefusal* refusal) {
   initializeXmlParser();
-  if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) return std::nullopt;
+  const auto refuse = [refusal](XmlRefusal why) {
+    if (refusal != nullptr) *refusal = why;
+    return std::nullopt;
+  };
+  if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) return refuse(XmlRefusal::pastLimit);
   std::unique_ptr<xmlParserCtxt, FreeParser> parser = pushParser(bytes);
-  if (!parser || parser->sax == nullptr) return std::nullopt;
+  if (!parser || parser->sax == nullptr) return refuse(XmlRefusal::notWellFormed);
   parser->sax->internalSubset = refuseDoctype;
+  parser->sax->serror = ignoreError;
   TreeBudget budget{0, parser->sax->startElementNs, parser->sax->characters, parser->sax->cdataBlock};
-  if (budget.startElement == nullptr || budget.characters == nullptr || budget.cdata == nullptr) return std::nullopt;
+  if (budget.startElement == nullptr || budget.characters == nullptr || budget.cdata == nullptr) {
+    return refuse(XmlRefusal::notWellFormed);
+  }
   currentBudget = &budget;
   parser->sax->startElementNs = countedStartElement;
   parser->sax->characters = countedCharacters;
@@ -155,10 +168,11 @@ std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes, XmlParseMo
   if (mode == XmlParseMode::dropBlankText) options |= XML_PARSE_NOBLANKS;
   xmlDoc* parsed = parseSlices(parser.get(), bytes, options);
   currentBudget = nullptr;
-  if (parsed == nullptr) return std::nullopt;
-  XmlDocument document(parsed);
-  if (!parser->wellFormed || hasDoctype(parsed) || xmlDocGetRootElement(parsed) == nullptr) {
-    return std::nullopt;
+  std::optional<XmlDocument> document;
+  if (parsed != nullptr) document.emplace(XmlDocument(parsed));
+  if (budget.nodes > kMaxXmlTreeNodes || stoppedByLimit(parser.get())) return refuse(XmlRefusal::pastLimit);
+  if (!document || !parser->wellFormed || hasDoctype(parsed) || xmlDocGetRootElement(parsed) == nullptr) {
+    return refuse(XmlRefusal::notWellFormed);
   }
   return document;
 }

@@ -45,11 +45,21 @@ class XmlError : public std::runtime_error {
 // Initialises libxml2's global state exactly once per process; thread-safe.
 void initializeXmlParser();
 
+// Why parse() gave no document.
+enum class XmlRefusal {
+  notWellFormed,  // not well-formed, no root element, or a DOCTYPE
+  pastLimit,      // a limit stopped the parse: the part's bytes, the tree budget, or
+                  // one of libxml2's own (a text node over 10 MB, a name too long)
+};
+
 class XmlDocument {
  public:
   // The parsed document, or nothing when `bytes` are not well-formed XML, have no
-  // root element, carry a DOCTYPE or exceed the tree budget.
-  static std::optional<XmlDocument> parse(std::string_view bytes, XmlParseMode mode);
+  // root element, carry a DOCTYPE or exceed a limit; `refusal`, when given, then
+  // says which. A parse that libxml2 breaks off is never taken for a whole one, even
+  // where libxml2 leaves the document marked well-formed.
+  static std::optional<XmlDocument> parse(std::string_view bytes, XmlParseMode mode,
+                                          XmlRefusal* refusal = nullptr);
 
   // Whether parse() would take `bytes` but for the node budget: the parser runs with
   // no handler that builds anything, so a part of any size up to kMaxXmlPartBytes is

@@ -52,6 +52,7 @@ class Walk {
  public:
   Walk(xmlTextReader* reader, std::string* output) : reader_(reader), output_(output), scratch_(xmlNewDoc(nullptr)) {
     if (!scratch_) throw AnalysisError::unreadable();
+    xmlTextReaderSetStructuredErrorHandler(reader_, noteError, this);
   }
   ~Walk() {
     for (auto& [key, ns] : namespaces_) xmlFreeNs(ns);
@@ -62,10 +63,13 @@ class Walk {
   // Reads the next node; false at the end. Throws past the budget or on bad XML.
   bool next() {
     const int status = xmlTextReaderRead(reader_);
-    if (status < 0) throw AnalysisError::unreadable();
+    if (status < 0) {
+      if (stoppedByLimit_) throw AnalysisError::tooLarge();
+      throw AnalysisError::unreadable();
+    }
     if (status == 0) return false;
     nodes_ += 1 + xmlTextReaderAttributeCount(reader_);
-    if (nodes_ > kMaxXmlStreamNodes) throw AnalysisError::unreadable();
+    if (nodes_ > kMaxXmlStreamNodes) throw AnalysisError::tooLarge();
     const int type = xmlTextReaderNodeType(reader_);
     if (type == XML_READER_TYPE_DOCUMENT_TYPE || type == XML_READER_TYPE_ENTITY_REFERENCE) {
       throw AnalysisError::unreadable();
@@ -222,7 +226,15 @@ class Walk {
 
   void count(std::int64_t& built, std::int64_t nodes) {
     built += nodes;
-    if (built > kMaxXmlElementNodes) throw AnalysisError::unreadable();
+    if (built > kMaxXmlElementNodes) throw AnalysisError::tooLarge();
+  }
+
+  // libxml2 reports its own limits (a text node over 10 MB, a name too long) as
+  // errors that end the read like bad XML does.
+  static void noteError(void* walk, xmlError* error) {
+    if (error != nullptr && (error->code == XML_ERR_NO_MEMORY || error->code == XML_ERR_NAME_TOO_LONG)) {
+      static_cast<Walk*>(walk)->stoppedByLimit_ = true;
+    }
   }
 
   // The namespace (prefix, URI) as a shared declaration no element carries: the
@@ -274,6 +286,7 @@ class Walk {
   std::unique_ptr<xmlDoc, FreeDoc> scratch_;
   std::map<std::pair<const xmlChar*, const xmlChar*>, xmlNs*> namespaces_;
   std::int64_t nodes_ = 0;
+  bool stoppedByLimit_ = false;
 };
 
 }  // namespace
@@ -281,7 +294,7 @@ class Walk {
 void XmlStream::walk(std::string_view bytes, const Selector& select, const Visitor& visit, std::string* output,
                      const EventVisitor& onEvent) {
   initializeXmlParser();
-  if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) throw AnalysisError::unreadable();
+  if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) throw AnalysisError::tooLarge();
   std::unique_ptr<xmlTextReader, FreeReader> reader(
       xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

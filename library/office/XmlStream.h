@@ -16,8 +16,9 @@
 // the escapes XML needs; character references become characters.
 //
 // Parsing follows XmlDocument's rules: no network, no entity substitution, no DTD;
-// a DOCTYPE, bytes that are not well-formed, or a part past the budget throw
-// AnalysisError::unreadable.
+// a DOCTYPE or bytes that are not well-formed throw AnalysisError::unreadable; a part
+// past the budget, or one that libxml2 stops at its own limits (a text node over
+// 10 MB), throws AnalysisError::tooLarge.
 #pragma once
 
 #include <libxml/tree.h>

@@ -9,8 +9,8 @@
 // `removedImages` the pictures removed from a word-processing copy or replaced in
 // a workbook; `savedInFallback` whether the copy went to the fallback folder
 // instead of its destination; `removedContent` the user's notes of the kinds of
-// content a workbook copy lost because they could not be proven clean ("ActiveX
-// controls removed"). Equal when all seven fields are equal.
+// content a workbook or word-processing copy lost ("ActiveX controls removed",
+// "embedded files removed"). Equal when all seven fields are equal.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "library/redaction/OutputPlacement.h"
 #include "library/redaction/PdfRedaction.h"
 #include "library/redaction/WordRedaction.h"
+#include "library/office/WordDocument.h"
 #include "library/redaction/WorkFolder.h"
 
 namespace velquin::Redactor {
@@ -63,7 +64,9 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, "docx", workFolder);
       redactWord(document, findings, target);
-      return RedactionResult{target, all, 0, 0, document.embeddedImageCount, false};
+      std::vector<std::string> removed;
+      if (holdsEmbeddedFiles(document.url, document.contentType)) removed.emplace_back("embedded files removed");
+      return RedactionResult{target, all, 0, 0, document.embeddedImageCount, false, std::move(removed)};
     }
     case SupportedFileKind::spreadsheet: {
       const std::filesystem::path target =

@@ -134,12 +134,23 @@ bool dropRemovedObjects(xmlNode* top, const std::set<std::string>& ids, std::str
   return !(xml::localName(top) == list && !hasElementChild(top));
 }
 
+bool startsWithAny(const OfficePackage::Bytes& bytes, std::initializer_list<std::string_view> signatures) {
+  const std::string_view text = asText(bytes);
+  return std::any_of(signatures.begin(), signatures.end(),
+                     [&](std::string_view signature) { return text.starts_with(signature); });
+}
+
 // Archives and compound files hide their content from the text proof.
 bool isOpaqueContainer(const OfficePackage::Bytes& bytes) {
-  static constexpr std::string_view zip("PK\x03\x04", 4);
-  static constexpr std::string_view compound("\xD0\xCF\x11\xE0", 4);
-  const std::string_view head = asText(bytes).substr(0, 4);
-  return head == zip || head == compound;
+  return startsWithAny(bytes, {std::string_view("PK\x03\x04", 4), std::string_view("\xD0\xCF\x11\xE0", 4)});
+}
+
+// So do compressed streams: gzip, zlib with the default window, bzip2, xz, zstd.
+bool isCompressed(const OfficePackage::Bytes& bytes) {
+  return startsWithAny(bytes, {std::string_view("\x1F\x8B", 2), std::string_view("\x78\x9C", 2),
+                               std::string_view("\x78\xDA", 2), std::string_view("\x78\x01", 2),
+                               std::string_view("BZh", 3), std::string_view("\xFD" "7zXZ\x00", 6),
+                               std::string_view("\x28\xB5\x2F\xFD", 4)});
 }
 
 }  // namespace
@@ -163,27 +174,34 @@ void scrubDocProps(OfficePackage& package) {
   if (package.part("docProps/app.xml") != nullptr) package.setPart("docProps/app.xml", toBytes(appTemplate));
 }
 
-void removeEmbeddedObjects(OfficePackage& package) {
+bool removeEmbeddedObjects(OfficePackage& package) {
   const auto targets = relatedTargets(package, {"/oleObject", "/package"});
   const auto removed = package.removeParts(targets);
   editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
     return dropRemovedObjects(element, ids, "oleObject", "oleObjects");
   });
+  return !targets.empty();
 }
 
-std::vector<std::string> removeUnprovableParts(OfficePackage& package) {
+std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embeddedObjectsRemoved) {
   OfficePackage::NameSet controls;
   OfficePackage::NameSet customData;
   OfficePackage::NameSet containers;
+  OfficePackage::NameSet compressed;
+  OfficePackage::NameSet dataModel;
   std::vector<std::string> names(package.leftOut.begin(), package.leftOut.end());
   names.insert(names.end(), package.order.begin(), package.order.end());
   for (const std::string& name : names) {
     if (isActiveXPart(name)) {
       controls.insert(name);
+    } else if (name.starts_with("xl/model/")) {
+      dataModel.insert(name);
     } else if (isCustomXmlBinary(name)) {
       customData.insert(name);
     } else if (const auto* bytes = package.part(name); bytes != nullptr && isOpaqueContainer(*bytes)) {
       containers.insert(name);
+    } else if (bytes != nullptr && !name.starts_with("xl/media/") && isCompressed(*bytes)) {
+      compressed.insert(name);
     }
   }
   std::vector<std::string> notes;
@@ -198,9 +216,15 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package) {
     package.removeParts(customData);
     notes.emplace_back("custom data removed");
   }
-  if (!containers.empty()) {
-    package.removeParts(containers);
-    notes.emplace_back("embedded files removed");
+  if (!containers.empty()) package.removeParts(containers);
+  if (!containers.empty() || embeddedObjectsRemoved) notes.emplace_back("embedded files removed");
+  if (!compressed.empty()) {
+    package.removeParts(compressed);
+    notes.emplace_back("compressed parts removed");
+  }
+  if (!dataModel.empty()) {
+    package.removeParts(dataModel);
+    notes.emplace_back("data model removed");
   }
   package.leftOut.clear();
   return notes;

@@ -17,15 +17,21 @@
 //   core or app properties part is replaced by a fixed minimal template.
 // - removeEmbeddedObjects: targets of "/oleObject" and "/package" relationships leave,
 //   with the worksheets' "oleObject" elements that named them (and an enclosing
-//   "mc:AlternateContent"), and "oleObjects" elements left empty.
+//   "mc:AlternateContent"), and "oleObjects" elements left empty; returns whether
+//   any was removed.
 // - removeUnprovableParts: parts the value proof cannot see into leave: ActiveX
 //   controls (every part in an "activeX/" folder, with the worksheets' "control"
 //   elements that named them, an enclosing "mc:AlternateContent", and "controls"
 //   elements left empty), binary items of "customXml/" (parts there not named like
-//   XML), and every other part that starts with a ZIP or compound-file signature.
+//   XML), every other part that starts with a ZIP or compound-file signature, and
+//   every part outside "xl/media/" (pictures are blanked anyway) that starts with the
+//   signature of a compressed stream (gzip, zlib, bzip2, xz, zstd), and the data
+//   model (every part under "xl/model/", a compressed copy of the source data).
 //   Parts named in `leftOut` count too, so a package loaded without inflating the
-//   parts isDroppedUnread names loses them all the same. Returns the user's notes of what went, in
-//   this order: "ActiveX controls removed", "custom data removed", "embedded files
+//   parts isDroppedUnread names loses them all the same. Returns the user's notes of
+//   what went, in this order: "ActiveX controls removed", "custom data removed",
+//   "embedded files removed" (also when removeEmbeddedObjects removed some, as
+//   `embeddedObjectsRemoved` tells), "compressed parts removed", "data model
 //   removed".
 // - blankMedia: every "xl/media/" part becomes a 1 by 1 white image of the type its
 //   extension names (PNG for unknown ones); returns how many were replaced.
@@ -46,8 +52,8 @@ extern const std::string_view appTemplate;
 
 void removeComments(OfficePackage& package);
 void scrubDocProps(OfficePackage& package);
-void removeEmbeddedObjects(OfficePackage& package);
-std::vector<std::string> removeUnprovableParts(OfficePackage& package);
+bool removeEmbeddedObjects(OfficePackage& package);
+std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embeddedObjectsRemoved);
 std::int64_t blankMedia(OfficePackage& package);
 
 // A 1 by 1 opaque white image encoded as `mimeType` ("image/png", "image/jpeg",

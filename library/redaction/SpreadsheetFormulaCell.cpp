@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/office/Utf8Text.h"
+#include "library/office/FormulaLiterals.h"
 #include "library/office/VisibleText.h"
 #include "library/office/XmlNode.h"
 #include "library/redaction/SpreadsheetRedaction.h"
@@ -13,6 +14,45 @@ namespace velquin::Spreadsheet {
 namespace {
 
 VisibleText literalsOf(const xmlNode* formula) { return formulaLiterals(textFromUtf8(xml::stringValue(formula))); }
+
+// Makes the cell store `text` as its formula's string result: one "v" after "f".
+void storeStringResult(xmlNode* cell, const QString& text) {
+  for (xmlNode* child : xml::childElements(cell)) {
+    const auto name = xml::localName(child);
+    if (name == "v" || name == "is") xml::detach(child);
+  }
+  xml::removeAttribute(cell, "t");
+  xml::setAttribute(cell, "t", "str");
+  xmlNode* value = xml::newElement(cell, "v");
+  xml::setText(value, text.toStdString());
+  if (xmlNode* extension = xml::firstChildElement(cell, "extLst")) {
+    xml::insertBefore(extension, value);
+  } else {
+    xml::appendChild(cell, value);
+  }
+}
+
+// Sorted replacements that do not overlap, the earlier kept.
+std::vector<VisibleText::Replacement> apart(std::vector<VisibleText::Replacement> found) {
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.range.lowerBound < b.range.lowerBound;
+  });
+  std::vector<VisibleText::Replacement> kept;
+  for (auto& replacement : found) {
+    if (kept.empty() || replacement.range.lowerBound >= kept.back().range.upperBound) {
+      kept.push_back(std::move(replacement));
+    }
+  }
+  return kept;
+}
+
+void appendOccurrences(const QString& visible, const QString& value, const QString& placeholder,
+                       std::vector<VisibleText::Replacement>& found) {
+  if (value.isEmpty()) return;
+  for (qsizetype at = visible.indexOf(value); at >= 0; at = visible.indexOf(value, at + value.size())) {
+    found.push_back({{at, at + value.size()}, placeholder});
+  }
+}
 
 // What the literals give when a formula joins them without a separator: each shown
 // character once (a doubled quote shows one).
@@ -36,35 +76,34 @@ std::optional<std::vector<VisibleText::Replacement>> occurrencesInLiterals(const
   std::vector<VisibleText::Replacement> found;
   for (const Redactor::Span& span : spans) {
     const QString value = shown.mid(span.range.lowerBound, span.range.length());
-    qsizetype at = literals.visible.indexOf(value);
-    if (at < 0) return std::nullopt;
-    for (; at >= 0; at = literals.visible.indexOf(value, at + value.size())) {
-      found.push_back({{at, at + value.size()}, span.placeholder});
-    }
+    if (!literals.visible.contains(value)) return std::nullopt;
+    appendOccurrences(literals.visible, value, span.placeholder, found);
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return a.range.lowerBound < b.range.lowerBound;
-  });
-  std::vector<VisibleText::Replacement> apart;
-  for (auto& replacement : found) {
-    if (apart.empty() || replacement.range.lowerBound >= apart.back().range.upperBound) {
-      apart.push_back(std::move(replacement));
-    }
-  }
-  return apart;
+  return apart(std::move(found));
 }
 
 }  // namespace
 
-bool readsFormulaLiterals(const xmlNode* cell) {
-  const auto type = xml::attribute(cell, "t");
-  return type != "s" && type != "inlineStr" && type != "e" && xml::firstChildElement(cell, "v") == nullptr &&
-         xml::firstChildElement(cell, "f") != nullptr;
-}
-
-void replaceFormulaLiterals(xmlNode* cell, const std::vector<Redactor::Span>& spans) {
+void replaceInFormulaCellText(xmlNode* cell, const FormulaCellText& read, const std::vector<Redactor::Span>& spans) {
+  std::vector<VisibleText::Replacement> inLiterals;
+  std::vector<Redactor::Span> inValue;
+  for (const Redactor::Span& span : mergeSpans(spans)) {
+    const std::int64_t literalsAt = read.literalsAt;
+    if (span.range.upperBound > literalsAt) {
+      inLiterals.push_back({{std::max(span.range.lowerBound, literalsAt) - literalsAt, span.range.upperBound - literalsAt},
+                            span.placeholder});
+    }
+    if (span.range.lowerBound < read.value.size()) {
+      const Redactor::Span part{{span.range.lowerBound, std::min<std::int64_t>(span.range.upperBound, read.value.size())},
+                                span.placeholder};
+      appendOccurrences(read.literals.visible, read.value.mid(part.range.lowerBound, part.range.length()),
+                        part.placeholder, inLiterals);
+      inValue.push_back(part);
+    }
+  }
   xmlNode* formula = xml::firstChildElement(cell, "f");
-  xml::setText(formula, literalsOf(formula).replaced(mergedReplacements(spans)).toStdString());
+  xml::setText(formula, read.literals.replaced(apart(std::move(inLiterals))).toStdString());
+  if (!inValue.empty()) storeStringResult(cell, replaceSpans(inValue, read.value));
 }
 
 bool replaceInFormulaAndCachedValue(xmlNode* cell, const QString& shown, const std::vector<Redactor::Span>& spans) {
@@ -81,19 +120,7 @@ bool replaceInFormulaAndCachedValue(xmlNode* cell, const QString& shown, const s
   }
 
   xml::setText(formula, rewritten.toStdString());
-  for (xmlNode* child : xml::childElements(cell)) {
-    const auto name = xml::localName(child);
-    if (name == "v" || name == "is") xml::detach(child);
-  }
-  xml::removeAttribute(cell, "t");
-  xml::setAttribute(cell, "t", "str");
-  xmlNode* value = xml::newElement(cell, "v");
-  xml::setText(value, replaceSpans(merged, shown).toStdString());
-  if (xmlNode* extension = xml::firstChildElement(cell, "extLst")) {
-    xml::insertBefore(extension, value);
-  } else {
-    xml::appendChild(cell, value);
-  }
+  storeStringResult(cell, replaceSpans(merged, shown));
   return true;
 }
 

@@ -2,9 +2,12 @@
 // Chosen values in a worksheet cell that holds a formula, replaced so that the cell
 // keeps its formula and recalculating the copy does not bring a value back.
 //
-// - readsFormulaLiterals(): the cell has a formula and no cached value, so it reads
-//   as its formula's string literals (SpreadsheetReading.h); replaceFormulaLiterals()
-//   replaces the spans of that text inside the literals.
+// - replaceInFormulaCellText(): the cell reads its formula's literals besides its
+//   value (formulaCellText() of SpreadsheetReading.h). The spans over the literals
+//   are replaced inside them, keeping the formula valid (a value split over literals
+//   leaves its placeholder in the first and empties the others). A span over the
+//   value is replaced in the value, which the cell then stores as a string, and each
+//   occurrence of its text in the literals is replaced too.
 // - replaceInFormulaAndCachedValue(): the cell has a formula of its own (not shared)
 //   and shows its cached value `shown`. Each chosen span of `shown` is replaced in the
 //   cached value, and every occurrence of its value in the formula's literals is
@@ -23,13 +26,12 @@
 
 #include <vector>
 
+#include "library/office/SpreadsheetReading.h"
 #include "library/redaction/TextRedaction.h"
 
 namespace velquin::Spreadsheet {
 
-bool readsFormulaLiterals(const xmlNode* cell);
-
-void replaceFormulaLiterals(xmlNode* cell, const std::vector<Redactor::Span>& spans);
+void replaceInFormulaCellText(xmlNode* cell, const FormulaCellText& read, const std::vector<Redactor::Span>& spans);
 
 bool replaceInFormulaAndCachedValue(xmlNode* cell, const QString& shown, const std::vector<Redactor::Span>& spans);
 

@@ -14,7 +14,10 @@
 #include "library/redaction/SpreadsheetFormulaCell.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetScrub.h"
+#include "library/redaction/SpreadsheetDrawingText.h"
+#include "library/redaction/SpreadsheetSheetNames.h"
 #include "library/office/Workbook.h"
+#include "library/office/WorkbookTexts.h"
 #include "library/office/VisibleText.h"
 #include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
@@ -66,8 +69,11 @@ std::map<std::size_t, std::vector<Redactor::Span>> spansByCell(const std::vector
 // The part is read twice as a stream: its text, checked against the page, with the
 // shared strings and shared formulas its cells name; and, only when something on the
 // page was chosen, the rewrite.
+// The last page also holds what the workbook shows outside its sheets, `outside`,
+// whose chosen ranges are replaced there.
 void redactSheet(OfficePackage& package, const Workbook& workbook, const AnalyzedDocument& document,
-                 const std::vector<Finding>& findings, std::size_t page, std::set<std::int64_t>& kept) {
+                 const std::vector<Finding>& findings, std::size_t page, const WorkbookTexts& outside,
+                 std::set<std::int64_t>& kept) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
   const auto* stored = package.part(sheet.path);
   if (stored == nullptr) throw AnalysisError::unreadable();
@@ -77,14 +83,23 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   std::vector<std::pair<std::size_t, std::int64_t>> stringCells;
   std::vector<std::pair<std::size_t, std::string>> sharedFormulaCells;
   std::size_t cellCount = 0;
-  const SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings, [&](const xmlNode* cell) {
+  SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings, [&](const xmlNode* cell) {
     const std::size_t index = cellCount++;
     if (auto string = sharedStringOf(cell)) stringCells.emplace_back(index, *string);
-    if (auto id = sharedFormulaId(cell); id && !readsFormulaLiterals(cell)) sharedFormulaCells.emplace_back(index, *id);
+    if (auto id = sharedFormulaId(cell); id && !formulaCellText(cell, workbook.sharedStrings)) {
+      sharedFormulaCells.emplace_back(index, *id);
+    }
   });
+  const std::size_t sheetRanges = text.cells.size();
+  if (page + 1 == workbook.sheets.size()) appendShownTexts(text, outside.visible());
   if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
 
-  const auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
+  auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
+  std::map<std::size_t, std::vector<VisibleText::Replacement>> outsideReplacements;
+  for (auto span = spans.lower_bound(sheetRanges); span != spans.end(); span = spans.erase(span)) {
+    outsideReplacements.emplace(span->first - sheetRanges, mergedReplacements(span->second));
+  }
+  outside.replace(package, outsideReplacements);
   for (const auto& [index, string] : stringCells) {
     if (!spans.contains(index)) kept.insert(string);
   }
@@ -107,19 +122,18 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
             if (auto id = sharedFormulaId(cell); id && sharedFormulas.contains(*id)) {
               xml::detach(xml::firstChildElement(cell, "f"));
             }
-          } else if (readsFormulaLiterals(cell)) {
-            replaceFormulaLiterals(cell, touched->second);
+          } else if (const auto read = formulaCellText(cell, workbook.sharedStrings)) {
+            replaceInFormulaCellText(cell, *read, touched->second);
           } else if (const QString shown = text.text.mid(range.lowerBound, range.length());
                      !replaceInFormulaAndCachedValue(cell, shown, touched->second)) {
             writeInlineString(cell, replaceSpans(touched->second, shown));
           }
         }
       },
-      [&](xmlNode* headerFooter) {
-        for (xmlNode* element : headersAndFooters(headerFooter)) {
+      [&](xmlNode* element) {
+        for (const ShownText& shown : shownTexts(element)) {
           const auto touched = spans.find(headerIndex++);
-          if (touched == spans.end()) continue;
-          xml::setText(element, headerFooterText(headerFooterSource(element)).replaced(mergedReplacements(touched->second)).toStdString());
+          if (touched != spans.end()) shown.replace(mergedReplacements(touched->second));
         }
       },
       &rewritten);
@@ -238,21 +252,24 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   const Workbook workbook = Workbook::parse(package);
   if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
 
+  const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
   std::set<std::int64_t> kept;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
-    redactSheet(package, workbook, document, findings, page, kept);
+    redactSheet(package, workbook, document, findings, page, outside, kept);
   }
   keepStringsOfNonPageSheets(package, workbook, kept);
   emptyUnusedSharedStrings(package, workbook, kept);
 
   removeComments(package);
   scrubDocProps(package);
-  removeEmbeddedObjects(package);
+  const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
-  copy.removed = removeUnprovableParts(package);
+  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved);
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));
+  renameSheetsHolding(package, workbook.part, scrub);
+  joinRunsHolding(package, scrub);
   scrub.scrub(package);
   if (scrub.anyLeft(package)) throw AnalysisError::unreadable();
   if (!package.validate().empty()) throw AnalysisError::unreadable();

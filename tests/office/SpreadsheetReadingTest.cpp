@@ -129,18 +129,31 @@ TEST(SpreadsheetReading, HeadersAndFootersFollowTheCellsAsTheyShow) {
   }
 }
 
-TEST(SpreadsheetReading, FormulaLiteralsReadWhenNoValueIsCached) {
+// A formula cell reads its literals after its value whenever the value is missing,
+// empty or stale, literals joined as the formula joins them.
+TEST(SpreadsheetReading, FormulaCellsReadTheirLiteralsWhenTheValueMissesThem) {
   struct Case {
     const char* cell;
     const char16_t* text;
   } cases[] = {
       {"<c><f>\"Pay to IT60 X054 2811 1010 0000 0123 456\"</f></c>", u"Pay to IT60 X054 2811 1010 0000 0123 456"},
+      {"<c><f>\"jane.doe@example.com\"</f><v></v></c>", u"jane.doe@example.com"},
+      {"<c><f>\"Stale jane.doe@example.com\"</f><v>0</v></c>", u"0 Stale jane.doe@example.com"},
       {"<c t=\"str\"><f>\"Pay to \"&amp;A1</f><v>Pay to 7</v></c>", u"Pay to 7"},
-      {"<c><f>CONCATENATE(\"ann\",\"@example.org\")</f></c>", u"ann @example.org"},
+      {"<c t=\"str\"><f>\"\"\"Ann\"\" said \"&amp;LEN(\"x\")</f><v>\"Ann\" said 1</v></c>", u"\"Ann\" said 1"},
+      {"<c><f>CONCATENATE(\"ann\",\"@example.org\")</f></c>", u"ann@example.org"},
+      {"<c><f>_xlfn.CONCAT(\"ann\", \"@example.org\")</f></c>", u"ann@example.org"},
+      {"<c><f>\"IT60 X054 2811 \" &amp; \"1010 0000 0123 456\"</f></c>", u"IT60 X054 2811 1010 0000 0123 456"},
+      {"<c><f>_xlfn.TEXTJOIN(\"@\",TRUE,\"dave.green\",\"example.org\")</f></c>", u"@ dave.green@example.org"},
+      {"<c t=\"str\"><f>IF(B1=\"Bob\",\"bob.smith@example.org\",\"none\")</f><v>none</v></c>",
+       u"none Bob bob.smith@example.org none"},
+      {"<c t=\"str\"><f>HYPERLINK(\"mailto:carol@example.net\",\"write\")</f><v>write</v></c>",
+       u"write mailto:carol@example.net write"},
       {"<c><f>\"He said \"\"hi\"\"\"</f></c>", u"He said \"hi\""},
       {"<c><f>'O''Brien \"x\"'!A1&amp;\"y\"</f></c>", u"y"},
+      {"<c><f>Table1[[#This Row],['[Col\"x]]&amp;\"y\"</f></c>", u"y"},
       {"<c><f>SUM(A1:A3)</f></c>", u""},
-      {"<c t=\"e\"><f>\"x\"/0</f></c>", u""},
+      {"<c t=\"e\"><f>\"x\"/0</f><v>#DIV/0!</v></c>", u"x"},
       {"<c><f t=\"shared\" si=\"0\"/></c>", u""},
   };
   for (const auto& c : cases) {
@@ -179,12 +192,20 @@ TEST(SpreadsheetReading, WorkbookFoundThroughFallbackNameOrCaseInsensitively) {
   EXPECT_EQ(Spreadsheet::read(folder.zip("case.xlsx", mixed)).at(0).text, "2");
 }
 
-TEST(SpreadsheetReading, SharedStringsMissingOrBrokenReadAsEmpty) {
+// Cells of a workbook whose shared strings cannot be read would read empty: such a
+// file is refused instead. Entities of XML itself read as their characters.
+TEST(SpreadsheetReading, SharedStringsMissingReadAsEmptyAndBrokenOnesRefuseTheFile) {
   ScratchFolder folder;
   auto parts = workbookParts({{"A", "<row><c t=\"s\"><v>0</v></c><c><v>7</v></c></row>"}},
-                             std::vector<std::string>{"hello"});
+                             std::vector<std::string>{"a &amp; b &lt;&#233;&#x20AC;&gt; &quot;&apos;"});
+  EXPECT_EQ(Spreadsheet::read(folder.zip("entities.xlsx", parts)).at(0).text, u"a & b <\u00E9\u20AC> \"'\t7");
   *findPart(parts, "xl/sharedStrings.xml") = "<sst><si><t>hello</t>";
-  EXPECT_EQ(Spreadsheet::read(folder.zip("broken.xlsx", parts)).at(0).text, "\t7");
+  try {
+    Spreadsheet::read(folder.zip("broken.xlsx", parts));
+    ADD_FAILURE() << "broken shared strings are read";
+  } catch (const AnalysisError& error) {
+    EXPECT_EQ(error.errorCase(), AnalysisError::Case::unreadable);
+  }
   std::erase_if(parts, [](const auto& p) { return p.first == "xl/sharedStrings.xml"; });
   EXPECT_EQ(Spreadsheet::read(folder.zip("missing.xlsx", parts)).at(0).text, "\t7");
 }

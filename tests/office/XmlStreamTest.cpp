@@ -23,11 +23,11 @@ std::string copied(std::string_view bytes, const XmlStream::Selector& select = n
   return output;
 }
 
-bool refused(std::string_view bytes) {
+bool refused(std::string_view bytes, AnalysisError::Case as = AnalysisError::Case::unreadable) {
   try {
     XmlStream::walk(bytes, never, keep);
   } catch (const AnalysisError& error) {
-    return error.errorCase() == AnalysisError::Case::unreadable;
+    return error.errorCase() == as;
   }
   return false;
 }
@@ -70,7 +70,9 @@ TEST(XmlStream, RefusesWhatItCannotReadOrWhatPassesTheBudget) {
   EXPECT_TRUE(refused("<a><b></a>"));
   EXPECT_TRUE(refused("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"));
   EXPECT_TRUE(refused("<a>&undefined;</a>"));
-  EXPECT_TRUE(refused(std::string(kMaxXmlPartBytes + 1, ' '))) << "past the byte budget";
+  EXPECT_TRUE(refused(std::string(kMaxXmlPartBytes + 1, ' '), AnalysisError::Case::tooLarge)) << "past the byte budget";
+  EXPECT_TRUE(refused("<a>" + std::string(11 << 20, 'x') + "</a><b/>", AnalysisError::Case::tooLarge))
+      << "a text node past libxml2's 10 MB";
 }
 
 }  // namespace

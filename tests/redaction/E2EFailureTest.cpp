@@ -224,7 +224,8 @@ TEST_F(E2EFailure, HostileInputsAreUnreadableWithinTwoGigabytes) {
       }
       const HarnessRun run = runHarness(arguments, folders_.tmp(), limit);
       EXPECT_EQ(run.exitCode, 2) << file.toStdString() << " " << run.describe().toStdString();
-      EXPECT_EQ(run.error(), "unreadable") << file.toStdString();
+      // A workbook past the size budget is refused as too large, with its own message.
+      EXPECT_EQ(run.error(), file == xlsx ? "tooLarge" : "unreadable") << file.toStdString();
     }
   }
   expectNothingLeft();

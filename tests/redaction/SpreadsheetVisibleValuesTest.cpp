@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "library/office/OfficePackage.h"
 #include "library/office/SpreadsheetReading.h"
 #include "tests/office/support/AnalyzedWorkbook.h"
 #include "tests/office/support/WorkbookParts.h"
+#include "tests/redaction/LibreOfficeRecalculation.h"
 
 namespace velquin {
 namespace {
@@ -33,31 +32,13 @@ std::string partText(const OfficePackage& package, const std::string& name) {
   return bytes == nullptr ? std::string("<missing>") : std::string(asText(*bytes));
 }
 
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool hasTool(const char* name) { return std::system((std::string("command -v ") + name + " > /dev/null").c_str()) == 0; }
-
 // The copy converted by LibreOffice to `format` ("csv" or "pdf", as text), or
-// nothing when the conversion failed. Its profile has it recalculate every formula of
-// the workbook when loading it.
+// nothing when the conversion failed. LibreOffice recalculates every formula of the
+// workbook when loading it.
 std::optional<std::string> convertedByLibreOffice(const ScratchFolder& folder, const std::filesystem::path& copy,
                                                   const std::string& format) {
-  std::filesystem::create_directories(folder.path("profile") / "user");
-  std::ofstream(folder.path("profile") / "user" / "registrymodifications.xcu")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
-         "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\">"
-         "<value>0</value></prop></item></oor:items>\n";
   const auto out = folder.path("converted-" + format);
-  const std::string command = "timeout 120 soffice -env:UserInstallation=file://" + folder.path("profile").string() +
-                              " --headless --convert-to " + format + " --outdir " + out.string() + " " +
-                              copy.string() + " > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return std::nullopt;
+  if (!convertRecalculated(folder.path("profile"), format, out, {copy})) return std::nullopt;
   auto converted = out / copy.filename().replace_extension(format);
   if (!std::filesystem::exists(converted)) return std::nullopt;
   if (format != "pdf") return readAll(converted);
@@ -120,9 +101,10 @@ TEST(SpreadsheetVisibleValues, HeadersAndFootersAreFoundAndReplacedAroundTheirCo
 
 // Formula cells without a cached value read as their literals; with one, as the cached
 // value, which is replaced together with the literals holding the chosen value, so
-// the formula stays. A value the literals do not hold whole, which recalculation
-// could build again, takes the formula out of the cell. Row 12's stale cached value
-// shows that LibreOffice recalculated the copy.
+// the formula stays; a value split over joined literals leaves its placeholder in
+// the first. A value built from a reference takes the formula out of the cell. Row
+// 12's stale cached value is read before its literals, and LibreOffice shows it
+// recalculated.
 TEST(SpreadsheetVisibleValues, FormulaLiteralsAreFoundAndReplacedInsideValidFormulas) {
   const std::string rows =
       "<row r=\"1\"><c r=\"A1\"><f>\"Pay to IT60 X054 2811 1010 0000 0123 456\"</f></c></row>"
@@ -147,8 +129,8 @@ TEST(SpreadsheetVisibleValues, FormulaLiteralsAreFoundAndReplacedInsideValidForm
   EXPECT_EQ(copy.document.allFindings().size(), 11u) << copy.document.pages[0].text.toStdString();
 
   EXPECT_EQ(copy.text(),
-            "Pay to [IBAN]\nDear  [NAME] !\n\"[NAME]\" said  x\nPay to [IBAN]\nMail [EMAIL]\nDear [NAME]!\n"
-            "\"[NAME]\" said 1\n[EMAIL]\n[IBAN]\n[EMAIL] / [EMAIL]\nanna.rossi\nstale");
+            "Pay to [IBAN]\nDear [NAME]!\n\"[NAME]\" said  x\nPay to [IBAN]\nMail [EMAIL]\nDear [NAME]!\n"
+            "\"[NAME]\" said 1\n[EMAIL]\n[IBAN]\n[EMAIL] / [EMAIL]\nanna.rossi\nstale recalculated");
   const std::string sheet = partText(copy.package, "xl/worksheets/sheet1.xml");
   for (const char* cell : {
            "<c r=\"A1\"><f>\"Pay to [IBAN]\"</f></c>",
@@ -159,8 +141,8 @@ TEST(SpreadsheetVisibleValues, FormulaLiteralsAreFoundAndReplacedInsideValidForm
            "<c r=\"A6\" t=\"str\"><f>CONCATENATE(\"Dear \",\"[NAME]\",\"!\")</f><v>Dear [NAME]!</v></c>",
            "<c r=\"A7\" t=\"str\"><f>\"\"\"[NAME]\"\" said \"&amp;LEN(\"x\")</f><v>\"[NAME]\" said 1</v></c>",
            "<c r=\"A8\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[EMAIL]</t></is></c>",
-           "<c r=\"A9\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[IBAN]</t></is></c>",
-           "<c r=\"A10\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[EMAIL] / [EMAIL]</t></is></c>"}) {
+           "<c r=\"A9\" t=\"str\"><f>\"[IBAN]\"&amp;\"\"</f><v>[IBAN]</v></c>",
+           "<c r=\"A10\" t=\"str\"><f>\"[EMAIL] / [EMAIL]\"&amp;\"\"</f><v>[EMAIL] / [EMAIL]</v></c>"}) {
     EXPECT_NE(sheet.find(cell), std::string::npos) << cell << " in " << sheet;
   }
 

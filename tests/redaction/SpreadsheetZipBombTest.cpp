@@ -11,7 +11,6 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetRedaction.h"
-#include "library/office/ZipError.h"
 #include "tests/office/support/WorkbookParts.h"
 
 namespace velquin {
@@ -73,7 +72,7 @@ TEST(SpreadsheetZipBomb, RefusedWithinThreeGibibytesAndNothingWritten) {
       Spreadsheet::read(bomb);
       failures |= 1;
     } catch (const AnalysisError& error) {
-      if (error.errorCase() != AnalysisError::Case::unreadable) failures |= 1;
+      if (error.errorCase() != AnalysisError::Case::tooLarge) failures |= 1;
     } catch (...) {
       failures |= 1;
     }
@@ -84,7 +83,8 @@ TEST(SpreadsheetZipBomb, RefusedWithinThreeGibibytesAndNothingWritten) {
     try {
       Spreadsheet::redact(document, {}, output);
       failures |= 2;
-    } catch (const ZipError&) {
+    } catch (const AnalysisError& error) {
+      if (error.errorCase() != AnalysisError::Case::tooLarge) failures |= 2;
     } catch (...) {
       failures |= 2;
     }
@@ -95,8 +95,8 @@ TEST(SpreadsheetZipBomb, RefusedWithinThreeGibibytesAndNothingWritten) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died from signal " << WTERMSIG(status);
   const int failures = WEXITSTATUS(status);
-  EXPECT_EQ(failures & 1, 0) << "Spreadsheet::read did not give unreadable";
-  EXPECT_EQ(failures & 2, 0) << "Spreadsheet::redact did not throw ZipError";
+  EXPECT_EQ(failures & 1, 0) << "Spreadsheet::read did not give tooLarge";
+  EXPECT_EQ(failures & 2, 0) << "Spreadsheet::redact did not give tooLarge";
   EXPECT_EQ(failures & 4, 0) << "a copy was written";
   EXPECT_NE(failures, 10) << "the address-space limit could not be set";
 }

@@ -129,8 +129,9 @@ TEST(ReviewTexts, PageBar) {
 
 TEST(ReviewTexts, FileNotesCountPictures) {
   const QString sheetNote =
-      "The copy is an .xlsx: redacted cells become text and lose their formula. Comments and document "
-      "properties are not kept; values are also replaced in pivot and chart caches.";
+      "The copy is an .xlsx: a redacted value is replaced inside the formulas that hold it; a cell whose value "
+      "comes from elsewhere keeps only its redacted text. Comments, document properties and embedded files are "
+      "not kept; values are also replaced outside cells, in sheet names, charts, lists and pivot caches.";
   const QString wordNote =
       "The copy is a .docx with this text and its formatting. Pictures, headers, footnotes, comments and links "
       "are not kept.";

@@ -17,6 +17,7 @@ QString analysisCase(AnalysisError::Case errorCase) {
     case AnalysisError::Case::unreadable: return "unreadable";
     case AnalysisError::Case::passwordProtected: return "passwordProtected";
     case AnalysisError::Case::noPages: return "noPages";
+    case AnalysisError::Case::tooLarge: return "tooLarge";
   }
   return "unreadable";
 }

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/office/WorkbookTexts.h"
+
+#include <set>
+
+#include "library/documents/AnalysisError.h"
+#include "library/office/FormulaLiterals.h"
+#include "library/office/Utf8Text.h"
+#include "library/office/XmlNode.h"
+
+namespace velquin {
+
+namespace {
+
+constexpr std::string_view kDrawingMain = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+XmlDocument parsed(const OfficePackage& package, const std::string& name) {
+  const auto* bytes = package.part(name);
+  if (bytes == nullptr) throw AnalysisError::unreadable();
+  XmlRefusal refusal = XmlRefusal::notWellFormed;
+  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace, &refusal);
+  if (!document) {
+    if (refusal == XmlRefusal::pastLimit) throw AnalysisError::tooLarge();
+    throw AnalysisError::unreadable();
+  }
+  return std::move(*document);
+}
+
+bool inDrawingNamespace(const xmlNode* element) {
+  return element->ns != nullptr && element->ns->href != nullptr &&
+         std::string_view(reinterpret_cast<const char*>(element->ns->href)) == kDrawingMain;
+}
+
+void collectRuns(xmlNode* node, std::vector<xmlNode*>& runs) {
+  for (xmlNode* child : xml::childElements(node)) {
+    if (xml::localName(child) == "t" && inDrawingNamespace(child)) {
+      runs.push_back(child);
+    } else {
+      collectRuns(child, runs);
+    }
+  }
+}
+
+bool isCachedString(const xmlNode* value) {
+  const xmlNode* point = value->parent;
+  if (point == nullptr || point->type != XML_ELEMENT_NODE || xml::localName(point) != "pt") return false;
+  const xmlNode* cache = point->parent;
+  if (cache == nullptr || cache->type != XML_ELEMENT_NODE) return false;
+  const std::string_view name = xml::localName(cache);
+  return name == "strCache" || name == "strLit" || name == "lvl";
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool isPivotCacheDefinition(std::string_view name) {
+  return startsWith(name, "xl/pivotCache/pivotCacheDefinition") && name.ends_with(".xml");
+}
+
+}  // namespace
+
+bool showsDrawingText(std::string_view partName) {
+  return (startsWith(partName, "xl/drawings/") || startsWith(partName, "xl/charts/") ||
+          startsWith(partName, "xl/diagrams/")) &&
+         partName.ends_with(".xml") && partName.find("/_rels/") == std::string_view::npos;
+}
+
+void WorkbookTexts::readPart(const OfficePackage& package, const std::string& name, bool pivot) {
+  parts_.emplace_back(name, parsed(package, name));
+  const std::size_t part = parts_.size() - 1;
+  const auto add = [&](std::vector<xmlNode*> elements, std::string attribute, const std::string& text) {
+    if (!text.empty()) {
+      texts_.push_back({part, {std::move(elements), std::move(attribute), plainVisibleText(textFromUtf8(text))}});
+    }
+  };
+  std::vector<xmlNode*> pending{parts_.back().second.root()};
+  // Depth first, in document order.
+  while (!pending.empty()) {
+    xmlNode* node = pending.back();
+    pending.pop_back();
+    const std::string_view local = xml::localName(node);
+    if (pivot && (local == "cacheField" || local == "s")) {
+      const char* attribute = local == "s" ? "v" : "name";
+      add({node}, attribute, xml::attribute(node, attribute).value_or(""));
+    } else if (!pivot && local == "p" && inDrawingNamespace(node)) {
+      std::vector<xmlNode*> runs;
+      collectRuns(node, runs);
+      std::string joined;
+      for (const xmlNode* run : runs) joined += xml::stringValue(run);
+      add(std::move(runs), {}, joined);
+      continue;
+    } else if (!pivot && local == "v" && isCachedString(node)) {
+      add({node}, {}, xml::stringValue(node));
+      continue;
+    }
+    const std::vector<xmlNode*> children = xml::childElements(node);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
+  }
+}
+
+WorkbookTexts WorkbookTexts::read(const OfficePackage& package, const Workbook& workbook) {
+  WorkbookTexts texts;
+  texts.parts_.emplace_back(workbook.part, parsed(package, workbook.part));
+  if (xmlNode* names = xml::firstChildElement(texts.parts_.back().second.root(), "definedNames")) {
+    for (xmlNode* name : xml::childElements(names, "definedName")) {
+      VisibleText literals = formulaLiterals(textFromUtf8(xml::stringValue(name)));
+      if (!literals.visible.isEmpty()) texts.texts_.push_back({0, {{name}, {}, std::move(literals)}});
+    }
+  }
+  for (const std::string& part : package.order) {
+    if (showsDrawingText(part)) texts.readPart(package, part, false);
+    if (isPivotCacheDefinition(part)) texts.readPart(package, part, true);
+  }
+  return texts;
+}
+
+std::vector<QString> WorkbookTexts::visible() const {
+  std::vector<QString> all;
+  all.reserve(texts_.size());
+  for (const Text& text : texts_) all.push_back(text.shown.text.visible);
+  return all;
+}
+
+void WorkbookTexts::replace(OfficePackage& package,
+                            const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const {
+  std::set<std::size_t> changed;
+  for (const auto& [index, wanted] : replacements) {
+    if (index >= texts_.size()) continue;
+    texts_[index].shown.replace(wanted);
+    changed.insert(texts_[index].part);
+  }
+  for (const std::size_t part : changed) {
+    package.setPart(parts_[part].first, toBytes(parts_[part].second.serialize()));
+  }
+}
+
+}  // namespace velquin

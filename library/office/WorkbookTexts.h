@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a workbook shows outside its sheets' cells, headers and footers, read as text
+// so that the review shows it, and replaced where it stands so that the copy loses
+// it.
+//
+// read() gives, in this order: the string literals of each defined name
+// (FormulaLiterals.h) in workbook order; then, for each part in package order, the
+// texts of drawings, charts and diagrams ("xl/drawings/", "xl/charts/",
+// "xl/diagrams/": each DrawingML paragraph's runs joined, and the cached strings of
+// chart series names, categories and labels) and of pivot cache definitions
+// ("xl/pivotCache/pivotCacheDefinition*": each field name and shared string item).
+// Texts that show nothing are left out. A part that is not well-formed throws
+// AnalysisError::unreadable, one past a size limit AnalysisError::tooLarge: a part
+// that shows text is never passed over unread.
+//
+// replace() replaces ranges of the texts by index and writes the parts it changed
+// back into the package: a literal inside its formula, which stays valid; a
+// paragraph whose runs share a replaced range as one text in its first run, the
+// other runs emptied.
+#pragma once
+
+#include <QString>
+
+#include <libxml/tree.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/office/OfficePackage.h"
+#include "library/office/ShownText.h"
+#include "library/office/VisibleText.h"
+#include "library/office/Workbook.h"
+#include "library/office/XmlDocument.h"
+
+namespace velquin {
+
+class WorkbookTexts {
+ public:
+  static WorkbookTexts read(const OfficePackage& package, const Workbook& workbook);
+
+  std::vector<QString> visible() const;
+
+  void replace(OfficePackage& package,
+               const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const;
+
+ private:
+  struct Text {
+    std::size_t part;  // index into parts_
+    ShownText shown;
+  };
+  std::vector<std::pair<std::string, XmlDocument>> parts_;
+  std::vector<Text> texts_;
+
+  void readPart(const OfficePackage& package, const std::string& name, bool pivot);
+};
+
+// Whether the part is one whose texts WorkbookTexts reads as DrawingML.
+bool showsDrawingText(std::string_view partName);
+
+}  // namespace velquin

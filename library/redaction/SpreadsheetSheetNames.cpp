@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/redaction/SpreadsheetSheetNames.h"
+
+#include <QRegularExpression>
+
+#include <set>
+#include <vector>
+
+#include "library/office/Utf8Text.h"
+#include "library/office/XmlBudget.h"
+#include "library/office/XmlDocument.h"
+#include "library/office/XmlNode.h"
+
+namespace velquin::Spreadsheet {
+
+namespace {
+
+// The word of default sheet names in the languages spreadsheet applications write.
+QString defaultWord(const std::vector<QString>& names) {
+  static const QRegularExpression pattern(
+      QStringLiteral("^(Sheet|Foglio|Feuil|Tabelle|Hoja|Planilha|Blad|Arkusz|Folha|List|Munka|Лист|Sayfa|Ark)\\s?\\d+$"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (const QString& name : names) {
+    const auto match = pattern.match(name);
+    if (match.hasMatch()) return match.captured(1);
+  }
+  return QStringLiteral("Sheet");
+}
+
+bool taken(const std::vector<QString>& names, const QString& name) {
+  for (const QString& other : names) {
+    if (other.compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+QString xmlEscaped(QString text) {
+  text.replace(u'&', QStringLiteral("&amp;"));
+  text.replace(u'<', QStringLiteral("&lt;"));
+  text.replace(u'>', QStringLiteral("&gt;"));
+  text.replace(u'"', QStringLiteral("&quot;"));
+  return text;
+}
+
+bool isPlainName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.]*$"));
+  return plain.match(name).hasMatch();
+}
+
+// Replaces `from` by `to` where it does not continue a name before it.
+bool replaceUnquoted(QString& text, const QString& from, const QString& to) {
+  bool changed = false;
+  for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, at)) {
+    const bool continues = at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == u'_' ||
+                                      text[at - 1] == u'.' || text[at - 1] == u'\'');
+    if (continues) {
+      at += from.size();
+      continue;
+    }
+    text.replace(at, from.size(), to);
+    at += to.size();
+    changed = true;
+  }
+  return changed;
+}
+
+bool rewriteReferences(QString& text, const QString& from, const QString& to) {
+  bool changed = false;
+  QString doubled = from;
+  doubled.replace(u'\'', QStringLiteral("''"));
+  const QString target = xmlEscaped(to);
+  for (const QString& quote : {QStringLiteral("'"), QStringLiteral("&apos;"), QStringLiteral("&#39;")}) {
+    QString quoted = xmlEscaped(doubled);
+    quoted.replace(u'\'', quote);
+    const QString pattern = quote + quoted + quote + u'!';
+    if (text.contains(pattern)) {
+      text.replace(pattern, quote + target + quote + u'!');
+      changed = true;
+    }
+  }
+  if (isPlainName(from)) changed = replaceUnquoted(text, from + u'!', u'\'' + target + QStringLiteral("'!")) || changed;
+  const QString source = QStringLiteral("sheet=\"") + xmlEscaped(from) + u'"';
+  if (text.contains(source)) {
+    text.replace(source, QStringLiteral("sheet=\"") + target + u'"');
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std::string& workbookPart,
+                                               const ValueScrub& values) {
+  std::map<QString, QString> renamed;
+  const auto* bytes = package.part(workbookPart);
+  if (bytes == nullptr) return renamed;
+  auto document = XmlDocument::parse(asText(*bytes), XmlParseMode::keepWhitespace);
+  if (!document) return renamed;
+  const xmlNode* sheets = xml::firstChildElement(document->root(), "sheets");
+  if (sheets == nullptr) return renamed;
+  const std::vector<xmlNode*> elements = xml::childElements(sheets, "sheet");
+  std::vector<QString> names;
+  for (const xmlNode* element : elements) names.push_back(textFromUtf8(xml::attribute(element, "name").value_or("")));
+  const QString word = defaultWord(names);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const QString old = names[i];
+    const std::u16string original = old.toStdU16String();
+    if (values.replaceAll(original) == original) continue;
+    int number = static_cast<int>(i) + 1;
+    QString name = word + u' ' + QString::number(number);
+    while (taken(names, name)) name = word + u' ' + QString::number(++number);
+    names[i] = name;
+    renamed.emplace(old, name);
+    xml::setAttribute(elements[i], "name", name.toStdString());
+  }
+  if (renamed.empty()) return renamed;
+  package.setPart(workbookPart, toBytes(document->serialize()));
+
+  for (const std::string& part : package.order) {
+    if (!isXmlPartName(part)) continue;
+    const auto* stored = package.part(part);
+    if (stored == nullptr) continue;
+    QString text = textFromUtf8(asText(*stored));
+    bool changed = false;
+    for (const auto& [from, to] : renamed) changed = rewriteReferences(text, from, to) || changed;
+    if (changed) package.setPart(part, toBytes(text.toStdString()));
+  }
+  return renamed;
+}
+
+}  // namespace velquin::Spreadsheet
