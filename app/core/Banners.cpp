@@ -28,9 +28,15 @@ std::optional<QStringList> stringList(const QVariant& value) {
 
 }  // namespace
 
-std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) {
-  if (entries.empty()) return std::nullopt;
+std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                               const QStringList& failures) {
+  if (entries.empty() && failures.isEmpty()) return std::nullopt;
   Banner banner;
+  if (entries.empty()) {
+    banner.title = ShellTexts::failedBannerTitle(batchTitle);
+    banner.body = failures.front();
+    return banner;
+  }
   banner.identifier = uuidText(entries.front().id);
   if (entries.size() == 1) {
     const TrayEntry& entry = entries.front();
@@ -40,6 +46,12 @@ std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QStr
   } else {
     banner.title = ShellTexts::severalCopiesBannerTitle(batchTitle);
     banner.body = ShellTexts::severalCopiesBannerBody();
+  }
+  if (!failures.isEmpty()) {
+    const auto failed = static_cast<std::int64_t>(failures.size());
+    banner.body += QLatin1Char('\n') +
+                   ShellTexts::partialFailureTitle(failed, failed + static_cast<std::int64_t>(entries.size())) +
+                   QStringLiteral(": ") + failures.front();
   }
   QStringList paths;
   for (const TrayEntry& entry : entries) paths << text(entry.redacted);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What each notification banner says, and what a click on one does.
 //
-// redacted(): nothing for no entries. One entry: identifier its id, title
-// "<original's name>: <summary>", body "Saved next to the original as <copy's
-// name>" (or "Saved in Velquin's folder as …" when the app owns the copy).
+// redacted(): nothing for no entries and no failures. One entry: identifier its
+// id, title "<original's name>: <summary>", body "Saved next to the original as
+// <copy's name>" (or "Saved in Velquin's folder as …" when the app owns the copy).
 // Several: identifier the first entry's id, title "<batch title> redacted", the
 // fixed tray body. User info "paths": every copy's path, in entry order, also for
-// one copy. updateAvailable(): identifier "update", user info "update" = version.
+// one copy. A batch with failures says so: with copies, the body gains a line
+// "<failed> of <all> not redacted: <first failure's note>"; with none, the banner
+// (identifier empty, no paths) is titled "<batch title> not redacted" and its
+// body is the first failure's note. updateAvailable(): identifier "update", user info "update" = version.
 //
 // clickAction() reads a banner's user info: "update" present (any value) means
 // the update, whatever else it holds; else "paths" when it is a list of strings,
@@ -36,7 +39,8 @@ struct Banner {
   friend bool operator==(const Banner&, const Banner&) = default;
 };
 
-std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QString& batchTitle);
+std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                               const QStringList& failures = {});
 Banner updateAvailable(const QString& version, bool readyToInstall);
 
 struct ClickAction {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -22,8 +23,10 @@ class Notifier {
 
   virtual ~Notifier() = default;
 
-  // Nothing for an empty list.
-  virtual void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) = 0;
+  // A finished batch: its copies and the notes of the documents whose copy could
+  // not be written. Nothing when both are empty.
+  virtual void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                            const QStringList& failures = {}) = 0;
   // Replaces an update banner that is still shown.
   virtual void postUpdateAvailable(const QString& version, bool readyToInstall) = 0;
   virtual void clearUpdateNotice() = 0;

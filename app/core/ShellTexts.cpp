@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/core/ShellTexts.h"
 
+#include <QFile>
+
 namespace velquin::ShellTexts {
 namespace {
 
@@ -23,7 +25,11 @@ QString redactedSummary(std::int64_t redactedCount) {
 
 QStringList detailNotes(const RedactionResult& result, SupportedFileKind kind) {
   QStringList notes;
-  if (result.savedInFallback) notes << QStringLiteral("saved in Velquin's folder");
+  if (result.savedInFallback) {
+    notes << (result.fallbackReason.empty()
+                  ? QStringLiteral("saved in Velquin's folder")
+                  : QStringLiteral("Saved in Velquin's folder: ") + QString::fromStdString(result.fallbackReason));
+  }
   if (result.notCoveredCount > 0) {
     notes << number(result.notCoveredCount) + QStringLiteral(" not covered");
   }
@@ -52,6 +58,11 @@ std::optional<QString> bandProgress(std::int64_t index, std::int64_t count) {
 
 QString redactionFailed(const QString& reason) {
   return QStringLiteral("Couldn't save the redacted copy: ") + reason;
+}
+
+QString linkedAppFolder(const std::filesystem::path& link, const std::filesystem::path& folder) {
+  return QStringLiteral("Velquin's folder ") + QFile::decodeName(link.c_str()) +
+         QStringLiteral(" is a link, so copies are kept in ") + QFile::decodeName(folder.c_str());
 }
 
 QString shuttingDown() { return QStringLiteral("Velquin is shutting down"); }
@@ -156,6 +167,10 @@ QString oneCopyBannerBody(bool ownedByApp, const QString& copyName) {
 
 QString severalCopiesBannerTitle(const QString& batchTitle) {
   return batchTitle + QStringLiteral(" redacted");
+}
+
+QString failedBannerTitle(const QString& batchTitle) {
+  return batchTitle + QStringLiteral(" not redacted");
 }
 
 QString severalCopiesBannerBody() {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QString>
+
+#include <filesystem>
 #include <QStringList>
 
 #include <cstdint>
@@ -22,7 +24,11 @@ QString countLabel(std::int64_t count, bool screenshots);
 
 // Redaction results and pipeline notes.
 QString redactedSummary(std::int64_t redactedCount);  // "1 item redacted", "7 items redacted"
+// "saved in Velquin's folder", or "Saved in Velquin's folder: <reason>" when the
+// chosen folder refused the copy, then the other notes.
 QStringList detailNotes(const RedactionResult& result, SupportedFileKind kind);
+// Told once per run when the standard folder is a symbolic link.
+QString linkedAppFolder(const std::filesystem::path& link, const std::filesystem::path& folder);
 std::optional<QString> pageProgress(std::int64_t index, std::int64_t count);  // "Page 2 of 12"
 std::optional<QString> bandProgress(std::int64_t index, std::int64_t count);  // "Part 2 of 12"
 QString redactionFailed(const QString& reason);
@@ -63,6 +69,7 @@ QString oneCopyBannerTitle(const QString& originalName, const QString& summary);
 QString oneCopyBannerBody(bool ownedByApp, const QString& copyName);
 QString severalCopiesBannerTitle(const QString& batchTitle);
 QString severalCopiesBannerBody();
+QString failedBannerTitle(const QString& batchTitle);  // "2 files not redacted"
 QString updateBannerTitle(const QString& version);
 QString updateBannerBody(bool readyToInstall);
 

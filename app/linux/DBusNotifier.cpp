@@ -61,16 +61,19 @@ QString DBusNotifier::escapedBody(const QString& body) {
   return escaped;
 }
 
-void DBusNotifier::postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) {
-  const std::optional<Banners::Banner> banner = Banners::redacted(entries, batchTitle);
+void DBusNotifier::postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                                const QStringList& failures) {
+  const std::optional<Banners::Banner> banner = Banners::redacted(entries, batchTitle, failures);
   if (!banner) return;
-  post({banner->title, banner->body, banner->userInfo, std::nullopt});
+  std::vector<std::filesystem::path> copies;
+  for (const TrayEntry& entry : entries) copies.push_back(entry.redacted);
+  post({banner->title, banner->body, banner->userInfo, std::nullopt, std::move(copies)});
 }
 
 void DBusNotifier::postUpdateAvailable(const QString& version, bool readyToInstall) {
   closeUpdateBanner();
   const Banners::Banner banner = Banners::updateAvailable(version, readyToInstall);
-  post({banner.title, banner.body, banner.userInfo, ++updateGeneration_});
+  post({banner.title, banner.body, banner.userInfo, ++updateGeneration_, {}});
 }
 
 void DBusNotifier::clearUpdateNotice() { closeUpdateBanner(); }
@@ -127,6 +130,7 @@ void DBusNotifier::send(const Pending& banner) {
       updateId_ = id;
     }
     shown_[id] = banner.userInfo;
+    if (memory_ && !banner.copies.empty()) memory_->remember(id, banner.copies, currentDate());
     if (clickedEarly) carryOut(banner.userInfo);
   });
 }
@@ -140,7 +144,15 @@ void DBusNotifier::onActionInvoked(uint id, const QString&) {
   const auto found = shown_.find(id);
   if (found != shown_.end()) {
     carryOut(found->second);
-  } else if (outstandingReplies_ > 0) {
+    return;
+  }
+  if (memory_) {
+    if (const auto copies = memory_->copies(id, currentDate())) {
+      revealExisting(*copies);
+      return;
+    }
+  }
+  if (outstandingReplies_ > 0) {
     earlyClicks_.insert(id);
   }
 }
@@ -151,17 +163,23 @@ void DBusNotifier::carryOut(const QVariantMap& userInfo) {
     if (installOrCheckForUpdates_) installOrCheckForUpdates_();
     return;
   }
+  std::vector<std::filesystem::path> copies;
+  for (const QString& path : action.pathsToReveal) copies.emplace_back(QFile::encodeName(path).toStdString());
+  revealExisting(copies);
+}
+
+void DBusNotifier::revealExisting(const std::vector<std::filesystem::path>& copies) {
   std::vector<std::filesystem::path> existing;
-  for (const QString& path : action.pathsToReveal) {
-    std::filesystem::path file(QFile::encodeName(path).toStdString());
+  for (const std::filesystem::path& copy : copies) {
     std::error_code error;
-    if (std::filesystem::exists(file, error)) existing.push_back(std::move(file));
+    if (std::filesystem::exists(copy, error)) existing.push_back(copy);
   }
   if (!existing.empty()) revealer_.reveal(existing);
 }
 
 void DBusNotifier::onNotificationClosed(uint id, uint) {
   shown_.erase(id);
+  if (memory_) memory_->forget(id, currentDate());
   if (updateId_ == id) updateId_.reset();
 }
 

@@ -11,7 +11,10 @@
 // A click (ActionInvoked with any key) on one of this run's banners is decided by
 // Banners::clickAction: the update calls the update callback; paths are revealed,
 // only those that still exist, in order, and nothing when none does. Ids this run
-// did not post are ignored; NotificationClosed forgets an id. A click that is
+// did not post are ignored, unless the banner memory set with setBannerMemory
+// knows them: a redaction banner's id and copies are remembered there when its id
+// arrives, so a click after a restart still reveals the copies that exist.
+// NotificationClosed forgets an id, in the memory too. A click that is
 // delivered before the Notify reply naming its id (the bus gives no order between
 // a reply and a signal) is kept while replies are outstanding and carried out when
 // that reply arrives. One update banner
@@ -26,12 +29,14 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "app/core/BannerMemory.h"
 #include "app/core/Notifier.h"
 #include "app/platform/FileRevealer.h"
 
@@ -47,8 +52,11 @@ class DBusNotifier final : public QObject, public Notifier {
                QObject* parent = nullptr);
 
   void setAuthorizationProbe(AuthorizationProbe probe) { probe_ = std::move(probe); }
+  // Not owned; must outlive this notifier. Null (the default) remembers nothing.
+  void setBannerMemory(BannerMemory* memory) { memory_ = memory; }
 
-  void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) override;
+  void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                    const QStringList& failures = {}) override;
   void postUpdateAvailable(const QString& version, bool readyToInstall) override;
   void clearUpdateNotice() override;
   void authorizationStatus(std::function<void(AuthorizationStatus)> done) override;
@@ -66,6 +74,7 @@ class DBusNotifier final : public QObject, public Notifier {
     QString body;
     QVariantMap userInfo;
     std::optional<std::uint64_t> updateGeneration;  // set for an update banner
+    std::vector<std::filesystem::path> copies;      // a redaction banner's copies
   };
 
   void post(Pending banner);
@@ -73,10 +82,12 @@ class DBusNotifier final : public QObject, public Notifier {
   void closeNotification(uint id);
   void closeUpdateBanner();
   void carryOut(const QVariantMap& userInfo);
+  void revealExisting(const std::vector<std::filesystem::path>& copies);
 
   FileRevealer& revealer_;
   std::function<void()> installOrCheckForUpdates_;
   AuthorizationProbe probe_;
+  BannerMemory* memory_ = nullptr;
   bool connected_ = false;
   std::optional<bool> bodyMarkup_;  // unknown until the capabilities arrive
   std::vector<Pending> waiting_;

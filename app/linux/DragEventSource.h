@@ -7,9 +7,14 @@
 // (XdndTypeList), or no list when it advertises none. changeCount() counts the
 // owner changes seen so far. leftButtonHeld() asks the server whether the first
 // mouse button is down right now. ownerTypes() reads the present owner's type list
-// now (no list when there is no owner or it advertises none). GUI thread only.
+// now (no list when there is no owner or it advertises none). ownerTargets() asks
+// the present owner to convert the selection to TARGETS (the types it offers),
+// and ownerUriList() to convert it to "text/uri-list": nothing when there is no
+// owner or it does not answer in time; both wait for the owner, briefly. GUI
+// thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <cstdint>
@@ -33,6 +38,8 @@ class DragEventSource {
   virtual std::int64_t changeCount() const = 0;
   virtual bool leftButtonHeld() const = 0;
   virtual std::optional<QStringList> ownerTypes() const = 0;
+  virtual std::optional<QStringList> ownerTargets() const = 0;
+  virtual std::optional<QByteArray> ownerUriList() const = 0;
 };
 
 }  // namespace velquin

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/linux/DragWatcher.h"
 
+#include <algorithm>
+
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
+#include "app/platform/FileUrls.h"
 
 namespace velquin {
 namespace {
@@ -10,6 +13,12 @@ namespace {
 bool offersFiles(const QStringList& types) {
   return types.contains(QStringLiteral("text/uri-list")) ||
          types.contains(QStringLiteral("x-special/gnome-icon-list"));
+}
+
+bool isFileList(const QByteArray& uriList) {
+  const QList<QUrl> urls = uriListURLs(uriList);
+  return !urls.isEmpty() &&
+         std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return !localFilePath(url).empty(); });
 }
 
 }  // namespace
@@ -50,12 +59,22 @@ void DragWatcher::confirmWithoutList(int attemptsLeft) {
   confirm_ = scheduler_.after(typeListGraceSeconds, this, [this, attemptsLeft, count = source_.changeCount()] {
     if (active_ || source_.changeCount() != count || !source_.leftButtonHeld()) return;
     const std::optional<QStringList> types = source_.ownerTypes();
+    if (!types && ownerOffersFiles()) {
+      begin();
+      return;
+    }
     if (!types) {
       if (attemptsLeft > 1) confirmWithoutList(attemptsLeft - 1);
       return;
     }
     if (offersFiles(*types)) begin();
   });
+}
+
+bool DragWatcher::ownerOffersFiles() const {
+  if (const std::optional<QStringList> targets = source_.ownerTargets()) return offersFiles(*targets);
+  const std::optional<QByteArray> uriList = source_.ownerUriList();
+  return uriList && isFileList(*uriList);
 }
 
 void DragWatcher::begin() {

@@ -11,7 +11,13 @@
 // appears while the button is still held and no newer owner came, a list with
 // either type is a file drag and any other list is not; still no list after
 // typeListAttempts asks (a drag of one custom type that never publishes its
-// types) reports nothing.
+// types) reports nothing. A source offering three types or fewer publishes no
+// list at all, so on every ask without one the owner itself is asked for its
+// targets: a file type among them is a file drag; when it gives no targets, a
+// conversion to "text/uri-list" that yields only local file URLs is one too. (A
+// Qt source answers only while its drag is over no drop target, so the asks go
+// on while the user drags out of the source's window: typeListAttempts asks over
+// about two seconds.)
 // A file drag sets the state to active: "File drag started" is logged in the
 // "drag" category and onChange(true) runs; then the left button is polled every
 // 0.12 s on the scheduler, and its release calls end(). end() stops the poll,
@@ -34,7 +40,7 @@ class DragWatcher final : public QObject, public DragWatching {
  public:
   static constexpr double releasePollSeconds = 0.12;
   static constexpr double typeListGraceSeconds = 0.12;
-  static constexpr int typeListAttempts = 4;
+  static constexpr int typeListAttempts = 16;
 
   DragWatcher(Scheduler& scheduler, DragEventSource& source, QObject* parent = nullptr);
   ~DragWatcher() override;
@@ -47,6 +53,7 @@ class DragWatcher final : public QObject, public DragWatching {
  private:
   void changed(const DragSelectionChange& change);
   void confirmWithoutList(int attemptsLeft);
+  bool ownerOffersFiles() const;
   void begin();
   void setActive(bool active);
 

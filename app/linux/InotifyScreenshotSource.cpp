@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/linux/InotifyScreenshotSource.h"
 
-#include <QFile>
-#include <QImage>
-
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -12,6 +9,7 @@
 #include <array>
 #include <system_error>
 
+#include "app/linux/ScreenshotCompleteness.h"
 #include "app/platform/PathText.h"
 
 namespace velquin {
@@ -28,17 +26,6 @@ bool hasImageExtension(const std::filesystem::path& file) {
   const QString extension = pathText(file.extension()).toLower();
   return extension == QLatin1String(".png") || extension == QLatin1String(".jpg") ||
          extension == QLatin1String(".jpeg");
-}
-
-bool isComplete(const std::filesystem::path& file) {
-  QFile in(pathText(file));
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  if (pathText(file.extension()).toLower() == QLatin1String(".png")) {
-    // The last chunk: length 0, "IEND", CRC.
-    if (in.size() < 12 || !in.seek(in.size() - 12)) return false;
-    return in.read(8) == QByteArray("\0\0\0\0IEND", 8);
-  }
-  return !QImage::fromData(in.readAll(), "JPEG").isNull();
 }
 
 // Birth time where the file system keeps one, else the modification time.
@@ -160,7 +147,7 @@ void InotifyScreenshotSource::checkCandidate(const std::filesystem::path& file) 
   if (size != candidate.size) {
     candidate.size = size;
     candidate.stableSince = now;
-  } else if (now - candidate.stableSince >= stableSeconds - 1e-9 && isComplete(file)) {
+  } else if (now - candidate.stableSince >= stableSeconds - 1e-9 && isCompleteScreenshot(file)) {
     const std::optional<Date> created = creationDate(file);
     candidates_.erase(found);
     if (!created || *created + fileClockLag < since_) return;

@@ -5,8 +5,9 @@
 // is watched), and the files already in it then are looked at once. A png, jpg or
 // jpeg file is a candidate when it is created, moved in, written or closed after
 // writing, its name matches the screenshot rules or it lies in a "Screenshots"
-// folder. It is reported once, when complete: its size unchanged for 200 ms, a PNG
-// ending with its IEND chunk, a JPEG that decodes; and only when it was created
+// folder. It is reported once, when complete: its size unchanged for 200 ms and
+// the file whole (isCompleteScreenshot: a JPEG up to its end marker, a PNG up to
+// its IEND chunk, either decoding in full); and only when it was created
 // at or after `since` (its birth time, else its modification time; file times
 // may lag the clock by 50 ms). Screenshot
 // tools may keep a file open long after writing it, so a missing close is never

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 
+#include "app/platform/FileUrls.h"
+
 namespace velquin::NotchDropView {
 
 QList<QUrl> fileURLs(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
-  const QList<QUrl> urls = data->urls();
-  const bool allFiles = std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+  const QString uriList = QStringLiteral("text/uri-list");
+  const QList<QUrl> urls = data->hasFormat(uriList) ? uriListURLs(data->data(uriList)) : data->urls();
+  const bool allFiles = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
+    return !localFilePath(url).empty();
+  });
   return allFiles ? urls : QList<QUrl>{};
 }
 

@@ -5,7 +5,14 @@
 
 #include <cstdlib>
 
+#include "app/linux/X11SelectionReader.h"
+
 namespace velquin {
+namespace {
+
+constexpr char dragSelection[] = "XdndSelection";
+
+}  // namespace
 
 X11DragEventSource::X11DragEventSource(QObject* parent) : QObject(parent) {
   if (!x_.isConnected()) return;
@@ -17,7 +24,7 @@ X11DragEventSource::X11DragEventSource(QObject* parent) : QObject(parent) {
       xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 5, 0), nullptr);
   if (!version) return;
   std::free(version);
-  selection_ = x_.atom("XdndSelection");
+  selection_ = x_.atom(dragSelection);
   typeListAtom_ = x_.atom("XdndTypeList");
   xfixesEvent_ = extension->first_event;
 }
@@ -90,6 +97,16 @@ std::optional<QStringList> X11DragEventSource::ownerTypes() const {
   const xcb_window_t owner = reply->owner;
   std::free(reply);
   return owner == XCB_WINDOW_NONE ? std::nullopt : typeList(owner);
+}
+
+std::optional<QStringList> X11DragEventSource::ownerTargets() const {
+  if (!isAvailable()) return std::nullopt;
+  return X11SelectionReader::targets(ownerAnswerTimeoutMs, dragSelection);
+}
+
+std::optional<QByteArray> X11DragEventSource::ownerUriList() const {
+  if (!isAvailable()) return std::nullopt;
+  return X11SelectionReader::read(QStringLiteral("text/uri-list"), ownerAnswerTimeoutMs, dragSelection);
 }
 
 }  // namespace velquin

@@ -4,7 +4,8 @@
 // XFixes tells of every SetSelectionOwner of XdndSelection on the root window; the
 // connection is read through a QSocketNotifier on the GUI thread. A new owner is
 // this program's own when its id lies in the id range of the program's Qt
-// connection. The owner's XdndTypeList is read when the change arrives. Without
+// connection. The owner's XdndTypeList is read when the change arrives; the
+// owner's conversions are asked for through X11SelectionReader. Without
 // an X display or XFixes, the source reports nothing and no button is held.
 #pragma once
 
@@ -33,6 +34,11 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   std::int64_t changeCount() const override { return count_; }
   bool leftButtonHeld() const override;
   std::optional<QStringList> ownerTypes() const override;
+  std::optional<QStringList> ownerTargets() const override;
+  std::optional<QByteArray> ownerUriList() const override;
+
+  // How long ownerTargets() and ownerUriList() wait for the owner's answer.
+  static constexpr int ownerAnswerTimeoutMs = 100;
 
  private:
   void readEvents();

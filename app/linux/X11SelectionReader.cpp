@@ -25,16 +25,16 @@ Reply<T> owned(T* reply) {
 
 class Session {
  public:
-  explicit Session(int timeoutMs) : timeoutMs_(timeoutMs), connection_(x_.get()) {
+  Session(int timeoutMs, const char* selection) : timeoutMs_(timeoutMs), connection_(x_.get()) {
     if (!x_.isConnected()) return;
     window_ = xcb_generate_id(connection_);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, x_.root(), 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    clipboard_ = atom("CLIPBOARD");
+    selection_ = atom(selection);
     property_ = atom("VELQUIN_SELECTION");
     incr_ = atom("INCR");
-    usable_ = clipboard_ && property_ && incr_;
+    usable_ = selection_ && property_ && incr_;
   }
   xcb_atom_t atom(const char* name) const { return x_.atom(name); }
   QString atomName(xcb_atom_t atom) const { return x_.atomName(atom); }
@@ -42,7 +42,7 @@ class Session {
   // The converted bytes and their type, INCR transfers put together.
   std::optional<std::pair<xcb_atom_t, QByteArray>> convert(xcb_atom_t target) {
     if (!usable_) return std::nullopt;
-    xcb_convert_selection(connection_, window_, clipboard_, target, property_, XCB_CURRENT_TIME);
+    xcb_convert_selection(connection_, window_, selection_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
     auto notify = waitFor([&](xcb_generic_event_t* event) {
       return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
@@ -112,7 +112,7 @@ class Session {
   int timeoutMs_;
   xcb_connection_t* connection_;
   xcb_window_t window_ = 0;
-  xcb_atom_t clipboard_ = 0;
+  xcb_atom_t selection_ = 0;
   xcb_atom_t property_ = 0;
   xcb_atom_t incr_ = 0;
   bool usable_ = false;
@@ -120,8 +120,8 @@ class Session {
 
 }  // namespace
 
-std::optional<QStringList> targets(int timeoutMs) {
-  Session session(timeoutMs);
+std::optional<QStringList> targets(int timeoutMs, const char* selection) {
+  Session session(timeoutMs, selection);
   auto answer = session.convert(session.atom("TARGETS"));
   if (!answer || answer->first != XCB_ATOM_ATOM) return std::nullopt;
   QStringList names;
@@ -135,8 +135,8 @@ std::optional<QStringList> targets(int timeoutMs) {
   return names;
 }
 
-std::optional<QByteArray> read(const QString& target, int timeoutMs) {
-  Session session(timeoutMs);
+std::optional<QByteArray> read(const QString& target, int timeoutMs, const char* selection) {
+  Session session(timeoutMs, selection);
   const QByteArray name = target.toLatin1();
   auto answer = session.convert(session.atom(name.constData()));
   if (!answer) return std::nullopt;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads another client's CLIPBOARD selection without Qt's clipboard.
+// Reads another client's selection (CLIPBOARD unless another is named, such as
+// the drag's XdndSelection) without Qt's clipboard. Conversions are asked for at
+// the current time (a Qt drag source answers those only while its drag is over
+// no drop target).
 //
 // Each call opens a private xcb connection and a window of its own, asks the owner
 // to convert the selection (ConvertSelection) and reads the answer, INCR transfers
@@ -18,11 +21,13 @@
 namespace velquin::X11SelectionReader {
 
 inline constexpr int defaultTimeoutMs = 1000;
+inline constexpr char clipboardSelection[] = "CLIPBOARD";
 
 // The owner's TARGETS as atom names; nothing when there is no owner or no answer.
-std::optional<QStringList> targets(int timeoutMs = defaultTimeoutMs);
+std::optional<QStringList> targets(int timeoutMs = defaultTimeoutMs, const char* selection = clipboardSelection);
 
 // The bytes under `target`; nothing when the owner refuses or does not answer.
-std::optional<QByteArray> read(const QString& target, int timeoutMs = defaultTimeoutMs);
+std::optional<QByteArray> read(const QString& target, int timeoutMs = defaultTimeoutMs,
+                               const char* selection = clipboardSelection);
 
 }  // namespace velquin::X11SelectionReader

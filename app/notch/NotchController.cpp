@@ -121,8 +121,9 @@ void NotchController::installForwarders(NotchPanelController& zone) {
     }
     done(RedactionOutcome{std::nullopt, ShellTexts::shuttingDown()});
   };
-  zone.onRedacted = [self](const std::vector<TrayEntry>& entries, const QString& title) {
-    if (self && self->onRedacted) self->onRedacted(entries, title);
+  zone.onRedacted = [self](const std::vector<TrayEntry>& entries, const QString& title,
+                            const QStringList& failures) {
+    if (self && self->onRedacted) self->onRedacted(entries, title, failures);
   };
 }
 

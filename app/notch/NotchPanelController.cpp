@@ -10,6 +10,7 @@
 #include "app/notch/DesignCoordinates.h"
 #include "app/notch/ErrorDescription.h"
 #include "app/notch/PanelInputRegion.h"
+#include "app/platform/FileUrls.h"
 #include "app/tray/Tray.h"
 #include "library/documents/DropSorting.h"
 
@@ -381,7 +382,7 @@ bool NotchPanelController::drop(const QList<QUrl>& urls) {
     return false;
   }
   std::vector<std::filesystem::path> files;
-  for (const QUrl& url : sorted.accepted) files.emplace_back(url.toLocalFile().toStdString());
+  for (const QUrl& url : sorted.accepted) files.push_back(localFilePath(url));
   if (onAccept) onAccept(files);
   std::vector<Pile::Item> items;
   for (const std::filesystem::path& file : files) items.push_back(newItem(file, false, false));

@@ -165,7 +165,8 @@ class NotchPanelController final : public QObject {
   static Task redactBatch(Self self, Scheduler& scheduler, std::vector<AnalyzedDocument> documents,
                           std::vector<std::vector<Finding>> selections,
                           std::vector<Pile::Item> sources, QString title);
-  static Task spit(Self self, Scheduler& scheduler, std::vector<Uuid> ids, QString title);
+  static Task spit(Self self, Scheduler& scheduler, std::vector<Uuid> ids, QString title,
+                   QStringList failures);
 
   ZoneServices services_;
   NotchGeometry geometry_;

@@ -2,6 +2,7 @@
 #include "app/notch/PipelineClosures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 
 #include "app/core/LogCategories.h"
@@ -84,7 +85,15 @@ Task redactJob(Self self, PipelineServices services, PipelineEngine engine, Logg
   }
   log.log("Redacted %{public}ld item(s), %{public}ld not located", result.redactedCount,
           result.notCoveredCount);
-  const QStringList notes = ShellTexts::detailNotes(result, document.kind);
+  QStringList notes = ShellTexts::detailNotes(result, document.kind);
+  if (result.savedInFallback) {
+    const std::optional<std::filesystem::path> link = linkedAppFolder();
+    if (link && self->claimLinkedFolderNotice()) {
+      notes << ShellTexts::linkedAppFolder(*link, fallback);
+      Logger(lcTray()).log("Velquin's folder %{public}s is a symbolic link; copies are kept in %{public}s",
+                           QFile::decodeName(link->c_str()), QFile::decodeName(fallback.c_str()));
+    }
+  }
   if (isSampleFile(document.url)) services.defaults.setBool(SettingsKeys::welcomeTriedSample, true);
   const QString summary = ShellTexts::redactedSummary(result.redactedCount);
   TrayEntry entry;
@@ -149,9 +158,9 @@ void PipelineClosures::redact(const AnalyzedDocument& document,
   redactJob(Self(this), services_, engine_, log_, document, findings, std::move(done));
 }
 
-void PipelineClosures::notifyRedacted(const std::vector<TrayEntry>& entries,
-                                      const QString& batchTitle) {
-  services_.notifier.postRedacted(entries, batchTitle);
+void PipelineClosures::notifyRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                                      const QStringList& failures) {
+  services_.notifier.postRedacted(entries, batchTitle, failures);
 }
 
 void PipelineClosures::install(NotchController& notch) {
@@ -173,8 +182,9 @@ void PipelineClosures::install(NotchController& notch) {
     else
       done(RedactionOutcome{std::nullopt, ShellTexts::shuttingDown()});
   };
-  notch.onRedacted = [self](const std::vector<TrayEntry>& entries, const QString& title) {
-    if (self) self->notifyRedacted(entries, title);
+  notch.onRedacted = [self](const std::vector<TrayEntry>& entries, const QString& title,
+                            const QStringList& failures) {
+    if (self) self->notifyRedacted(entries, title, failures);
   };
 }
 

@@ -12,7 +12,9 @@
 // and on success tells the screenshot watcher the copy is the program's own,
 // logs, writes "welcomeTriedSample" for the sample file only, adds the tray entry (awaiting Tray::add) and answers with its id and summary; on
 // failure it logs at error level and answers with no id and the note
-// "Couldn't save the redacted copy: " + the reason. A started job is never
+// "Couldn't save the redacted copy: " + the reason. The first copy of a run saved
+// in the program's folder while the standard one is a symbolic link carries the
+// note ShellTexts::linkedAppFolder, and the link is logged by its path in "tray". A started job is never
 // stopped: its copy reaches the tray even when the caller stopped waiting. Once
 // this object is gone, a job still running answers "Velquin is shutting down".
 //
@@ -24,6 +26,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <utility>
 
 #include "app/core/AppSettings.h"
 #include "app/core/Logger.h"
@@ -72,7 +75,8 @@ class PipelineClosures final : public QObject {
                std::function<void(AnalysisResult)> done);
   void redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
               std::function<void(RedactionOutcome)> done);
-  void notifyRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle);
+  void notifyRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                      const QStringList& failures);
 
   // Posts "Page index+1 of count" to `progress` on the GUI thread when the page
   // count is over 1, or "Part index+1 of count" for a page read in more than one
@@ -82,10 +86,14 @@ class PipelineClosures final : public QObject {
   // Sets the notch controller's four closures to these, each holding this weakly.
   void install(NotchController& notch);
 
+  // True the first time only: the note about a linked folder is given once a run.
+  bool claimLinkedFolderNotice() { return !std::exchange(linkedFolderTold_, true); }
+
  private:
   PipelineServices services_;
   PipelineEngine engine_;
   Logger log_;
+  bool linkedFolderTold_ = false;
 };
 
 }  // namespace velquin

@@ -9,10 +9,13 @@
 //   GUI thread while it reads; the result holds the document or the error;
 // - RedactFn: writes one redacted copy and puts it into the tray; a missing
 //   entryID in the outcome marks a failure whose note says why;
-// - RedactedFn: the tray entries of a finished batch and the batch title.
+// - RedactedFn: the tray entries of a finished batch, the batch title and the
+//   notes of the batch's documents whose copy could not be written (empty when
+//   every copy was; no entries when none was).
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <filesystem>
@@ -44,7 +47,7 @@ using AnalyzeFn = std::function<void(const std::filesystem::path& file, Progress
 using RedactFn = std::function<void(const AnalyzedDocument& document,
                                     const std::vector<Finding>& findings,
                                     std::function<void(RedactionOutcome)> done)>;
-using RedactedFn =
-    std::function<void(const std::vector<TrayEntry>& entries, const QString& batchTitle)>;
+using RedactedFn = std::function<void(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                                      const QStringList& failures)>;
 
 }  // namespace velquin

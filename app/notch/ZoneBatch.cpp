@@ -156,7 +156,9 @@ Task NotchPanelController::redactBatch(Self self, Scheduler& scheduler,
       notes.push_back(outcome.note);
   }
   if (!self || isCancelled()) co_return;
+  const QStringList failures(notes.begin(), notes.end());
   if (ids.empty()) {
+    if (self->onRedacted) self->onRedacted({}, title, failures);
     self->model_.setPhase(NotchPhase::failed(
         title, ShellTexts::noCopyWritten(notes.empty() ? std::nullopt
                                                        : std::optional<QString>(notes.front()))));
@@ -171,13 +173,13 @@ Task NotchPanelController::redactBatch(Self self, Scheduler& scheduler,
     if (!self || isCancelled()) co_return;
   }
   // The tray sequence takes the slot of this task, so a collapse cancels it too.
-  self->pending_ = spit(self, scheduler, std::move(ids), title);
+  self->pending_ = spit(self, scheduler, std::move(ids), title, failures);
 }
 
 // Copies into the tray.
 
 Task NotchPanelController::spit(Self self, Scheduler& scheduler, std::vector<Uuid> ids,
-                                QString title) {
+                                QString title, QStringList failures) {
   if (ids.empty() || !self) co_return;
   const auto count = static_cast<std::int64_t>(ids.size());
   const bool reduceMotion = self->services_.motion.reduceMotion();
@@ -216,7 +218,7 @@ Task NotchPanelController::spit(Self self, Scheduler& scheduler, std::vector<Uui
     self->log_.log("Put the redacted copies on the clipboard");
   }
   self->finishBatch(false);
-  if (self->onRedacted) self->onRedacted(entries, title);
+  if (self->onRedacted) self->onRedacted(entries, title, failures);
   self->watchPointer(spitShowDuration + spitInterval * static_cast<double>(count - 1));
 
   const double interval = reduceMotion ? reducedMotionInterval : spitInterval;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup/DesktopLaunchSteps.h"
 
+#include <QFile>
+
 #include <QThreadPool>
 
 #include "GlobalShortcuts/GlobalShortcuts.h"
@@ -10,6 +12,7 @@
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
 #include "app/core/Pile.h"
+#include "app/core/PrivateFolders.h"
 #include "app/core/ScreenshotWatcher.h"
 #include "app/core/SettingsStore.h"
 #include "app/core/ShortcutNames.h"
@@ -68,6 +71,14 @@ void DesktopLaunchSteps::listenForNotificationClicks() {
     UpdateController::shared().installOrCheckForUpdates();
   });
   notifier_->setAuthorizationProbe(NotificationPermissionProbe());
+  try {
+    bannerMemory_ = std::make_unique<BannerMemory>(PrivateFolders::base() / "banners.json", [] {
+      return interval(AppSettings::shared().trayRetention());
+    });
+    notifier_->setBannerMemory(bannerMemory_.get());
+  } catch (const PrivateFolderError&) {
+    Logger(lcApp()).error("Banners from earlier runs can't be remembered: no private folder");
+  }
   UpdateController::shared().setNotifier(notifier_.get());
 }
 
@@ -78,8 +89,8 @@ void DesktopLaunchSteps::setTrayRetention(double seconds) { Tray::shared().setRe
 void DesktopLaunchSteps::removeExpiredCopies(double olderThan, Date now) {
   const ExpiredCopiesRemoval removal = velquin::removeExpiredCopies(olderThan, now);
   if (removal.skippedLink) {
-    Logger(lcTray()).log("Clean-up skipped: %{private}s is a symbolic link",
-                         QString::fromStdString(removal.skippedLink->string()));
+    Logger(lcTray()).log("Clean-up left alone %{public}s: it is a symbolic link",
+                         QFile::decodeName(removal.skippedLink->c_str()));
   }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/BannerMemory.h"
 #include "app/startup/LaunchSteps.h"
 #include "app/linux/NotchDesktop.h"
 
@@ -63,6 +64,7 @@ class DesktopLaunchSteps final : public LaunchSteps {
   std::unique_ptr<NotchDesktop> notchDesktop_;
   std::unique_ptr<TrayRetention> trayRetention_;
   std::unique_ptr<Welcome> welcome_;
+  std::unique_ptr<BannerMemory> bannerMemory_;  // outlives the notifier that uses it
   std::unique_ptr<DBusNotifier> notifier_;
   std::unique_ptr<PipelineClosures> closures_;
   std::unique_ptr<GlobalShortcuts::X11Shortcuts> hotKeys_;

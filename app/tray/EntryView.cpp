@@ -42,8 +42,6 @@ QImage thumbnail(const Tray& tray, const Uuid& id, QImage Tray::Thumbnails::*whi
   return found == tray.thumbnails().end() ? QImage() : found->second.*which;
 }
 
-QString fileName(const std::filesystem::path& path) { return pathText(path.filename()); }
-
 }  // namespace
 
 EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPointF> mouth,
@@ -118,9 +116,9 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   connect(previous_, &QAbstractButton::clicked, this, [this] { tray_.moveSelection(-1); });
   connect(next_, &QAbstractButton::clicked, this, [this] { tray_.moveSelection(1); });
 
-  originalCard_->setName(fileName(entry_.original));
+  originalCard_->setName(shownFileName(entry_.original));
   originalCard_->setCaption(TrayTexts::originalCaption());
-  redactedCard_->setName(fileName(entry_.redacted));
+  redactedCard_->setName(shownFileName(entry_.redacted));
   notes_->setText(TrayTexts::notesLine(entry_.details).value_or(QString()));
   notes_->setVisible(!entry_.details.empty());
   refresh();

@@ -93,7 +93,12 @@ void Tray::add(TrayEntry entry, std::function<void()> done) {
     const std::vector<TrayEntry> evicted = list_.insert(pending->entry);
     emit listChanged();
     for (const TrayEntry& gone : evicted) {
-      discard(gone);
+      forget(gone);
+    }
+    if (!evicted.empty()) {
+      Logger(lcTray()).log(evicted.size() == 1 ? "Evicted %{public}ld tray entry"
+                                               : "Evicted %{public}ld tray entries",
+                           evicted.size());
     }
     setSelectedID(id);
     scheduleExpiry();
@@ -215,6 +220,14 @@ void Tray::thumbnail(const std::filesystem::path& path, QObject* context,
 }
 
 void Tray::discard(const TrayEntry& entry) {
+  forget(entry);
+  if (entry.ownedByApp && entryLiesInside(entry.redacted, services_.appFolder)) {
+    std::error_code ignored;
+    std::filesystem::remove(entry.redacted, ignored);
+  }
+}
+
+void Tray::forget(const TrayEntry& entry) {
   if (thumbnails_.erase(entry.id) > 0) {
     emit thumbnailsChanged();
   }
@@ -223,10 +236,6 @@ void Tray::discard(const TrayEntry& entry) {
   }
   if (groups_.erase(entry.id) > 0) {
     emit groupsChanged();
-  }
-  if (entry.ownedByApp && entryLiesInside(entry.redacted, services_.appFolder)) {
-    std::error_code ignored;
-    std::filesystem::remove(entry.redacted, ignored);
   }
 }
 

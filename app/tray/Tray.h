@@ -5,11 +5,15 @@
 // its two thumbnails, whether its copy was missing from disk at the last check,
 // and the batch it was made in; it tracks the entry on show and removes entries
 // once they are older than the retention. It is the only place an entry leaves:
-// eviction at the capacity, expiry, a shorter retention, or remove(). Every
-// leaving entry is discarded the same way: its thumbnails, missing mark and batch
-// go, and a copy the program saved in its own folder is deleted (the directory
-// entry only: a symbolic link goes, its target stays); copies anywhere else are
-// never deleted. Nothing is kept across launches.
+// eviction at the capacity, expiry, a shorter retention, or remove(). A leaving
+// entry's thumbnails, missing mark and batch always go. On expiry, a shorter
+// retention or remove(), a copy the program saved in its own folder is deleted too
+// (the directory entry only: a symbolic link goes, its target stays); copies
+// anywhere else are never deleted. An evicted entry's copy always stays: it may be
+// younger than the retention the user chose (a batch of more copies than the tray
+// holds), so it is left to the launch clean-up, which deletes it by age. Each
+// insertion that evicts logs "Evicted N tray entries" ("entry" for 1) in category
+// "tray". Nothing is kept across launches.
 //
 // Observation: each observed property has a change signal, emitted only when the
 // value changes; changes made in place (an insertion or removal, a new thumbnail,
@@ -122,7 +126,10 @@ class Tray final : public QObject {
   void groupsChanged();
 
  private:
+  // Drops the entry's marks and deletes its copy when the program owns it.
   void discard(const TrayEntry& entry);
+  // Drops the entry's thumbnails, missing mark and batch; the copy stays.
+  void forget(const TrayEntry& entry);
   void scheduleExpiry();
   void runExpiry();
   void notifyChange();

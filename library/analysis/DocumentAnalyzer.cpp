@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/analysis/DocumentAnalyzer.h"
 
-#include <QFile>
-
 #include <memory>
 #include <thread>
 
@@ -10,6 +8,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/FileKinds.h"
+#include "library/documents/QtFileName.h"
 #include "library/analysis/FrameReading.h"
 #include "library/analysis/OrderedFrames.h"
 #include "library/analysis/PageWorkers.h"
@@ -22,10 +21,6 @@
 namespace velquin {
 
 namespace {
-
-QString localPath(const std::filesystem::path& url) {
-  return QFile::decodeName(QByteArray(url.c_str()));
-}
 
 struct Drafts {
   std::vector<AnalyzedPageDraft> pages;
@@ -57,7 +52,8 @@ AnalyzedPageDraft unlocatedDraft(const DetectionOptions& options, TextSource sou
 // its bands read by the page workers instead.
 Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& options, std::int64_t pixelBudget,
                    const DocumentAnalyzer::Progress& progress) {
-  OrderedFrames frames(localPath(url));
+  const QtFileName name(url);
+  OrderedFrames frames(name.text());
   const int count = frames.count();
   const TextRecognizer::DetectFunction detect = detector(options);
   Drafts drafts;
@@ -83,7 +79,8 @@ Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& opt
 // worker takes over the document opened here to check the file.
 std::vector<AnalyzedPageDraft> pdfDrafts(const std::filesystem::path& url, const DetectionOptions& options,
                                          const DocumentAnalyzer::Progress& progress) {
-  const QString path = localPath(url);
+  const QtFileName name(url);
+  const QString& path = name.text();
   std::unique_ptr<Poppler::Document> opened = PdfReader::openForAnalysis(path);
   const int count = opened->numPages();
   const TextRecognizer::DetectFunction detect = detector(options);

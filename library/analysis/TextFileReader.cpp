@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "library/documents/AnalysisError.h"
+#include "library/documents/QtFileName.h"
 
 namespace velquin {
 
@@ -96,7 +97,8 @@ QString decodeText(const QByteArray& bytes) {
 }
 
 QString readText(const std::filesystem::path& url) {
-  QFile file(QFile::decodeName(QByteArray(url.c_str())));
+  const QtFileName name(url);
+  QFile file(name.text());
   if (!file.open(QIODevice::ReadOnly)) throw AnalysisError::unreadable();
   if (file.size() > maxTextFileSize) throw AnalysisError::unreadable();
   // Read in pieces, so memory follows the file's real length (which may still change

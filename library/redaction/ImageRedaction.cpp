@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/redaction/ImageRedaction.h"
 
-#include <QFile>
 #include <algorithm>
 #include <optional>
 
 #include "library/documents/AnalysisError.h"
+#include "library/documents/QtFileName.h"
 #include "library/images/FrameSequence.h"
 #include "library/images/ImageLoader.h"
 #include "library/redaction/BoxDrawing.h"
@@ -30,7 +30,8 @@ std::vector<NormalizedRect> boxesOnPage(const std::vector<Finding>& findings,
 
 std::int64_t redactImage(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                          const ImageOutput& output, const std::filesystem::path& target) {
-  const QString original = QFile::decodeName(QByteArray(document.url.c_str()));
+  const QtFileName originalName(document.url);
+  const QString& original = originalName.text();
   const int sourceFrames = std::max(ImageLoader::frameCount(original), 1);
   const bool multiFrame = output.type == "image/tiff" || output.type == "image/gif";
   const int writtenFrames = multiFrame ? sourceFrames : 1;

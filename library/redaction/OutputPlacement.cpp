@@ -123,6 +123,34 @@ std::filesystem::path numberedTarget(const std::filesystem::path& folder, const 
   return folder / (n == 1 ? name : stem + " " + std::to_string(n) + dotted);
 }
 
+// The first of `folder`'s parent and `folder` itself that is a symbolic link.
+std::optional<std::filesystem::path> linkedPart(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const std::filesystem::path& part : {folder.parent_path(), folder}) {
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(part, error))) return part;
+  }
+  return std::nullopt;
+}
+
+void refuseLinkedFolder(const std::filesystem::path& folder) {
+  if (const std::optional<std::filesystem::path> link = linkedPart(folder)) {
+    throw FileError::otherFailure(0, *link, "Copies are not kept in the linked folder");
+  }
+}
+
+void createRealFolder(const std::filesystem::path& folder) {
+  refuseLinkedFolder(folder);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && !std::filesystem::is_directory(folder, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (error) {
+    throw FileError::otherFailure(error.value(), folder, "Couldn't create the folder");
+  }
+  refuseLinkedFolder(folder);
+}
+
 }  // namespace
 
 std::filesystem::path moveNumbered(const std::filesystem::path& file,
@@ -157,23 +185,23 @@ std::filesystem::path moveNumbered(const std::filesystem::path& file,
 PlacedCopy placeCopy(const std::filesystem::path& copy, const OutputDestination& destination,
                      const std::filesystem::path& original,
                      const std::filesystem::path& fallbackFolder) {
+  std::optional<FileError> chosenFailure;
   if (const std::optional<std::filesystem::path> folder =
           OutputLocation::directory(destination, original)) {
     try {
-      return {moveNumbered(copy, *folder), false};
-    } catch (const FileError&) {
-      // The destination is unusable; the copy goes to the fallback folder instead.
+      return {moveNumbered(copy, *folder), false, {}};
+    } catch (const FileError& failure) {
+      chosenFailure = failure;
     }
   }
-  std::error_code error;
-  std::filesystem::create_directories(fallbackFolder, error);
-  if (!error && !std::filesystem::is_directory(fallbackFolder, error) && !error) {
-    error = std::make_error_code(std::errc::not_a_directory);
+  try {
+    createRealFolder(fallbackFolder);
+    return {moveNumbered(copy, fallbackFolder), true,
+            chosenFailure ? chosenFailure->description() : std::string()};
+  } catch (const FileError&) {
+    if (chosenFailure) throw *chosenFailure;
+    throw;
   }
-  if (error) {
-    throw FileError::otherFailure(error.value(), fallbackFolder, "Couldn't create the folder");
-  }
-  return {moveNumbered(copy, fallbackFolder), true};
 }
 
 }  // namespace velquin::OutputPlacement

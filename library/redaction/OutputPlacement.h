@@ -11,10 +11,17 @@
 //
 // placeCopy moves the copy into the destination's folder (which is never
 // created); when there is none, or that move fails for any reason, it creates the
-// fallback folder with its parents and moves the copy there, throwing on failure.
+// fallback folder with its parents and moves the copy there. A fallback folder
+// that is, or lies directly in, a symbolic link is never used (the program deletes
+// its own copies there, and a link leads to files that are not its own): that
+// fails as an unusable folder does. When the destination's move failed, its error
+// is the reason kept with a copy placed in the fallback folder, and the error
+// thrown when the fallback fails too: the user chose that folder, so its failure
+// is the one to explain.
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "library/redaction/FileError.h"
 #include "library/redaction/OutputDestination.h"
@@ -32,12 +39,16 @@ std::filesystem::path moveNumbered(const std::filesystem::path& file,
 struct PlacedCopy {
   std::filesystem::path url;
   bool savedInFallback = false;
+  // Why the destination could not take the copy; empty when it was not tried
+  // (no destination, or an original in a transient folder) or took it.
+  std::string fallbackReason;
 
   friend bool operator==(const PlacedCopy&, const PlacedCopy&) = default;
 };
 
 // Places the finished `copy` for `original` as described above. Throws FileError
-// when the fallback folder cannot be created or the move into it fails.
+// when the fallback folder cannot be created or used or the move into it fails
+// (the destination's error when that was tried and failed).
 PlacedCopy placeCopy(const std::filesystem::path& copy, const OutputDestination& destination,
                      const std::filesystem::path& original,
                      const std::filesystem::path& fallbackFolder);

@@ -3,7 +3,6 @@
 
 #include <poppler-qt6.h>
 
-#include <QFile>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "library/analysis/PageWorkers.h"
 #include "library/documents/AnalysisError.h"
+#include "library/documents/QtFileName.h"
 #include "library/images/JpegEncoder.h"
 #include "library/pdf/PageRasterizer.h"
 #include "library/pdf/PageRenderer.h"
@@ -61,7 +61,8 @@ QByteArray flattenAsJPEG(const QImage& image) { return JpegEncoder::encode(image
 
 void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                const std::filesystem::path& target) {
-  const QString path = QFile::decodeName(QByteArray(document.url.c_str()));
+  const QtFileName name(document.url);
+  const QString& path = name.text();
   const std::unique_ptr<Poppler::Document> pdf = PageRenderer::openDocument(path);
   if (!pdf) throw AnalysisError::unreadable();
   if (pdf->isLocked()) throw AnalysisError::passwordProtected();

@@ -10,7 +10,9 @@
 // a workbook; `savedInFallback` whether the copy went to the fallback folder
 // instead of its destination; `removedContent` the user's notes of the kinds of
 // content a workbook or word-processing copy lost ("ActiveX controls removed",
-// "embedded files removed"). Equal when all seven fields are equal.
+// "embedded files removed"); `fallbackReason` why the destination refused a copy
+// saved in the fallback folder (empty when it was not tried). Equal when all eight
+// fields are equal.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct RedactionResult {
   std::int64_t removedImages = 0;
   bool savedInFallback = false;
   std::vector<std::string> removedContent;
+  std::string fallbackReason;
 
   friend bool operator==(const RedactionResult&, const RedactionResult&) = default;
 };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/redaction/Redactor.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 #include <optional>
 #include <string>
 
 #include "library/documents/AnalysisError.h"
+#include "library/documents/QtFileName.h"
 #include "library/redaction/SpreadsheetRedaction.h"
 #include "library/redaction/FileError.h"
 #include "library/images/ImageOutput.h"
@@ -21,10 +21,6 @@
 namespace velquin::Redactor {
 
 namespace {
-
-QString localPath(const std::filesystem::path& path) {
-  return QFile::decodeName(QByteArray(path.c_str()));
-}
 
 // The extension of an image copy: the original's when its format is kept, else
 // "jpg" for JPEG, else the output type's preferred suffix, else "img".
@@ -42,7 +38,7 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
   const auto all = static_cast<std::int64_t>(findings.size());
   switch (document.kind) {
     case SupportedFileKind::image: {
-      const ImageOutput output(document.contentType, ImageOutput::hasAlpha(localPath(document.url)));
+      const ImageOutput output(document.contentType, ImageOutput::hasAlpha(QtFileName(document.url).text()));
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, imageExtension(output), workFolder);
       const std::int64_t dropped = redactImage(document, findings, output, target);
@@ -103,6 +99,7 @@ RedactionResult redact(const AnalyzedDocument& document, const std::vector<Findi
       OutputPlacement::placeCopy(result.outputURL, destination, document.url, fallbackFolder);
   result.outputURL = placed.url;
   result.savedInFallback = placed.savedInFallback;
+  result.fallbackReason = placed.fallbackReason;
   return result;
 }
 

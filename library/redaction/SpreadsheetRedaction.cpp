@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/redaction/SpreadsheetRedaction.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -21,7 +20,6 @@
 #include "library/office/VisibleText.h"
 #include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
-#include "library/redaction/FileError.h"
 #include "library/office/Utf8Text.h"
 
 namespace velquin::Spreadsheet {
@@ -184,15 +182,8 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
 }
 
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
-  QSaveFile file(QString::fromStdString(output.string()));
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw FileError(FileError::Case::fileWriteUnknown, 0, output, "Couldn't create the workbook copy");
-  }
-  const auto written = file.write(reinterpret_cast<const char*>(archive.data()), static_cast<qint64>(archive.size()));
-  if (written != static_cast<qint64>(archive.size()) || !file.commit()) {
-    file.cancelWriting();
-    throw FileError(FileError::Case::fileWriteUnknown, 0, output, "Couldn't write the workbook copy");
-  }
+  Redactor::writeAtomically(output, QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
+                                                            static_cast<qsizetype>(archive.size())));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/redaction/TextRedaction.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -49,20 +50,31 @@ QString applySpans(const QString& text, const std::vector<Span>& spans) {
 }
 
 void writeAtomically(const std::filesystem::path& target, const QByteArray& bytes) {
-  QSaveFile file(QFile::decodeName(QByteArray(target.c_str())));
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw FileError::writeFailure(errno != 0 ? errno : EIO, target, "Couldn't create the copy at");
+  // Named and opened by the path's bytes, so a name that is not valid UTF-8 is kept.
+  std::filesystem::path partial = target;
+  partial += ".partial";
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) throw FileError::writeFailure(errno, target, "Couldn't create the copy at");
+  const char* next = bytes.constData();
+  qsizetype left = bytes.size();
+  int error = 0;
+  while (left > 0 && error == 0) {
+    const ssize_t written = ::write(fd, next, static_cast<std::size_t>(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : EIO;
+      break;
+    }
+    next += written;
+    left -= written;
   }
-  errno = 0;
-  if (file.write(bytes) != bytes.size()) {
-    const int error = errno != 0 ? errno : EIO;
-    file.cancelWriting();
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(partial.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(partial.c_str());
     throw FileError::writeFailure(error, target, "Couldn't write the copy to");
   }
-  errno = 0;
-  if (!file.commit())
-    throw FileError::writeFailure(errno != 0 ? errno : EIO, target, "Couldn't save the copy to");
 }
 
 std::int64_t redactText(const AnalyzedDocument& document, const std::vector<Finding>& findings,

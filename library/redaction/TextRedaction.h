@@ -18,8 +18,10 @@
 // returns the number of findings passed. Write failures throw FileError.
 //
 // writeAtomically() writes bytes through a temporary file in the target's folder
-// that replaces the target only when complete, so no partial copy is ever seen
-// there. Throws FileError.
+// (the target's name plus ".partial", created anew, never through a link) that
+// replaces the target only when written and synced, so no partial copy is ever
+// seen there; every name is used as the path's bytes, whatever they are. On
+// failure the temporary file is removed. Throws FileError.
 #pragma once
 
 #include <QByteArray>

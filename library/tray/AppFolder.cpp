@@ -43,10 +43,20 @@ std::filesystem::path dataFolder() {
   return homeFolder() / ".local" / "share";
 }
 
+std::filesystem::path standardAppFolder() { return dataFolder() / "Velquin" / "Redacted"; }
+
 }  // namespace
 
 std::filesystem::path appFolderURL() {
-  return dataFolder() / "Velquin" / "Redacted";
+  const std::filesystem::path standard = standardAppFolder();
+  const std::optional<std::filesystem::path> link = AppFolderCleanup::linkedFolder(standard);
+  if (!link) return standard;
+  if (*link == standard) return standard.parent_path() / "Redacted-local";
+  return standard.parent_path().parent_path() / "Velquin-local" / "Redacted";
+}
+
+std::optional<std::filesystem::path> linkedAppFolder() {
+  return AppFolderCleanup::linkedFolder(standardAppFolder());
 }
 
 ExpiredCopiesRemoval removeExpiredCopies(double olderThan, Date now) {
@@ -54,7 +64,7 @@ ExpiredCopiesRemoval removeExpiredCopies(double olderThan, Date now) {
   const AppFolderCleanup::OpenedFolder opened = AppFolderCleanup::openRealFolder(
       folder.parent_path().parent_path(),
       {folder.parent_path().filename().string(), folder.filename().string()});
-  ExpiredCopiesRemoval removal{0, opened.linkedPart};
+  ExpiredCopiesRemoval removal{0, opened.linkedPart ? opened.linkedPart : linkedAppFolder()};
   if (opened.descriptor < 0) {
     return removal;
   }

@@ -3,16 +3,20 @@
 //
 // appFolderURL() is "Velquin/Redacted" inside the user's data folder: $XDG_DATA_HOME
 // when it holds an absolute path, else $HOME/.local/share (the password database's
-// home folder when $HOME is not absolute). It never fails and never creates
-// anything: the redactor creates the folder when it places a copy there. Its parent
-// plus "Sample" is the welcome sample's folder.
+// home folder when $HOME is not absolute). The program deletes the copies it keeps
+// there, so it only ever uses a real folder: when "Redacted" is a symbolic link
+// the folder is "Velquin/Redacted-local" beside it, and when "Velquin" is one,
+// "Velquin-local/Redacted" beside that; linkedAppFolder() then names the link
+// (nothing otherwise). It never fails and never creates anything: the redactor
+// creates the folder when it places a copy there. Its parent plus "Sample" is the
+// welcome sample's folder.
 //
-// removeExpiredCopies() deletes every regular file directly inside that folder
+// removeExpiredCopies() deletes every regular file directly inside appFolderURL()
 // whose creation date lies at least `olderThan` seconds before `now` (see
-// AppFolderCleanup::staleNames); start-up passes currentDate(). It acts only in the
-// real folder: when "Velquin" or "Redacted" is a symbolic link, nothing is deleted
-// and the link is named in the result (for the caller's log), so files a link
-// leads to elsewhere are never touched. The folders are opened without following
+// AppFolderCleanup::staleNames); start-up passes currentDate(). It acts only in a
+// real folder: files a link leads to are never touched, and the result names the
+// link that made the program leave "Velquin/Redacted" or that kept it from
+// cleaning at all (for the caller's log). The folders are opened without following
 // links and the files removed relative to the opened folder, so a link put in
 // place meanwhile is not followed either. A missing folder or a file that cannot
 // be removed is ignored; nothing is thrown and nothing is logged.
@@ -27,6 +31,8 @@
 namespace velquin {
 
 std::filesystem::path appFolderURL();
+
+std::optional<std::filesystem::path> linkedAppFolder();
 
 struct ExpiredCopiesRemoval {
   std::size_t removed = 0;

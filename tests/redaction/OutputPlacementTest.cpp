@@ -285,6 +285,76 @@ TEST_F(OutputPlace, UnusableFallbackThrowsAndLeavesNothing) {
   EXPECT_EQ(readText(tree_ / "data"), "a regular file where a folder should be");
 }
 
+// The user chose the folder: when it cannot take the copy, its error is the
+// reason kept with the copy in the fallback folder, and the error raised when the
+// fallback fails too.
+TEST_F(OutputPlace, TheChosenFoldersFailureIsTheReasonGiven) {
+  const fs::path chosen = tree_ / "chosen";
+  writeText(chosen, "a regular file chosen as the folder");
+  const fs::path original = tree_ / "Invoice.pdf";
+  const fs::path fallback = tree_ / "data" / "Velquin" / "Redacted";
+  const auto place = [&](const OutputDestination& destination, const fs::path& from) {
+    const fs::path work = WorkFolder::newPath();
+    struct Removal {
+      fs::path work;
+      ~Removal() { WorkFolder::remove(work); }
+    } removal{work};
+    return OutputPlacement::placeCopy(copyInWorkFolder(work, "Invoice_r.pdf"), destination, from, fallback);
+  };
+
+  const OutputPlacement::PlacedCopy placed = place(OutputDestination::folder(chosen), original);
+  EXPECT_EQ(placed.url, fallback / "Invoice_r.pdf");
+  EXPECT_TRUE(placed.savedInFallback);
+  EXPECT_NE(placed.fallbackReason.find(chosen.string()), std::string::npos) << placed.fallbackReason;
+  EXPECT_NE(placed.fallbackReason.find("Not a directory"), std::string::npos) << placed.fallbackReason;
+
+  const OutputPlacement::PlacedCopy transient = place(OutputDestination::nextToOriginal(), "/tmp/Invoice.pdf");
+  EXPECT_TRUE(transient.savedInFallback);
+  EXPECT_EQ(transient.fallbackReason, "");
+
+  fs::remove_all(tree_ / "data");
+  writeText(tree_ / "data", "a regular file where a folder should be");
+  try {
+    place(OutputDestination::folder(chosen), original);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find(chosen.string()), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(namesIn(temporary_.path()).empty());
+}
+
+// A fallback folder that is a symbolic link, or lies in one, leads to files that
+// are not the program's: no copy goes there and nothing there is touched.
+TEST_F(OutputPlace, ALinkedFallbackFolderIsNeverUsed) {
+  const fs::path elsewhere = tree_ / "elsewhere";
+  const fs::path velquin = tree_ / "data" / "Velquin";
+  struct Case {
+    const char* label;
+    fs::path link;
+    fs::path target;
+  };
+  const Case cases[] = {{"Redacted is a link", velquin / "Redacted", elsewhere / "Redacted"},
+                        {"Velquin is a link", velquin, elsewhere}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(tree_ / "data");
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere / "Redacted");
+    fs::create_directories(c.link.parent_path());
+    fs::create_directory_symlink(c.target, c.link);
+    const fs::path work = WorkFolder::newPath();
+    try {
+      OutputPlacement::placeCopy(copyInWorkFolder(work, "Invoice_r.pdf"), OutputDestination::nextToOriginal(),
+                                 "/tmp/Invoice.pdf", velquin / "Redacted");
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), c.link) << error.what();
+    }
+    WorkFolder::remove(work);
+    EXPECT_TRUE(fs::is_empty(elsewhere / "Redacted"));
+  }
+}
+
 TEST_F(OutputPlace, WorkFolderIsPrivateAndNeverReused) {
   const fs::path work = WorkFolder::newPath();
   EXPECT_EQ(work.parent_path(), temporary_.path());

@@ -290,6 +290,47 @@ TEST(AppFolderCleanupLaunch, NeverFollowsALinkedFolder) {
   }
 }
 
+// A linked "Velquin" or "Redacted" is left alone: the program keeps its copies in
+// a real folder beside the link, and cleans that one.
+TEST(AppFolderURL, ALinkedFolderIsReplacedByARealOneBesideIt) {
+  TemporaryFolder data;
+  ScopedEnvironment xdg("XDG_DATA_HOME", data.path().c_str());
+  const fs::path velquin = data.path() / "Velquin";
+  const fs::path elsewhere = data.path() / "elsewhere";
+  const Date later = currentDate() + Seconds(kOneWeek);
+  struct Case {
+    const char* name;
+    fs::path link;
+    fs::path target;
+    fs::path folder;
+  };
+  const Case cases[] = {
+      {"Redacted is a link", velquin / "Redacted", elsewhere / "Redacted", velquin / "Redacted-local"},
+      {"Velquin is a link", velquin, elsewhere, data.path() / "Velquin-local" / "Redacted"},
+  };
+  EXPECT_EQ(linkedAppFolder(), std::nullopt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(velquin);
+    fs::remove_all(elsewhere);
+    fs::remove_all(data.path() / "Velquin-local");
+    fs::create_directories(elsewhere / "Redacted");
+    writeFile(elsewhere / "Redacted" / "someone-else.pdf");
+    fs::create_directories(c.link.parent_path());
+    fs::create_directory_symlink(c.target, c.link);
+    EXPECT_EQ(appFolderURL(), c.folder);
+    EXPECT_EQ(linkedAppFolder(), c.link);
+    fs::create_directories(c.folder);
+    writeFile(c.folder / "old_r.pdf");
+
+    const ExpiredCopiesRemoval removal = removeExpiredCopies(0, later);
+    EXPECT_EQ(removal.removed, 1u);
+    EXPECT_EQ(removal.skippedLink, c.link);
+    EXPECT_FALSE(fs::exists(c.folder / "old_r.pdf"));
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "Redacted" / "someone-else.pdf"));
+  }
+}
+
 TEST(AppFolderCleanupLaunch, LinkedFolderNamesTheFirstLinkOfTheAppFolders) {
   TemporaryFolder data;
   const fs::path velquin = data.path() / "Velquin";

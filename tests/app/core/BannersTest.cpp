@@ -53,6 +53,24 @@ TEST(Banners, SeveralCopiesAndNone) {
   EXPECT_EQ(Banners::redacted({}, "nothing"), std::nullopt);
 }
 
+// A batch whose copies could not all be written says so in its banner.
+TEST(Banners, FailedAndPartlyFailedBatches) {
+  const QString failure = "Couldn't save the redacted copy: Couldn't create the copy at \"/x/b_r.txt\": Disk full";
+  const TrayEntry one = entry("/home/u/a.txt", "/home/u/a_r.txt", "1 item redacted", false);
+  const std::optional<Banners::Banner> partly = Banners::redacted({one}, "2 files", {failure});
+  ASSERT_TRUE(partly);
+  EXPECT_EQ(partly->title, "a.txt: 1 item redacted");
+  EXPECT_EQ(partly->body, "Saved next to the original as a_r.txt\n1 of 2 not redacted: " + failure);
+  EXPECT_EQ(partly->userInfo, (QVariantMap{{"paths", QStringList{"/home/u/a_r.txt"}}}));
+
+  const std::optional<Banners::Banner> failed = Banners::redacted({}, "2 files", {failure, "another"});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->title, "2 files not redacted");
+  EXPECT_EQ(failed->body, failure);
+  EXPECT_TRUE(failed->userInfo.isEmpty());
+  EXPECT_EQ(Banners::clickAction(failed->userInfo), Banners::ClickAction{});
+}
+
 TEST(Banners, UpdateBanner) {
   const Banners::Banner ready = Banners::updateAvailable("2.0.1", true);
   EXPECT_EQ(ready.identifier, "update");

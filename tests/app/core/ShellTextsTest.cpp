@@ -59,6 +59,15 @@ TEST(ShellTexts, DetailNotesInTheirOrder) {
   pictures.removedImages = 3;
   EXPECT_EQ(T::detailNotes(pictures, SupportedFileKind::spreadsheet),
             QStringList{"3 pictures blanked"});
+  RedactionResult refused;
+  refused.savedInFallback = true;
+  refused.fallbackReason = "Couldn't move the copy to \"/media/usb/a_r.txt\": Read-only file system";
+  EXPECT_EQ(T::detailNotes(refused, SupportedFileKind::text),
+            QStringList{"Saved in Velquin's folder: Couldn't move the copy to \"/media/usb/a_r.txt\": "
+                        "Read-only file system"});
+  EXPECT_EQ(T::linkedAppFolder("/home/a/.local/share/Velquin", "/home/a/.local/share/Velquin-local/Redacted"),
+            "Velquin's folder /home/a/.local/share/Velquin is a link, so copies are kept in "
+            "/home/a/.local/share/Velquin-local/Redacted");
 }
 
 TEST(ShellTexts, GesturesAndBatchPipeline) {

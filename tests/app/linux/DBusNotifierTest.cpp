@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/BannerMemory.h"
 #include "app/core/Banners.h"
 #include "app/linux/DBusNotifier.h"
 #include "tests/app/support/FakeDBusService.h"
@@ -75,6 +76,12 @@ class DBusNotifierTest : public ::testing::Test {
     ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 1; }));
     notifier.postRedacted({entry("marker")}, "Batch");
     ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 2; }));
+  }
+
+  void notifierPost(NotificationServer& server, DBusNotifier& notifier, const std::vector<TrayEntry>& entries) {
+    const std::size_t before = server.calls("Notify").size();
+    notifier.postRedacted(entries, "Batch");
+    ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == before + 1; }));
   }
 
   QTemporaryDir folder_;
@@ -166,6 +173,34 @@ TEST_F(DBusNotifierTest, AClickBeforeTheBannersIdIsCarriedOutWhenTheIdArrives) {
   EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
                                    {two[0].redacted, two[1].redacted}}));
   EXPECT_EQ(updates_, 0);
+}
+
+// The ids and copies of redaction banners are kept in the banner memory, so a
+// banner posted by an earlier run still shows its copies when clicked.
+TEST_F(DBusNotifierTest, ABannerClickedAfterARestartRevealsItsCopies) {
+  NotificationServer server({"actions"});
+  const std::filesystem::path memoryFile = QFile::encodeName(folder_.filePath("banners.json")).toStdString();
+  const auto retention = [] { return 86400.0; };
+  const std::vector<TrayEntry> two{entry("a"), entry("b")};
+  {
+    BannerMemory memory(memoryFile, retention);
+    DBusNotifier earlier(revealer_, {});
+    earlier.setBannerMemory(&memory);
+    notifierPost(server, earlier, two);
+    notifierPost(server, earlier, {entry("closed")});
+    ASSERT_TRUE(test::runEventsUntil([&] { return memory.copies(2, currentDate()).has_value(); }));
+    ASSERT_TRUE(memory.copies(1, currentDate()).has_value());
+    server.close(2);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !memory.copies(2, currentDate()); }));
+  }
+  BannerMemory memory(memoryFile, retention);
+  DBusNotifier notifier(revealer_, {});
+  notifier.setBannerMemory(&memory);
+  server.click(2);
+  server.click(1);
+  ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
+  EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
+                                   {two[0].redacted, two[1].redacted}}));
 }
 
 TEST_F(DBusNotifierTest, AClickOnTheUpdateBannerCallsTheUpdateAndRevealsNothing) {

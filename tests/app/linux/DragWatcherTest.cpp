@@ -27,6 +27,14 @@ class ScriptedDragSource final : public DragEventSource {
   std::int64_t changeCount() const override { return count_; }
   bool leftButtonHeld() const override { return buttonHeld; }
   std::optional<QStringList> ownerTypes() const override { return laterTypes; }
+  std::optional<QStringList> ownerTargets() const override {
+    ++ownerAsks;
+    return targets;
+  }
+  std::optional<QByteArray> ownerUriList() const override {
+    ++ownerAsks;
+    return uriList;
+  }
 
   void change(DragSelectionChange selection) {
     ++count_;
@@ -35,6 +43,9 @@ class ScriptedDragSource final : public DragEventSource {
 
   bool buttonHeld = false;
   std::optional<QStringList> laterTypes;  // what the owner advertises when asked again
+  std::optional<QStringList> targets;     // the owner's answer to a TARGETS conversion
+  std::optional<QByteArray> uriList;      // its answer to a text/uri-list conversion
+  mutable int ownerAsks = 0;
   int starts = 0;
   int stops = 0;
 
@@ -99,6 +110,42 @@ TEST_F(DragWatcherTest, WhatEachSelectionChangeMeansWhileTheButtonIsHeld) {
     EXPECT_EQ(scheduler_.pendingCount(), c.fileDrag ? 1u : 0u) << c.name;
     watcher.stop();
     EXPECT_EQ(scheduler_.pendingCount(), 0u) << c.name;
+  }
+}
+
+// A source with three types or fewer publishes no list: the owner's own answers
+// decide, asked on every look after the change until one is a file drag.
+TEST_F(DragWatcherTest, AnOwnerWithoutAListIsAskedForItsTargetsThenForAUriList) {
+  struct Case {
+    const char* name;
+    std::optional<QStringList> targets;
+    std::optional<QByteArray> uriList;
+    bool fileDrag;
+  };
+  const std::vector<Case> cases = {
+      {"targets with a file type", QStringList{"TARGETS", "text/uri-list", "text/x-moz-url"}, std::nullopt, true},
+      {"targets without one", QStringList{"TARGETS", "application/x-custom"}, "file:///tmp/a.txt\r\n", false},
+      {"no targets, a list of files", std::nullopt, "file:///tmp/a.txt\r\nfile:///tmp/caf%E9.txt\r\n", true},
+      {"no targets, a web address", std::nullopt, "https://example.org/a.txt\r\n", false},
+      {"no targets, an empty list", std::nullopt, "", false},
+      {"no answer at all", std::nullopt, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    DragWatcher watcher(scheduler_, source_);
+    watcher.start();
+    source_.buttonHeld = true;
+    source_.laterTypes = std::nullopt;
+    source_.targets = c.targets;
+    source_.uriList = c.uriList;
+    source_.ownerAsks = 0;
+    source_.change(noList);
+    EXPECT_EQ(source_.ownerAsks, 0) << c.name;
+    scheduler_.advance(DragWatcher::typeListGraceSeconds + 0.001);
+    EXPECT_EQ(watcher.isFileDragActive(), c.fileDrag) << c.name;
+    scheduler_.advance(DragWatcher::typeListGraceSeconds * DragWatcher::typeListAttempts);
+    EXPECT_EQ(watcher.isFileDragActive(), c.fileDrag) << c.name;
+    EXPECT_EQ(scheduler_.pendingCount(), c.fileDrag ? 1u : 0u) << c.name;
+    watcher.stop();
   }
 }
 

@@ -93,6 +93,36 @@ TEST_F(InotifyScreenshotSourceTest, AScreenshotWrittenInTwoChunksIsReportedOnceW
   expectOnlyAfterMarker(path("Pictures/Screenshots/Screenshot from 2024-05-01 12-35-00.png"), {shot});
 }
 
+// A JPEG that Qt would already decode when cut short: it is reported only once
+// its end marker is written, however long the writer pauses between chunks.
+TEST_F(InotifyScreenshotSourceTest, AJpegWrittenInSlowChunksIsReportedOnlyWhenComplete) {
+  start();
+  QImage image(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "JPEG", 95));
+  const QString shot = path("Pictures/Screenshot_20240501_120000.jpg");
+  constexpr int chunks = 6;
+  const qsizetype chunkSize = bytes.size() / chunks + 1;
+  int written = 0;
+  writeFile(shot, bytes.left(chunkSize));
+  written = 1;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    EXPECT_TRUE(reported_.isEmpty()) << "reported after " << written << " chunks";
+    writeFile(shot, bytes.mid(written * chunkSize, chunkSize), QIODevice::Append);
+    if (++written == chunks) timer.stop();
+  });
+  timer.start(350);
+  ASSERT_TRUE(test::runEventsUntil([&] { return !reported_.isEmpty(); }));
+  EXPECT_EQ(written, chunks);
+  expectOnlyAfterMarker(path("Pictures/Screenshot_20240501_120001.png"), {shot});
+}
+
 TEST_F(InotifyScreenshotSourceTest, NamesDecideInPicturesAndFilesFromBeforeTheStartAreNotReported) {
   const QString earlier = path("Pictures/Screenshot from 2024-04-30 08-00-00.png");
   writeFile(earlier, pngBytes());

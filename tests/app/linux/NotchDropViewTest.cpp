@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/linux/NotchDropView.h"
+#include "app/platform/FileUrls.h"
 
 namespace velquin {
 namespace {
@@ -31,6 +35,46 @@ TEST(NotchDropView, OnlyAListOfLocalFilesIsAFileList) {
   text.setText("/tmp/one.pdf");
   EXPECT_TRUE(NotchDropView::fileURLs(&text).isEmpty());
   EXPECT_TRUE(NotchDropView::fileURLs(nullptr).isEmpty());
+}
+
+// Drag data as a drop from another program gives it: the bytes of the source's
+// own list, with no conversion by QMimeData.
+class ForeignDragData : public QMimeData {
+ public:
+  explicit ForeignDragData(QByteArray uriList) : uriList_(std::move(uriList)) {}
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    return format == QLatin1String("text/uri-list") ? QVariant(uriList_) : QVariant();
+  }
+
+ private:
+  QByteArray uriList_;
+};
+
+std::vector<std::string> pathsOf(const QList<QUrl>& urls) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : urls) paths.push_back(localFilePath(url).native());
+  return paths;
+}
+
+TEST(NotchDropView, TheDragsOwnUriListDecidesAndEveryURLMustBeALocalFile) {
+  struct Case {
+    std::string name;
+    QByteArray list;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"files", "file:///tmp/caf%E9.txt\r\nfile:///tmp/a\nb.txt\r\n", {"/tmp/caf\xe9.txt", "/tmp/a\nb.txt"}},
+      {"a web address among files", "file:///tmp/a.txt\r\nhttps://example.org/\r\n", {}},
+      {"nothing", "# only a comment\r\n", {}},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    const ForeignDragData data(item.list);
+    EXPECT_EQ(pathsOf(NotchDropView::fileURLs(&data)), item.paths);
+  }
 }
 
 TEST(NotchDropView, OwnDragsEmptyListsAndTurnedDownDragsAreRefused) {

@@ -216,8 +216,8 @@ class RealPipeline : public Closures {
     };
     zone->redact = [this](const AnalyzedDocument& document, const std::vector<Finding>& findings,
                           auto done) { closures->redact(document, findings, std::move(done)); };
-    zone->onRedacted = [this](const auto& entries, const QString& title) {
-      closures->notifyRedacted(entries, title);
+    zone->onRedacted = [this](const auto& entries, const QString& title, const QStringList& failures) {
+      closures->notifyRedacted(entries, title, failures);
     };
   }
   void TearDown() override {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "app/core/ClipboardScreenshot.h"
@@ -144,6 +146,23 @@ TEST_F(ZoneBatch, TwoDocumentsOneFailingShowThePartialCardThenTheTray) {
   EXPECT_EQ(zone().model().phase().kind(), Kind::tray);
   ASSERT_EQ(notified.size(), 1u);
   EXPECT_EQ(notified[0].size(), 1u);
+  EXPECT_TRUE(journal.contains(QStringLiteral("redacted 1 2 files, failed: ") + failed().note)) << journal.join('\n').toStdString();
+}
+
+// With no copy written the batch still reports, so its banner can say so.
+TEST_F(ZoneBatch, ABatchWhoseCopiesAllFailedReportsItsFailures) {
+  readable("a.txt", 1);
+  zone().drop({url("a.txt")});
+  run(0.6);
+  pipeline.outcomes = {failed()};
+  zone().model().review()->redact();
+  run(1);
+  EXPECT_EQ(zone().model().phase().kind(), Kind::failed);
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_TRUE(notified[0].empty());
+  const QStringList reports = journal.filter(QRegularExpression("^redacted 0 .*, failed: "));
+  ASSERT_EQ(reports.size(), 1) << journal.join('\n').toStdString();
+  EXPECT_TRUE(reports[0].endsWith(", failed: " + failed().note)) << reports[0].toStdString();
 }
 
 TEST_F(ZoneBatch, ASecondRedactFromAFadingReviewStartsNothing) {

@@ -13,14 +13,17 @@ namespace velquin::test {
 
 class RecordingNotifier final : public Notifier {
  public:
-  void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle) override {
+  void postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
+                    const QStringList& batchFailures = {}) override {
     posts.push_back({entries, batchTitle});
+    failures.push_back(batchFailures);
   }
   void postUpdateAvailable(const QString&, bool) override {}
   void clearUpdateNotice() override {}
   void authorizationStatus(std::function<void(AuthorizationStatus)>) override {}
 
   std::vector<std::pair<std::vector<TrayEntry>, QString>> posts;
+  std::vector<QStringList> failures;  // one list per post
 };
 
 }  // namespace velquin::test

@@ -216,7 +216,7 @@ TEST_F(TrayModel, TwentyFirstEntryEvictsTheOldestWithItsMarks) {
   EXPECT_EQ(signals_.groups, 1);
 }
 
-TEST_F(TrayModel, EvictionDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
+TEST_F(TrayModel, RemoveDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
   enum class Link { none, toElsewhere, toAppFolder };
   struct Case {
     std::string name;
@@ -235,30 +235,57 @@ TEST_F(TrayModel, EvictionDeletesOnlyCopiesOwnedAndInsideTheAppFolder) {
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);
     tray_ = makeTray();
-    const TrayEntry oldest = entry("oldest", item.place, item.ownedByApp);
+    const TrayEntry made = entry("made", item.place, item.ownedByApp);
     const fs::path target =
         (item.link == Link::toAppFolder ? appFolder_ : elsewhere_) / "target_r.png";
     if (item.link != Link::none) {
       writeFile(target);
-      fs::remove(oldest.redacted);
-      fs::create_symlink(target, oldest.redacted);
+      fs::remove(made.redacted);
+      fs::create_symlink(target, made.redacted);
     }
-    add(oldest);
-    for (int i = 1; i <= 20; ++i) {
-      add(entry("filler" + std::to_string(i)));
-    }
-    ASSERT_NE(tray_->list().entries().back().id, oldest.id);
+    add(made);
+    tray_->remove(made);
+    ASSERT_TRUE(tray_->list().entries().empty());
     std::error_code error;
-    EXPECT_EQ(fs::exists(fs::symlink_status(oldest.redacted, error)), item.copyStays);
+    EXPECT_EQ(fs::exists(fs::symlink_status(made.redacted, error)), item.copyStays);
     if (item.link != Link::none) {
       EXPECT_TRUE(fs::exists(target));
     }
+    fs::remove(target, error);
   }
+}
+
+// A batch of more copies than the tray holds: every copy is younger than the
+// retention, so none is deleted when its entry is pushed out; the launch clean-up
+// removes them once they are old enough.
+TEST_F(TrayModel, EvictionKeepsEveryCopyUntilTheLaunchCleanUpFindsItOld) {
+  test::LogCapture log;
+  std::vector<TrayEntry> made;
+  for (int i = 0; i < 30; ++i) {
+    made.push_back(entry("copy" + std::to_string(i), Place::appFolder, true));
+    add(made.back());
+  }
+  EXPECT_EQ(tray_->list().entries().size(), 20u);
+  for (const TrayEntry& each : made) {
+    EXPECT_TRUE(fs::is_regular_file(each.redacted)) << each.redacted;
+  }
+  int evictionLines = 0;
+  for (const auto& line : log.lines()) {
+    if (line.message == "Evicted 1 tray entry") {
+      EXPECT_EQ(line.category, "tray");
+      ++evictionLines;
+    }
+  }
+  EXPECT_EQ(evictionLines, 10);
+
+  const double retention = tray_->list().retention();
+  EXPECT_EQ(removeExpiredCopies(retention, currentDate()).removed, 0u);
+  EXPECT_EQ(removeExpiredCopies(retention, currentDate() + Seconds(retention)).removed, 30u);
 }
 
 // A "Redacted" or "Velquin" folder that is a symbolic link leads elsewhere: an
 // owned copy named through it is not the program's to delete.
-TEST_F(TrayModel, EvictionDeletesNothingThroughALinkedAppFolder) {
+TEST_F(TrayModel, RemoveDeletesNothingThroughALinkedAppFolder) {
   const fs::path velquin = appFolder_.parent_path();
   const fs::path store = elsewhere_ / "store";
   struct Case {
@@ -274,13 +301,10 @@ TEST_F(TrayModel, EvictionDeletesNothingThroughALinkedAppFolder) {
     fs::create_directories(store / "Redacted");
     fs::create_directory_symlink(item.link == velquin ? store : store / "Redacted", item.link);
     tray_ = makeTray();
-    const TrayEntry oldest = entry("oldest", Place::appFolder, true);
-    add(oldest);
-    for (int i = 1; i <= 20; ++i) {
-      add(entry("filler" + std::to_string(i)));
-    }
-    ASSERT_NE(tray_->list().entries().back().id, oldest.id);
-    EXPECT_TRUE(fs::is_regular_file(store / "Redacted" / oldest.redacted.filename()));
+    const TrayEntry made = entry("made", Place::appFolder, true);
+    add(made);
+    tray_->remove(made);
+    EXPECT_TRUE(fs::is_regular_file(store / "Redacted" / made.redacted.filename()));
   }
 }
 

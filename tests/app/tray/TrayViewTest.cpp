@@ -559,6 +559,19 @@ TEST_F(TrayViewTest, OriginalCardNeverFliesAndOtherEntriesShowAtOnce) {
   EXPECT_EQ(entryView().redactedCard().overlay(), nullptr);
 }
 
+// Control characters in a name show as their visible symbols, so the name stays
+// on one line with its extension and a short one is not cut.
+TEST_F(TrayViewTest, CardsShowControlCharactersAsSymbolsOnOneLine) {
+  add("line\nfeed\ttab");
+  show();
+  EntryView& shown = entryView();
+  const QString expected = QString::fromUtf8("line\u240Afeed\u2409tab.png");
+  EXPECT_EQ(shown.originalCard().name(), expected);
+  EXPECT_EQ(shown.originalCard().shownName(), expected);
+  EXPECT_TRUE(shown.redactedCard().shownName().endsWith(".png"));
+  EXPECT_FALSE(shown.redactedCard().shownName().contains(QLatin1Char('\n')));
+}
+
 TEST_F(TrayViewTest, CardWithoutThumbnailShowsASpinnerAndLongNamesKeepTheirEnds) {
   TrayView& view = show();
   FileCard card(FileCardServices{scheduler_, motion_, dragStarter_}, &view, 0, &view);

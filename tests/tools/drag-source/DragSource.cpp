@@ -6,16 +6,32 @@
 //   drag-source text              a text in four types (no file type among them)
 //   drag-source mixed PATH        one file URL and an http URL
 //   drag-source custom            one custom type only (no type list published)
+//   drag-source urls URL...       the given file URLs (percent-encoded, taken as
+//                                 they are) and their text: a type list published
+//   drag-source selection URL...  no drag protocol at all: the window takes the
+//                                 drag selection without publishing a type list,
+//                                 as a toolkit offering three types or fewer does,
+//                                 and answers conversions to TARGETS and
+//                                 text/uri-list (the given URLs) at any time; the
+//                                 release prints "drag 0"
 // Prints "ready X Y" (the window's centre on screen) once the window is shown, then
 // "drag ACTION" when a drag ends (the drop action's number, 0 when refused).
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -34,12 +50,77 @@ QMimeData* payload(const QStringList& arguments) {
     return data;
   }
   QList<QUrl> urls;
+  if (kind == QLatin1String("urls")) {
+    for (const QString& url : arguments.mid(2)) urls << QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode);
+    data->setUrls(urls);
+    data->setText(arguments.mid(2).join(QLatin1Char('\n')));
+    return data;
+  }
   for (const QString& path : arguments.mid(2)) urls << QUrl::fromLocalFile(path);
   if (kind == QLatin1String("mixed")) urls << QUrl(QStringLiteral("https://example.org/page"));
   data->setUrls(urls);
   if (kind == QLatin1String("files")) data->setText(arguments.mid(2).join(QLatin1Char('\n')));
   return data;
 }
+
+// Owns XdndSelection for `window` and answers its conversions with the URI list.
+class SelectionOwner final : public QAbstractNativeEventFilter {
+ public:
+  SelectionOwner(xcb_window_t window, QByteArray uriList) : window_(window), uriList_(std::move(uriList)) {
+    selection_ = atom("XdndSelection");
+    targets_ = atom("TARGETS");
+    uriListAtom_ = atom("text/uri-list");
+    xcb_set_selection_owner(connection(), window_, selection_, XCB_CURRENT_TIME);
+    xcb_flush(connection());
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
+    auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+    if (request->selection != selection_) return false;
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request->time;
+    notify.requestor = request->requestor;
+    notify.selection = request->selection;
+    notify.target = request->target;
+    notify.property = XCB_ATOM_NONE;
+    if (request->target == targets_) {
+      const xcb_atom_t offered[] = {targets_, uriListAtom_};
+      xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                          XCB_ATOM_ATOM, 32, 2, offered);
+      notify.property = request->property;
+    } else if (request->target == uriListAtom_) {
+      xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                          uriListAtom_, 8, static_cast<std::uint32_t>(uriList_.size()), uriList_.constData());
+      notify.property = request->property;
+    }
+    xcb_send_event(connection(), 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection());
+    return true;
+  }
+
+ private:
+  static xcb_connection_t* connection() {
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  }
+  static xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+  }
+
+  xcb_window_t window_;
+  QByteArray uriList_;
+  xcb_atom_t selection_ = XCB_ATOM_NONE;
+  xcb_atom_t targets_ = XCB_ATOM_NONE;
+  xcb_atom_t uriListAtom_ = XCB_ATOM_NONE;
+};
 
 class Source final : public QWidget {
  public:
@@ -53,13 +134,27 @@ class Source final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!pressed_ || (event->position().toPoint() - start_).manhattanLength() < 4) return;
     pressed_ = false;
+    if (arguments_.value(1) == QLatin1String("selection")) {
+      QByteArray uriList;
+      for (const QString& url : arguments_.mid(2)) uriList += url.toLatin1() + "\r\n";
+      owner_ = std::make_unique<SelectionOwner>(static_cast<xcb_window_t>(winId()), uriList);
+      QCoreApplication::instance()->installNativeEventFilter(owner_.get());
+      selecting_ = true;
+      return;
+    }
     auto* drag = new QDrag(this);
     drag->setMimeData(payload(arguments_));
     const Qt::DropAction action = drag->exec(Qt::CopyAction);
     std::printf("drag %d\n", static_cast<int>(action));
     std::fflush(stdout);
   }
-  void mouseReleaseEvent(QMouseEvent*) override { pressed_ = false; }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    pressed_ = false;
+    if (!selecting_) return;
+    selecting_ = false;
+    std::printf("drag 0\n");
+    std::fflush(stdout);
+  }
   // The first paint comes once the server shows the window.
   void paintEvent(QPaintEvent*) override {
     if (announced_) return;
@@ -73,6 +168,8 @@ class Source final : public QWidget {
   QStringList arguments_;
   bool pressed_ = false;
   bool announced_ = false;
+  bool selecting_ = false;
+  std::unique_ptr<SelectionOwner> owner_;
   QPoint start_;
 };
 

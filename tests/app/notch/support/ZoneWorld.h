@@ -184,8 +184,10 @@ class ZoneWorld : public ::testing::Test {
       pipeline.outcomes.pop_front();
       scheduler.after(pipeline.delay, &anchor_, [outcome, done] { done(outcome); });
     };
-    zone.onRedacted = [this](const std::vector<TrayEntry>& entries, const QString& title) {
-      journal << QStringLiteral("redacted %1 %2").arg(entries.size()).arg(title);
+    zone.onRedacted = [this](const std::vector<TrayEntry>& entries, const QString& title,
+                             const QStringList& failures) {
+      journal << QStringLiteral("redacted %1 %2").arg(entries.size()).arg(title) +
+                     (failures.isEmpty() ? QString() : QStringLiteral(", failed: ") + failures.join(" | "));
       notified.push_back(entries);
     };
   }

@@ -18,7 +18,7 @@ class RecordingNotifier final : public Notifier {
     bool operator==(const Banner&) const = default;
   };
 
-  void postRedacted(const std::vector<TrayEntry>&, const QString&) override {}
+  void postRedacted(const std::vector<TrayEntry>&, const QString&, const QStringList& = {}) override {}
   void postUpdateAvailable(const QString& version, bool readyToInstall) override {
     banners.push_back({version, readyToInstall});
   }

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/platform/FileUrls.h"
+
+namespace velquin {
+namespace {
+
+std::vector<std::string> pathsOf(const QList<QUrl>& urls) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : urls) paths.push_back(localFilePath(url).native());
+  return paths;
+}
+
+TEST(UriListURLs, SplitsOnCarriageReturnLineFeedOnlyAndKeepsEveryByte) {
+  struct Case {
+    std::string name;
+    QByteArray list;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"two files", "file:///tmp/a.txt\r\nfile:///tmp/b.txt\r\n", {"/tmp/a.txt", "/tmp/b.txt"}},
+      {"last line without its end", "file:///tmp/a.txt\r\nfile:///tmp/b.txt", {"/tmp/a.txt", "/tmp/b.txt"}},
+      {"a raw line feed stays in its name", "file:///tmp/line\nfeed.txt\r\n", {"/tmp/line\nfeed.txt"}},
+      {"an escaped line feed", "file:///tmp/line%0Afeed.txt\r\n", {"/tmp/line\nfeed.txt"}},
+      {"a raw byte that is not UTF-8", "file:///tmp/caf\xe9.txt\r\n", {"/tmp/caf\xe9.txt"}},
+      {"an escaped byte that is not UTF-8", "file:///tmp/caf%E9.txt\r\n", {"/tmp/caf\xe9.txt"}},
+      {"UTF-8", "file:///tmp/caf%C3%A9.txt\r\n", {"/tmp/caf\xc3\xa9.txt"}},
+      {"a tab and a space", "file:///tmp/a%09b%20c.txt\r\n", {"/tmp/a\tb c.txt"}},
+      {"localhost", "file://localhost/tmp/a.txt\r\n", {"/tmp/a.txt"}},
+      {"comments and empty lines", "# a comment\r\n\r\nfile:///tmp/a.txt\r\n", {"/tmp/a.txt"}},
+      {"another host is no local file", "file://server/tmp/a.txt\r\n", {""}},
+      {"a web address", "https://example.org/a.txt\r\n", {""}},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(pathsOf(uriListURLs(item.list)), item.paths);
+  }
+}
+
+}  // namespace
+}  // namespace velquin
