@@ -30,6 +30,8 @@ class Notifier {
   // Replaces an update banner that is still shown.
   virtual void postUpdateAvailable(const QString& version, bool readyToInstall) = 0;
   virtual void clearUpdateNotice() = 0;
+  // A banner that only informs: a click on it does nothing.
+  virtual void postNotice(const QString& title, const QString& body) = 0;
   virtual void authorizationStatus(std::function<void(AuthorizationStatus)> done) = 0;
 };
 

@@ -7,16 +7,37 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <sys/stat.h>
+#include <utility>
 
+#include "app/core/FileDescriptor.h"
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
+#include "app/core/SettingsSalvage.h"
 
 namespace velquin {
 namespace {
+
+// Up to `most` bytes of the open file `fd`; nothing when reading fails.
+std::optional<QByteArray> readAtMost(int fd, qint64 most) {
+  QByteArray bytes;
+  char buffer[64 * 1024];
+  while (bytes.size() < most) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<qsizetype>(got));
+  }
+  return bytes;
+}
 
 QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
@@ -82,25 +103,43 @@ std::filesystem::path SettingsStore::defaultFile() {
 }
 
 void SettingsStore::load() {
-  QFile in(qtPath(file_));
-  if (!in.exists()) return;
-  if (!in.open(QIODevice::ReadOnly)) {
-    // Kept aside rather than overwritten: the user may still want what it holds.
-    setAsideCorruptFile_ = true;
+  struct stat status {};
+  if (::stat(file_.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) loadDamaged({});
     return;
   }
-  const QByteArray bytes = in.read(kMaxFileBytes + 1);
-  if (bytes.size() > kMaxFileBytes) {
-    setAsideCorruptFile_ = true;
-    return;
-  }
+  if (!S_ISREG(status.st_mode)) return loadDamaged({});
+  // Not blocking: should the file turn into a FIFO after the check, opening it
+  // still returns at once, and fstat refuses it.
+  const FileDescriptor in(::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return loadDamaged({});
+  std::optional<QByteArray> read = readAtMost(in.get(), kMaxFileBytes + 1);
+  if (!read) return loadDamaged({});
+  const QByteArray bytes = std::move(*read);
+  if (bytes.size() > kMaxFileBytes) return loadDamaged({});
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) {
-    setAsideCorruptFile_ = true;
-    return;
-  }
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return loadDamaged(bytes);
   values_ = document.object();
+}
+
+void SettingsStore::loadDamaged(const QByteArray& readable) {
+  // Kept aside rather than overwritten: the user may still want what it holds.
+  values_ = salvagedMembers(readable);
+  setAsideCorruptFile_ = true;
+  report(Problem::setAside);
+}
+
+void SettingsStore::setProblemHandler(ProblemHandler handler) {
+  problemHandler_ = std::move(handler);
+  if (!problemHandler_) return;
+  for (const Problem problem : std::exchange(unheard_, {})) problemHandler_(problem);
+}
+
+void SettingsStore::report(Problem problem) {
+  if (!reported_.insert(problem).second) return;
+  if (problemHandler_) problemHandler_(problem);
+  else unheard_.push_back(problem);
 }
 
 GlobalShortcuts::DefaultsValue SettingsStore::value(const QString& key) const {
@@ -162,6 +201,7 @@ void SettingsStore::save() {
     std::filesystem::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0) {
       log.error("Couldn't save the settings: %{public}s", "the folder can't be created");
+      report(Problem::notSaved);
       return;
     }
   }
@@ -175,6 +215,7 @@ void SettingsStore::save() {
   if (!out.open(QIODevice::WriteOnly) || ::fchmod(out.handle(), 0600) != 0 ||
       out.write(bytes) != bytes.size() || !out.commit()) {
     log.error("Couldn't save the settings: %{public}s", out.errorString());
+    report(Problem::notSaved);
   }
 }
 

@@ -2,13 +2,19 @@
 // Every key the program keeps between runs, in one JSON file.
 //
 // The file is "$XDG_CONFIG_HOME/Velquin/settings.json" (else
-// "~/.config/Velquin/settings.json"), read once when the store is made: a missing
-// file reads as empty; so does a file that cannot be read, is not a JSON object or
-// is larger than 1 MiB, which is renamed to "settings.json.corrupt" just before the
-// first write.
+// "~/.config/Velquin/settings.json"), read once when the store is made. Only a
+// regular file is read (a FIFO, a device or a link to one is never opened for
+// reading, so a launch cannot hang on it), at most 1 MiB of it. A missing file
+// reads as empty. A file that cannot be read, is not a regular file, is larger
+// than 1 MiB or is not a well-formed JSON object is damaged: every member that
+// still reads is kept (salvagedMembers), and the file is renamed to
+// "settings.json.corrupt" just before the first write.
 // Every set or remove is written through at once, atomically, the file with mode
 // 0600 in a folder made with mode 0700; a failed write is logged and the value
 // stays in memory. Changes made by others after loading are neither seen nor kept.
+// The problem handler hears of a damaged file and of a failed write, each at most
+// once per store; one that arose before the handler was set is handed to it when
+// it is set.
 // Use one store per file in a process: two would overwrite each other's keys.
 //
 // Typed reads follow the user-defaults rules:
@@ -30,7 +36,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "GlobalShortcuts/DefaultsStore.h"
 
@@ -39,6 +48,9 @@ namespace velquin {
 class SettingsStore : public GlobalShortcuts::DefaultsStore {
  public:
   static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
+  enum class Problem { setAside, notSaved };
+  using ProblemHandler = std::function<void(Problem)>;
 
   explicit SettingsStore(std::filesystem::path file);
 
@@ -64,13 +76,20 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
   void remove(const QString& key) override;
   QStringList keys() const override { return values_.keys(); }
 
+  void setProblemHandler(ProblemHandler handler);
+
  private:
   void load();
+  void loadDamaged(const QByteArray& readable);
   void save();
+  void report(Problem problem);
 
   std::filesystem::path file_;
   QJsonObject values_;
   bool setAsideCorruptFile_ = false;
+  ProblemHandler problemHandler_;
+  std::set<Problem> reported_;
+  std::vector<Problem> unheard_;
 };
 
 }  // namespace velquin

@@ -67,6 +67,16 @@ QString linkedAppFolder(const std::filesystem::path& link, const std::filesystem
 
 QString shuttingDown() { return QStringLiteral("Velquin is shutting down"); }
 
+QString settingsNoticeTitle(bool notSaved) {
+  return notSaved ? QStringLiteral("Settings couldn't be saved") : QStringLiteral("Settings couldn't be read");
+}
+
+QString settingsNoticeBody(bool notSaved) {
+  return notSaved ? QStringLiteral("Your changes last until Velquin quits.")
+                  : QStringLiteral("Velquin kept what it could read and set the damaged file aside as "
+                                   "settings.json.corrupt.");
+}
+
 QString notSupportedLeftOut(const QString& fileName) {
   return fileName + QStringLiteral(" (not supported yet)");
 }

@@ -34,6 +34,10 @@ std::optional<QString> bandProgress(std::int64_t index, std::int64_t count);  //
 QString redactionFailed(const QString& reason);
 QString shuttingDown();
 
+// The banner about the settings file: a damaged file set aside, or a failed save.
+QString settingsNoticeTitle(bool notSaved);
+QString settingsNoticeBody(bool notSaved);
+
 // Gestures and choices.
 QString notSupportedLeftOut(const QString& fileName);  // "notes.xyz (not supported yet)"
 QString screenshotFailureTitle();

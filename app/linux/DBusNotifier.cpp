@@ -78,6 +78,8 @@ void DBusNotifier::postUpdateAvailable(const QString& version, bool readyToInsta
 
 void DBusNotifier::clearUpdateNotice() { closeUpdateBanner(); }
 
+void DBusNotifier::postNotice(const QString& title, const QString& body) { post({title, body, {}, std::nullopt}); }
+
 void DBusNotifier::closeUpdateBanner() {
   // An update banner whose id has not arrived yet is closed when it arrives.
   ++updateGeneration_;

@@ -59,6 +59,7 @@ class DBusNotifier final : public QObject, public Notifier {
                     const QStringList& failures = {}) override;
   void postUpdateAvailable(const QString& version, bool readyToInstall) override;
   void clearUpdateNotice() override;
+  void postNotice(const QString& title, const QString& body) override;
   void authorizationStatus(std::function<void(AuthorizationStatus)> done) override;
 
   // Escapes '&', '<' and '>' for a server that reads bodies as markup.

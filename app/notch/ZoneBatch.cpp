@@ -69,7 +69,9 @@ Task NotchPanelController::analyzeBatch(Self self, std::vector<Pile::Item> items
                  found, documents.size());
   for (const auto& [name, reason] : failures)
     leftOut.push_back(ShellTexts::failedLeftOut(name, reason));
-  self->showReview(std::move(documents), std::move(sources), title, std::move(leftOut));
+  // The review counts the files it shows, not those that could not be read.
+  const QString shownTitle = failures.empty() ? title : self->title(sources);
+  self->showReview(std::move(documents), std::move(sources), shownTitle, std::move(leftOut));
 }
 
 void NotchPanelController::showProgress(const QString& text, std::int64_t index,

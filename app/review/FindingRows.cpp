@@ -92,11 +92,13 @@ void FindingRow::setSelected(bool selected) {
   update();
 }
 
-QSize FindingRow::sizeHint() const {
+int FindingRow::rowHeight() {
   const qreal line = std::max<qreal>({kFindingBox, QFontMetricsF(valueFont()).height(),
                                       QFontMetricsF(locationFont()).height()});
-  return {200, static_cast<int>(std::ceil(line)) + 6};
+  return static_cast<int>(std::ceil(line)) + 6;
 }
+
+QSize FindingRow::sizeHint() const { return {200, rowHeight()}; }
 
 void FindingRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);

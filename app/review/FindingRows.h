@@ -57,6 +57,9 @@ class FindingRow : public QAbstractButton {
   const BatchSelection::Item& item() const { return item_; }
   void setSelected(bool selected);
 
+  // The height of every finding row.
+  static int rowHeight();
+
   QSize sizeHint() const override;
 
  protected:

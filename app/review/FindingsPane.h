@@ -5,18 +5,24 @@
 // open, by one FindingRow per item, in a top-aligned scroll area (vertical bar as
 // needed) on white at 6 % with radius-8 corners. A category row toggles its
 // category, its disclosure opens or closes it; a finding row toggles its finding
-// and brings its file and page on show. Rows are updated in place, keyed by
-// category and item; finding rows are only created or deleted (later) when a
-// category opens or closes, so no row is destroyed while it emits a click. Without
-// any finding the pane shows a shield, "Nothing sensitive found" and a hint.
+// and brings its file and page on show. An open category takes the height of all
+// its rows at once, but finding rows exist only for the part of the list in view
+// (and a few rows either side): they are made as they scroll into view and deleted
+// (later, so no row is destroyed while it emits a click) once well out of it, so
+// a category of ten thousand findings opens and ticks as fast as one of ten.
+// findingRow() is the row of an item while it exists. Rows are updated in place,
+// keyed by category and item. Without any finding the pane shows a shield,
+// "Nothing sensitive found" and a hint.
 #pragma once
 
 #include <QWidget>
 
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "library/detection/DetectionCategory.h"
+#include "library/review/BatchSelection.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -24,6 +30,7 @@ class QVBoxLayout;
 namespace velquin {
 
 class CategoryRow;
+class FindingBlock;
 class FindingRow;
 class ReviewModel;
 
@@ -41,18 +48,28 @@ class FindingsPane : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class FindingBlock;
+
   void buildEmptyState();
   void buildList();
   void updateSelection();
   void updateExpanded();
+  // Makes the rows that are in view, and drops those well out of it.
+  void fillView();
+  FindingRow* makeRow(const BatchSelection::Item& item, QWidget* parent);
+  void forgetRow(const BatchSelection::Item& item);
 
   ReviewModel& model_;
   QWidget* empty_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
+  std::vector<BatchSelection::Group> groups_;
   std::map<DetectionCategory, CategoryRow*> categoryRows_;
+  std::map<DetectionCategory, FindingBlock*> blocks_;
   std::map<std::pair<std::int64_t, std::int64_t>, FindingRow*> findingRows_;
 };
 

@@ -23,6 +23,11 @@ void RenderTicket::revoke() {
   receiver_ = nullptr;
 }
 
+bool RenderTicket::isRevoked() {
+  std::lock_guard lock(mutex_);
+  return receiver_ == nullptr;
+}
+
 void RenderTicket::waitUntilIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return pending_ == 0; });

@@ -31,6 +31,8 @@ class RenderTicket {
   bool begin();
   void finish();
   void revoke();
+  // Whether revoke() has run: a render under way then stops as soon as it can.
+  bool isRevoked();
   void waitUntilIdle();
 
   template <typename Delivery>

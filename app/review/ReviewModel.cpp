@@ -22,13 +22,40 @@ std::vector<std::vector<Finding>> findingsPerDocument(const std::vector<Analyzed
 
 QString pathOf(const AnalyzedDocument& document) { return QString::fromStdString(document.url.string()); }
 
+// A pool of `threads` that lives as long as the process. It is never destroyed:
+// a destructor at exit would wait for a render that is still drawing.
+QThreadPool& lastingPool(int threads) {
+  auto* pool = new QThreadPool;
+  pool->setMaxThreadCount(threads);
+  return *pool;
+}
+
+// Page renders of every review share one thread of their own: at most one page
+// is drawn at a time, so pages the user skipped through, or a review dropped for
+// the next one, never add up in memory.
+QThreadPool& pageThread() {
+  static QThreadPool& pool = lastingPool(1);
+  return pool;
+}
+
 // Thumbnails of every review share one thread of low priority (a thread's
 // priority, once lowered, cannot be raised again), so they give way to everything
 // else the user waits for.
 QThreadPool& thumbnailThread() {
-  static QThreadPool pool;
-  pool.setMaxThreadCount(1);
+  static QThreadPool& pool = lastingPool(1);
   return pool;
+}
+
+// The render's answer, or nothing when it failed in any way.
+std::optional<QImage> renderSafely(const ReviewModel::PageRenderFn& render, const QString& path,
+                                   SupportedFileKind kind, int page, double pixels, const RenderStop& stop) {
+  try {
+    std::optional<QImage> image = render(path, kind, page, pixels, stop);
+    if (image && image->isNull()) image.reset();
+    return image;
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -51,13 +78,26 @@ ReviewModel::ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<
   }
 }
 
-ReviewModel::~ReviewModel() { ticket_->revoke(); }
+ReviewModel::~ReviewModel() {
+  ticket_->revoke();
+  stopRenders();
+}
+
+void ReviewModel::stopRenders() {
+  ended_->store(true);
+  thumbnailsWanted_ = false;
+  for (auto& [key, left] : pageRenders_) left->store(true);
+}
 
 template <typename Work>
 void ReviewModel::startRender(QThreadPool& pool, Work work) {
   ticket_->enqueue();
   pool.start([ticket = ticket_, work = std::move(work)]() mutable {
-    if (ticket->begin()) work(*ticket);
+    try {
+      if (ticket->begin()) work(*ticket);
+    } catch (...) {
+      // Nothing is delivered: the page keeps its placeholder.
+    }
     ticket->finish();
   });
 }
@@ -135,7 +175,10 @@ void ReviewModel::assignIndices(int file, int page) {
   const bool pageChanged = page != pageIndex_;
   fileIndex_ = file;
   pageIndex_ = page;
-  if (fileChanged || pageChanged) pageImages_.touch(currentKey());
+  if (fileChanged || pageChanged) {
+    pageImages_.touch(currentKey());
+    leavePagesOtherThan(currentKey());
+  }
   if (fileChanged) emit fileIndexChanged();
   if (pageChanged) emit pageIndexChanged();
 }
@@ -143,12 +186,14 @@ void ReviewModel::assignIndices(int file, int page) {
 void ReviewModel::redact() {
   if (finished_) return;
   finished_ = true;
+  stopRenders();
   if (onRedact) onRedact(selection_.selectedFindings());
 }
 
 void ReviewModel::cancel() {
   if (finished_) return;
   finished_ = true;
+  stopRenders();
   if (onCancel) onCancel();
 }
 
@@ -159,21 +204,36 @@ void ReviewModel::loadCurrentPage() {
     return;
   }
   const AnalyzedDocument& document = currentDocument();
-  if (isTextBased(document.kind) || document.pages.empty()) return;
-  startRender(*QThreadPool::globalInstance(), [model = this, render = render_, path = pathOf(document),
-                                               kind = document.kind, key](RenderTicket& ticket) {
-    std::optional<QImage> image = render(path, kind, key.page, previewPixels);
-    if (!image || image->isNull()) return;
-    ticket.deliver([model, key, image = std::move(*image)] { model->storePageImage(key, image); });
+  if (isTextBased(document.kind) || document.pages.empty() || finished_) return;
+  if (auto running = pageRenders_.find(key); running != pageRenders_.end() && !running->second->load()) return;
+  auto left = std::make_shared<std::atomic<bool>>(false);
+  pageRenders_[key] = left;
+  startRender(pageThread(), [model = this, render = render_, path = pathOf(document), kind = document.kind, key,
+                             left](RenderTicket& ticket) {
+    const RenderStop stop = [&ticket, &left] { return left->load() || ticket.isRevoked(); };
+    std::optional<QImage> image = stop() ? std::nullopt : renderSafely(render, path, kind, key.page, previewPixels, stop);
+    ticket.deliver([model, key, left, image = std::move(image)] { model->finishPageRender(key, left, image); });
   });
 }
 
-void ReviewModel::storePageImage(const PageKey& key, const QImage& image) {
-  pageImages_.insert(key, image, currentKey());
+void ReviewModel::finishPageRender(const PageKey& key, const std::shared_ptr<std::atomic<bool>>& left,
+                                   const std::optional<QImage>& image) {
+  if (auto running = pageRenders_.find(key); running != pageRenders_.end() && running->second == left) {
+    pageRenders_.erase(running);
+  }
+  if (!image) return;
+  pageImages_.insert(key, *image, currentKey());
   emit pageImagesChanged();
 }
 
+void ReviewModel::leavePagesOtherThan(const PageKey& key) {
+  for (auto& [running, left] : pageRenders_) {
+    if (running != key) left->store(true);
+  }
+}
+
 void ReviewModel::loadThumbnails() {
+  if (finished_) return;
   thumbnailsWanted_ = true;
   if (!thumbnailRunning_) startThumbnailFrom(0);
 }
@@ -186,10 +246,10 @@ void ReviewModel::startThumbnailFrom(int first) {
     if (thumbnails_.count(file) != 0 || isTextBased(document.kind) || document.pages.empty()) continue;
     thumbnailRunning_ = true;
     startRender(thumbnailThread(), [model = this, render = render_, path = pathOf(document),
-                                    kind = document.kind, file](RenderTicket& ticket) {
+                                    kind = document.kind, file, ended = ended_](RenderTicket& ticket) {
       setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-      std::optional<QImage> image = render(path, kind, 0, thumbnailPixels);
-      if (image && image->isNull()) image.reset();
+      const RenderStop stop = [&ticket, &ended] { return ended->load() || ticket.isRevoked(); };
+      std::optional<QImage> image = renderSafely(render, path, kind, 0, thumbnailPixels, stop);
       ticket.deliver([model, file, image = std::move(image)] { model->storeThumbnail(file, image); });
     });
     return;

@@ -8,23 +8,31 @@
 // reader never sees a page index of another file. Out-of-range pages and files are
 // ignored.
 //
-// Page images are rendered on the shared worker threads at 1400 px and kept within
-// PageImageCache's budget (the page on show is never dropped; a dropped page
-// renders again when it is shown again). A result is stored under the page it was
-// asked for even when the user has moved on; when the renderer gives nothing,
-// nothing is stored. Thumbnails (160 px) render one at a time in document order at
-// low priority while the file strip asks for them. Text-based documents are never
-// rendered. Destroying the model never waits: a render still running delivers
-// into nothing and frees what it made when it ends, and one not yet started never
-// starts (see RenderTicket).
+// Page images are rendered at 1400 px on the reviews' own page thread, never on
+// Qt's global pool (Qt draws scaled images there and the GUI thread waits for it),
+// one page at a time, and kept within PageImageCache's budget (the page on show is
+// never dropped; a dropped page renders again when it is shown again). A page has
+// at most one render under way that the user has not left. Once the user leaves a
+// page its render is told to stop (RenderStop): one not yet started never starts
+// and one drawing ends where the PDF library next looks, giving its memory back;
+// coming back renders it again. When the renderer gives nothing or fails in any
+// way, nothing is stored and the page keeps its placeholder. Thumbnails (160 px)
+// render one at a time in document order at low priority while the file strip
+// asks for them. Text-based documents are never rendered. Destroying the model
+// never waits: every render it started is told to stop, a render still running
+// delivers into nothing and frees what it made when it ends, and one not yet
+// started never starts (see RenderTicket).
 //
-// redact() and cancel() end the review: once either has run, both do nothing.
+// redact() and cancel() end the review: once either has run, both do nothing, and
+// every render of the review is told to stop and no thumbnail starts, so that the
+// redaction that follows never runs beside this review's renders.
 #pragma once
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +46,7 @@
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
+#include "library/pdf/RenderLimits.h"
 #include "library/review/BatchSelection.h"
 
 class QThreadPool;
@@ -48,9 +57,11 @@ class ReviewModel : public QObject {
   Q_OBJECT
 
  public:
-  // (file path, kind, page index, largest pixel size) -> image, or nothing when the
-  // page cannot be rendered. Called on worker threads.
-  using PageRenderFn = std::function<std::optional<QImage>(const QString&, SupportedFileKind, int, double)>;
+  // (file path, kind, page index, largest pixel size, stop) -> image, or nothing
+  // when the page cannot be rendered or `stop` ended the render. Called on worker
+  // threads; may throw.
+  using PageRenderFn =
+      std::function<std::optional<QImage>(const QString&, SupportedFileKind, int, double, const RenderStop&)>;
   using RedactFn = std::function<void(const std::vector<std::vector<Finding>>&)>;
 
   static constexpr double previewPixels = 1400;
@@ -122,7 +133,10 @@ class ReviewModel : public QObject {
 
  private:
   void assignIndices(int file, int page);
-  void storePageImage(const PageKey& key, const QImage& image);
+  void finishPageRender(const PageKey& key, const std::shared_ptr<std::atomic<bool>>& left,
+                        const std::optional<QImage>& image);
+  void leavePagesOtherThan(const PageKey& key);
+  void stopRenders();
   void storeThumbnail(int file, const std::optional<QImage>& image);
   void startThumbnailFrom(int file);
   template <typename Work>
@@ -139,7 +153,11 @@ class ReviewModel : public QObject {
   PageImageCache pageImages_;
   std::map<int, QImage> thumbnails_;
   PageRenderFn render_;
+  // Page renders under way, each with the flag that tells it the user has left.
+  std::map<PageKey, std::shared_ptr<std::atomic<bool>>> pageRenders_;
   bool finished_ = false;
+  // Set once the review has ended: thumbnails under way stop.
+  std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
   bool thumbnailsWanted_ = false;
   bool thumbnailRunning_ = false;
   std::shared_ptr<RenderTicket> ticket_ = std::make_shared<RenderTicket>(this);

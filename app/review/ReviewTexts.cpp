@@ -26,7 +26,15 @@ std::int64_t findingCount(const AnalyzedDocument& document) {
 }  // namespace
 
 QString fileName(const AnalyzedDocument& document) {
-  return QString::fromStdString(document.url.filename().string());
+  return withoutDirectionControls(QString::fromStdString(document.url.filename().string()));
+}
+
+QString withoutDirectionControls(QString text) {
+  text.removeIf([](QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+  });
+  return text;
 }
 
 bool isGif(const AnalyzedDocument& document) {

@@ -28,7 +28,11 @@ namespace velquin::ReviewTexts {
 
 inline const QString kSeparator = QStringLiteral(" \u00B7 ");
 
+// The last component of the document's path, without the characters that change
+// the direction of text (embeddings, overrides, isolates and marks), so that a name
+// such as "report<RLO>fdp.exe<PDF>.pdf" cannot show as "report exe.pdf.pdf".
 QString fileName(const AnalyzedDocument& document);
+QString withoutDirectionControls(QString text);
 bool isGif(const AnalyzedDocument& document);
 QString categoryTitle(DetectionCategory category);
 

@@ -159,6 +159,7 @@ QWidget* ReviewView::buildMainRow() {
   next_ = new GlyphButton(Glyph::chevronRight, 13, Qt::white, pageBar_);
   previous_->setAccessibleName(QCoreApplication::translate("Review", "Previous page"));
   next_->setAccessibleName(QCoreApplication::translate("Review", "Next page"));
+  next_->setObjectName(QStringLiteral("reviewNextPage"));
   pageLabel_ = note(white(0.7), pageBar_);
   pageLabel_->setWordWrap(false);
   bar->addStretch();

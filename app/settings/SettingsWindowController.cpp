@@ -11,9 +11,13 @@
 #include <QMainWindow>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "BuildNumber.h"
 #include "app/core/AppSettings.h"
@@ -55,9 +59,25 @@ std::optional<QRect> resizedGeometry(const QRect& current, const QSize& preferre
   return QRect(current.topLeft(), preferred);
 }
 
+QSize fittedSize(const QSize& preferred, const QRect& available, const QMargins& frame, int scrollBar) {
+  const int roomHigh = available.height() - frame.top() - frame.bottom();
+  const int roomWide = available.width() - frame.left() - frame.right();
+  QSize size = preferred;
+  if (roomHigh > 0 && size.height() > roomHigh) {
+    size.setHeight(roomHigh);
+    size.setWidth(size.width() + scrollBar);
+  }
+  if (roomWide > 0 && size.width() > roomWide) size.setWidth(roomWide);
+  return size;
+}
+
 SettingsWindowController::SettingsWindowController(QWidget* generalPage, QWidget* detectionPage,
                                                    QObject* parent)
-    : QObject(parent), window_(new QMainWindow), toolBar_(new QToolBar), pages_(new QStackedWidget) {
+    : QObject(parent),
+      window_(new QMainWindow),
+      toolBar_(new QToolBar),
+      pages_(new QStackedWidget),
+      scroll_(new QScrollArea) {
   window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
   window_->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -81,7 +101,11 @@ SettingsWindowController::SettingsWindowController(QWidget* generalPage, QWidget
   pages_->addWidget(detectionPage);
   generalPage->installEventFilter(this);
   detectionPage->installEventFilter(this);
-  window_->setCentralWidget(pages_);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidget(pages_);
+  window_->setCentralWidget(scroll_);
   select(Tab::general);
 }
 
@@ -136,8 +160,23 @@ void SettingsWindowController::select(Tab tab) {
 }
 
 void SettingsWindowController::fitToPage() {
-  const std::optional<QRect> target = resizedGeometry(window_->geometry(), preferredSize(selected_));
+  std::optional<QRect> target = resizedGeometry(window_->geometry(), preferredSize(selected_));
   if (!target) return;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect frame = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const QRect available = screen->availableGeometry();
+    target->setSize(fittedSize(target->size(), available, margins, scroll_->verticalScrollBar()->sizeHint().width()));
+    // A window that grows keeps its top-left corner unless that would take it off
+    // the screen; then it moves up or left just enough.
+    const QRect room = available.marginsRemoved(margins);
+    if (target->bottom() > room.bottom()) target->moveBottom(room.bottom());
+    if (target->right() > room.right()) target->moveRight(room.right());
+    if (target->top() < room.top()) target->moveTop(room.top());
+    if (target->left() < room.left()) target->moveLeft(room.left());
+  }
   if (animation_) animation_->stop();
   if (!window_->isVisible()) {
     window_->setFixedSize(target->size());
@@ -160,8 +199,10 @@ void SettingsWindowController::show(std::optional<Tab> tab) {
   if (!window_->isVisible()) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
+      const QRect available = screen->availableGeometry();
       QRect frame(QPoint(), window_->size());
-      frame.moveCenter(screen->availableGeometry().center());
+      frame.moveCenter(available.center());
+      frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
       window_->move(frame.topLeft());
     }
   }

@@ -7,10 +7,13 @@
 // and every control's state. Switching tabs keeps the top-left corner of the
 // window's content in place, animated only while the window is on screen; a page
 // that reports no size leaves the window as it is. A page whose content grows or
-// shrinks (a row shown or hidden) resizes the window the same way. show(tab) selects the tab when
-// one is given, centres a hidden window on the primary screen's available area
-// and brings the window to the front at the next turn of the event loop; a shown
-// window stays where it is. The window's title is the selected tab's. GUI thread
+// shrinks (a row shown or hidden) resizes the window the same way. The window
+// never grows beyond the primary screen's available area: a page taller than it
+// scrolls (fittedSize), and a window that would grow past the area's bottom or
+// right edge moves up or left instead. show(tab) selects the tab when one is given, centres a
+// hidden window on the primary screen's available area, its top-left corner
+// inside that area, and brings the window to the front at the next turn of the
+// event loop; a shown window stays where it is. The window's title is the selected tab's. GUI thread
 // only.
 #pragma once
 
@@ -24,6 +27,7 @@
 
 class QAction;
 class QMainWindow;
+class QScrollArea;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
@@ -33,6 +37,12 @@ namespace velquin {
 // The content rectangle for a page of `preferred` size, its top-left corner that
 // of `current`; nothing when either dimension is not positive.
 std::optional<QRect> resizedGeometry(const QRect& current, const QSize& preferred);
+
+// The content size for a page of `preferred` size on a screen whose available
+// area is `available`, the window's frame adding `frame` around the content: as
+// preferred when it fits; otherwise no taller than the area allows, `scrollBar`
+// pixels wider for the scroll bar that then shows, and no wider than the area.
+QSize fittedSize(const QSize& preferred, const QRect& available, const QMargins& frame, int scrollBar);
 
 class SettingsWindowController : public QObject {
   Q_OBJECT
@@ -66,6 +76,7 @@ class SettingsWindowController : public QObject {
   QMainWindow* window_;
   QToolBar* toolBar_;
   QStackedWidget* pages_;
+  QScrollArea* scroll_;
   std::array<QAction*, 2> actions_{};
   Tab selected_ = Tab::general;
   QPointer<QPropertyAnimation> animation_;

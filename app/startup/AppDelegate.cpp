@@ -13,6 +13,7 @@
 #include "app/core/LogCategories.h"
 #include "app/core/ScreenshotOffer.h"
 #include "app/core/SettingsStore.h"
+#include "library/redaction/Redactor.h"
 #include "library/tray/TrayRetention.h"
 
 namespace velquin {
@@ -37,6 +38,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   steps_.setTrayRetention(retention);
   steps_.removeExpiredCopies(retention, scheduler_.wallNow());
   steps_.removeClipboardLeftovers();
+  steps_.removeStaleWorkFolders();
   steps_.setUpLoginItemOnce();
 
   std::unique_ptr<NotchController> notch = steps_.makeNotchController();
@@ -57,6 +59,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+  // A redaction under way is not finished on the way out: it stops at its next
+  // page and leaves no copy behind.
+  Redactor::stopAll();
   if (notch_) notch_->stop();
 }
 

@@ -6,8 +6,8 @@
 // empty) it returns at once and nothing else happens; otherwise the settings are
 // made, the notifier listens for clicks, the updater starts, the tray gets the
 // retention's seconds, copies older than that are removed from the program's
-// folder (as of the wall clock now), clipboard leftovers of an earlier run are
-// removed, the login item is set up once, the notch controller is made, started
+// folder (as of the wall clock now), clipboard leftovers and work folders of an
+// earlier run are removed, the login item is set up once, the notch controller is made, started
 // and kept, the "openTray" shortcut is given openTrayFromShortcut, the screenshot
 // watcher gets forwardScreenshot and is started or stopped by "offerScreenshots",
 // the welcome window is made and, when "welcomeShown" is false, the flag is
@@ -22,8 +22,8 @@
 // openTrayFromShortcut() toggles the tray of the zone under the pointer; with no
 // controller or no zone it does nothing (no beep). forwardScreenshot() hands the
 // offer to the controller. Both hold the controller weakly, so a handler called
-// after the delegate is gone does nothing. applicationWillTerminate() stops the
-// controller when there is one.
+// after the delegate is gone does nothing. applicationWillTerminate() stops every
+// redaction under way (Redactor::stopAll) and the controller when there is one.
 #pragma once
 
 #include <QObject>

@@ -5,6 +5,8 @@
 
 #include <QThreadPool>
 
+#include <ctime>
+
 #include "GlobalShortcuts/GlobalShortcuts.h"
 #include "GlobalShortcuts/X11Shortcuts.h"
 #include "app/core/AppSettings.h"
@@ -15,6 +17,7 @@
 #include "app/core/PrivateFolders.h"
 #include "app/core/ScreenshotWatcher.h"
 #include "app/core/SettingsStore.h"
+#include "app/core/ShellTexts.h"
 #include "app/core/ShortcutNames.h"
 #include "app/notch/NotchController.h"
 #include "app/notch/PipelineClosures.h"
@@ -28,6 +31,7 @@
 #include "app/updates/UpdateController.h"
 #include "app/welcome/WelcomeWindowController.h"
 #include "library/ocr/TextRecognizer.h"
+#include "library/redaction/WorkFolder.h"
 #include "library/tray/AppFolder.h"
 
 namespace velquin {
@@ -50,6 +54,7 @@ DesktopLaunchSteps::DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDeskto
     : notchDesktop_(std::move(notchDesktop)), trayRetention_(std::make_unique<TrayRetention>()) {}
 
 DesktopLaunchSteps::~DesktopLaunchSteps() {
+  if (notifier_) SettingsStore::shared().setProblemHandler({});
   AppSettings::shared().setScreenshotWatching(nullptr);
   AppSettings::shared().setRetentionTarget(nullptr);
   if (ScreenshotWatcher::shared() == screenshotWatcher_.get()) ScreenshotWatcher::setShared(nullptr);
@@ -80,6 +85,10 @@ void DesktopLaunchSteps::listenForNotificationClicks() {
     Logger(lcApp()).error("Banners from earlier runs can't be remembered: no private folder");
   }
   UpdateController::shared().setNotifier(notifier_.get());
+  SettingsStore::shared().setProblemHandler([notifier = notifier_.get()](SettingsStore::Problem problem) {
+    const bool notSaved = problem == SettingsStore::Problem::notSaved;
+    notifier->postNotice(ShellTexts::settingsNoticeTitle(notSaved), ShellTexts::settingsNoticeBody(notSaved));
+  });
 }
 
 void DesktopLaunchSteps::startUpdates() { UpdateController::shared().start(); }
@@ -95,6 +104,13 @@ void DesktopLaunchSteps::removeExpiredCopies(double olderThan, Date now) {
 }
 
 void DesktopLaunchSteps::removeClipboardLeftovers() { ClipboardScreenshot::removeLeftovers(); }
+
+void DesktopLaunchSteps::removeStaleWorkFolders() {
+  // No redaction of this run has started yet: every work folder older than now
+  // belongs to a run that ended without removing it.
+  const int removed = WorkFolder::removeStale(std::time(nullptr));
+  if (removed > 0) Logger(lcApp()).log("Removed %{public}d stale work folder(s)", removed);
+}
 
 void DesktopLaunchSteps::setUpLoginItemOnce() {
   AppSettings::shared().setUpLoginItemOnce(SettingsStore::shared());
@@ -116,8 +132,7 @@ std::unique_ptr<NotchController> DesktopLaunchSteps::makeNotchController() {
                    desktop.motion, clipboard(), pile, Tray::shared()},
   });
   closures_ = std::make_unique<PipelineClosures>(PipelineServices{
-      AppSettings::shared(), SettingsStore::shared(), Tray::shared(), *notifier_,
-      *QThreadPool::globalInstance()});
+      AppSettings::shared(), SettingsStore::shared(), Tray::shared(), *notifier_, pipelinePool_});
   closures_->install(*notch);
   return notch;
 }

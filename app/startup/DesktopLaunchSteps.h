@@ -11,7 +11,14 @@
 // banner's click calls installOrCheckForUpdates(). Without a NotchDesktop no
 // notch controller is made. The welcome window is the program's one
 // WelcomeWindowController.
+//
+// Analyses and redactions run on a pool of their own, never on Qt's global pool:
+// Qt draws scaled images on that pool and waits for it on the GUI thread, so a
+// long job there would freeze the screen. Destroying the steps waits for the jobs
+// under way; a redaction stops at its next page once Redactor::stopAll() has run.
 #pragma once
+
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -44,6 +51,7 @@ class DesktopLaunchSteps final : public LaunchSteps {
   void setTrayRetention(double seconds) override;
   void removeExpiredCopies(double olderThan, Date now) override;
   void removeClipboardLeftovers() override;
+  void removeStaleWorkFolders() override;
   void setUpLoginItemOnce() override;
   std::unique_ptr<NotchController> makeNotchController() override;
   void registerOpenTrayShortcut(std::function<void()> action) override;
@@ -66,6 +74,7 @@ class DesktopLaunchSteps final : public LaunchSteps {
   std::unique_ptr<Welcome> welcome_;
   std::unique_ptr<BannerMemory> bannerMemory_;  // outlives the notifier that uses it
   std::unique_ptr<DBusNotifier> notifier_;
+  QThreadPool pipelinePool_;
   std::unique_ptr<PipelineClosures> closures_;
   std::unique_ptr<GlobalShortcuts::X11Shortcuts> hotKeys_;
   std::unique_ptr<X11ClipboardPort> clipboard_;

@@ -41,6 +41,8 @@ class LaunchSteps {
   virtual void setTrayRetention(double seconds) = 0;
   virtual void removeExpiredCopies(double olderThan, Date now) = 0;
   virtual void removeClipboardLeftovers() = 0;
+  // Removes the work folders of redactions that earlier runs did not finish.
+  virtual void removeStaleWorkFolders() = 0;
   virtual void setUpLoginItemOnce() = 0;
   virtual std::unique_ptr<NotchController> makeNotchController() = 0;
   // Gives the shortcut module its services, then attaches `action` to "openTray".

@@ -24,7 +24,7 @@ Step stepFor(FolderAnswer answer) {
   switch (answer) {
     case FolderAnswer::listed: return Step::done;
     case FolderAnswer::missing: return Step::missing;
-    case FolderAnswer::unreadable: return Step::blocked;
+    case FolderAnswer::unreadable: return Step::unreadable;
   }
   return Step::blocked;
 }
@@ -85,15 +85,18 @@ Step WelcomeModel::foldersStep() const {
   bool allDone = true;
   bool anyTodo = false;
   bool anyBlocked = false;
+  bool anyUnreadable = false;
   for (Folder each : allFolders) {
     const Step step = folder(each);
     allDone = allDone && step == Step::done;
     anyTodo = anyTodo || step == Step::todo;
     anyBlocked = anyBlocked || step == Step::blocked;
+    anyUnreadable = anyUnreadable || step == Step::unreadable;
   }
   if (allDone) return Step::done;
   if (anyTodo) return Step::todo;
-  return anyBlocked ? Step::blocked : Step::missing;
+  if (anyBlocked) return Step::blocked;
+  return anyUnreadable ? Step::unreadable : Step::missing;
 }
 
 void WelcomeModel::setFolder(Folder folder, Step step) {

@@ -5,9 +5,10 @@
 // notification permission (authorized or provisional done, denied blocked, else
 // todo), the login item (enabled done, requiresApproval blocked, else todo), each
 // folder ("folderAsked.<raw>" false: todo, unlisted; true: done when FolderAccess
-// lists it, missing when nothing is at its location, else blocked), the screenshot
-// offer setting and "welcomeTriedSample". The folders step is done when all three
-// are, todo while any is, missing when every other one is missing, else blocked.
+// lists it, missing when nothing is at its location, unreadable when something is
+// there that cannot be listed), the screenshot offer setting and
+// "welcomeTriedSample". The folders step is done when all three are, todo while
+// any is, else blocked when any is, else unreadable when any is, else missing.
 // Every field emits its signal only when its value changes, except that each
 // per-folder write emits foldersChanged every time (a whole-map setFolders only
 // on a change).
@@ -43,7 +44,9 @@
 namespace velquin {
 
 // missing: what the step needs is not there (only folders).
-enum class Step { todo, done, blocked, missing };
+// unreadable: it is there but cannot be read (only folders); nothing here can
+// change that.
+enum class Step { todo, done, blocked, missing, unreadable };
 
 Step stepFor(Notifier::AuthorizationStatus status);
 Step stepFor(LoginItemStatus status);

@@ -5,14 +5,16 @@
 // screenshots and the sample: the row's title and detail, its state icon with its
 // tint and accessible name (todo "circle", secondary, "To do"; done
 // "checkmark.circle.fill", green, "Done"; blocked "exclamationmark.circle.fill",
-// orange, "Turned off"; missing the same glyph and tint, "Not found"), the
-// button's label (shown while the step is todo or blocked: nothing can be done
-// from here about a missing folder), the row's orange note and, for the folders
-// row only, one label per folder (done "checkmark" green, blocked or missing
-// "xmark" orange, todo "minus" secondary; a folder never asked is todo). The note
-// is the notifications problem when there is one, "<Name> folder not found" for
-// each missing folder of a missing step, the blocked line for a blocked step, else
-// none. The view draws this and nothing else.
+// orange, "Turned off"; missing the same glyph and tint, "Not found"; unreadable
+// the same, "Can't be read"), the button's label (shown while the step is todo or
+// blocked: nothing can be done from here about a missing or unreadable folder),
+// the row's orange note and, for the folders row only, one label per folder (done
+// "checkmark" green, blocked, missing or unreadable "xmark" orange, todo "minus"
+// secondary; a folder never asked is todo). The note is the notifications problem
+// when there is one, "<Name> folder not found" for each missing folder and "<Name>
+// folder can't be read" for each unreadable one of a missing or unreadable step,
+// the blocked line for a blocked step, else none. The view draws this and nothing
+// else.
 #pragma once
 
 #include <QString>

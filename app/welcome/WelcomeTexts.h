@@ -39,6 +39,8 @@ inline const QString noNotificationService = QStringLiteral(
     "service, then click Allow again.");
 // "Desktop folder not found"
 inline QString folderNotFound(const QString& name) { return name + QStringLiteral(" folder not found"); }
+// "Desktop folder can't be read"
+inline QString folderCannotBeRead(const QString& name) { return name + QStringLiteral(" folder can't be read"); }
 
 inline const QString desktop = QStringLiteral("Desktop");
 inline const QString documents = QStringLiteral("Documents");
@@ -48,6 +50,7 @@ inline const QString toDo = QStringLiteral("To do");
 inline const QString done = QStringLiteral("Done");
 inline const QString turnedOff = QStringLiteral("Turned off");
 inline const QString notFound = QStringLiteral("Not found");
+inline const QString cannotBeRead = QStringLiteral("Can't be read");
 
 inline const QString loginProblem = QStringLiteral("Couldn't turn on Launch at login: ");
 inline const QString sampleProblem = QStringLiteral("Couldn't prepare the sample: ");

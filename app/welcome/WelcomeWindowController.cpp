@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/platform/DesktopServices.h"
 #include "app/linux/NotificationPermissionProbe.h"
 #include "app/settings/BringWindowToFront.h"
@@ -74,9 +76,11 @@ void WelcomeWindowController::show() {
   if (!window_->isVisible()) {
     window_->layout()->activate();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect available = screen->availableGeometry();
       QRect frame(QPoint(), window_->size());
-      frame.moveCenter(screen->availableGeometry().center());
-      window_->move(frame.topLeft());
+      frame.moveCenter(available.center());
+      // A window taller or wider than the screen keeps its top and left edges on it.
+      window_->move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
     }
   }
   bringWindowToFront(window_);

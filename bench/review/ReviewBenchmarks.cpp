@@ -5,6 +5,10 @@
 //   BM_FirstPage/0|1       open until the first 1400-px page image is stored, for a
 //                          text page / a scanned page (150-dpi image)
 //   BM_ToggleCategory      toggling a category of 60 findings, rows open, + repaint
+//   BM_OpenLargeCategory   opening a category of 10,000 e-mail addresses (one text
+//                          file) + repaint
+//   BM_TickInLargeCategory ticking one row of that open category, as a click does
+//                          (toggle + bring its page) + repaint
 //   BM_TextPreview         a 20,000-unit spreadsheet page with 200 marks, built + painted
 //   BM_StripThumbnails     15 thumbnails stored: 5 JPEGs of 12 Mpx and 10 PDFs
 //   BM_PageThrough         every page of a 300-page scan visited in turn; counters
@@ -198,7 +202,7 @@ void BM_ReviewOpen(benchmark::State& state) {
   const AnalyzedDocument& document = corpus().textPdf;
   const bool open = state.range(0) == 1;
   for (auto _ : state) {
-    ReviewModel model({document}, std::nullopt, {}, [](const QString&, SupportedFileKind, int, double) {
+    ReviewModel model({document}, std::nullopt, {}, [](const QString&, SupportedFileKind, int, double, const RenderStop&) {
       return std::optional<QImage>();
     });
     if (open) {
@@ -227,7 +231,7 @@ void BM_ToggleCategory(benchmark::State& state) {
     for (Finding& finding : page.findings) finding.detection.category = DetectionCategory::phone;
   }
   document = numbered(document);
-  ReviewModel model({document}, std::nullopt, {}, [](const QString&, SupportedFileKind, int, double) {
+  ReviewModel model({document}, std::nullopt, {}, [](const QString&, SupportedFileKind, int, double, const RenderStop&) {
     return std::optional<QImage>();
   });
   model.toggleExpanded(DetectionCategory::phone);
@@ -240,6 +244,54 @@ void BM_ToggleCategory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ToggleCategory)->Unit(benchmark::kMillisecond);
+
+// One text file of 10,000 addresses, one finding each.
+AnalyzedDocument manyAddresses() {
+  AnalyzedDocument document;
+  document.url = "/bench/addresses.txt";
+  document.kind = SupportedFileKind::text;
+  document.pages.resize(1);
+  QString& text = document.pages[0].text;
+  for (int index = 0; index < 10000; ++index) {
+    const QString address = QStringLiteral("person%1@example.com").arg(index);
+    document.pages[0].findings.push_back(makeFinding(DetectionCategory::email, address, text.size()));
+    text += address + QLatin1Char('\n');
+  }
+  return numbered(document);
+}
+
+void BM_OpenLargeCategory(benchmark::State& state) {
+  const AnalyzedDocument document = manyAddresses();
+  ReviewModel model({document}, std::nullopt, {});
+  Screen screen(model);
+  screen.paint();
+  for (auto _ : state) {
+    model.toggleExpanded(DetectionCategory::email);
+    screen.paint();
+    state.PauseTiming();
+    model.toggleExpanded(DetectionCategory::email);
+    screen.paint();
+    state.ResumeTiming();
+  }
+  state.counters["findings"] = static_cast<double>(model.selection().findingCount());
+}
+BENCHMARK(BM_OpenLargeCategory)->Unit(benchmark::kMillisecond);
+
+void BM_TickInLargeCategory(benchmark::State& state) {
+  const AnalyzedDocument document = manyAddresses();
+  ReviewModel model({document}, std::nullopt, {});
+  model.toggleExpanded(DetectionCategory::email);
+  Screen screen(model);
+  screen.paint();
+  const BatchSelection::Item item = model.selection().groups().front().items[5];
+  for (auto _ : state) {
+    model.toggleItem(static_cast<int>(item.file), item.finding.id);
+    model.jumpToItem(item);
+    screen.paint();
+  }
+  state.counters["findings"] = static_cast<double>(model.selection().findingCount());
+}
+BENCHMARK(BM_TickInLargeCategory)->Unit(benchmark::kMillisecond);
 
 void BM_TextPreview(benchmark::State& state) {
   QString text;

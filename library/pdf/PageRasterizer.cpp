@@ -35,6 +35,12 @@ std::unique_ptr<SplashOutputDev> pageRendererLikeOutput(PDFDoc& document) {
   return output;
 }
 
+// The library's abort query: `data` is the caller's RenderStop.
+bool stopRequested(void* data) {
+  const auto* stop = static_cast<const RenderStop*>(data);
+  return *stop && (*stop)();
+}
+
 }  // namespace
 
 struct PageRasterizer::State {
@@ -68,14 +74,16 @@ std::optional<QSizeF> PageRasterizer::pageSize(int index) const {
   return QSizeF(page->getCropWidth(), page->getCropHeight());
 }
 
-QImage PageRasterizer::render(int index, double scale) {
+QImage PageRasterizer::render(int index, double scale, const RenderStop& stop) {
   const std::optional<QSizeF> size = pageSize(index);
   if (!size) return {};
   const std::optional<QSize> pixels = PageGeometry::renderableSize(*size, scale);
-  if (!pixels) return {};
+  if (!pixels || !RenderLimits::fits(*pixels)) return {};
   const double dpi = 72.0 * scale;
   state_->document->displayPageSlice(state_->output.get(), index + 1, dpi, dpi, 0, false, true, false, 0, 0,
-                                     pixels->width(), pixels->height());
+                                     pixels->width(), pixels->height(), &stopRequested,
+                                     const_cast<RenderStop*>(&stop));
+  if (stop && stop()) return {};
   SplashBitmap* bitmap = state_->output->getBitmap();
   if (bitmap == nullptr || bitmap->getMode() != splashModeXBGR8 || bitmap->getWidth() != pixels->width() ||
       bitmap->getHeight() != pixels->height() || bitmap->getRowSize() != 4 * pixels->width()) {

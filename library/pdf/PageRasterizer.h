@@ -20,7 +20,8 @@
 // PageGeometry::renderPixelSize() carrying the rendering density; the image
 // shares the rasterizer's bitmap, so it stays valid, and may be drawn into, until
 // the next render() or the rasterizer's end. It is null when the page has no size,
-// the scale is not a positive number, the bitmap would pass the pixel limit or the
+// the scale is not a positive number, the bitmap would pass the pixel limit or
+// what RenderLimits lets one render take, `stop` ended the drawing, or the
 // drawing fails. One rasterizer is used by one thread at a time; rasterizers of
 // one file on several threads are independent.
 #pragma once
@@ -30,6 +31,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "library/pdf/RenderLimits.h"
 
 namespace velquin {
 
@@ -43,7 +46,7 @@ class PageRasterizer {
 
   int pageCount() const;
   std::optional<QSizeF> pageSize(int index) const;
-  QImage render(int index, double scale);
+  QImage render(int index, double scale, const RenderStop& stop = {});
 
  private:
   struct State;

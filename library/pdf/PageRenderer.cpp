@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "library/documents/AnalysisError.h"
 #include "library/images/ImageLoader.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PdfLibraryStartup.h"
@@ -15,15 +14,21 @@ namespace {
 
 // Renders page `pageIndex` of an unlocked PDF at the scale `scaleFor` gives for its
 // displayed size; nothing when any step fails.
+// Poppler's abort query: the payload is the address of the caller's RenderStop.
+bool stopRequested(const QVariant& payload) {
+  const auto* stop = reinterpret_cast<const RenderStop*>(payload.value<quintptr>());
+  return stop != nullptr && *stop && (*stop)();
+}
+
 template <typename ScaleFor>
-std::optional<QImage> renderPage(const QString& path, int pageIndex, ScaleFor scaleFor) {
+std::optional<QImage> renderPage(const QString& path, int pageIndex, const RenderStop& stop, ScaleFor scaleFor) {
   const auto document = openDocument(path);
   if (!document || document->isLocked() || pageIndex < 0 || pageIndex >= document->numPages()) return std::nullopt;
   const auto page = document->page(pageIndex);
   if (!page) return std::nullopt;
   const std::optional<double> scale = scaleFor(page->pageSizeF());
   if (!scale) return std::nullopt;
-  QImage rendered = render(*page, *scale);
+  QImage rendered = render(*page, *scale, stop);
   return rendered.isNull() ? std::nullopt : std::optional<QImage>(std::move(rendered));
 }
 
@@ -39,14 +44,17 @@ std::unique_ptr<Poppler::Document> openDocument(const QString& path) {
   return document;
 }
 
-QImage render(const Poppler::Page& page, std::optional<double> scale) {
+QImage render(const Poppler::Page& page, std::optional<double> scale, const RenderStop& stop) {
   const QSizeF size = page.pageSizeF();
   const double pixelsPerPoint = scale.value_or(PageGeometry::automaticScale(size));
   const std::optional<QSize> pixels = PageGeometry::renderableSize(size, pixelsPerPoint);
-  if (!pixels) return {};
+  if (!pixels || !RenderLimits::fits(*pixels)) return {};
+  if (stop && stop()) return {};
   const double dpi = 72.0 * pixelsPerPoint;
-  QImage image = page.renderToImage(dpi, dpi, 0, 0, pixels->width(), pixels->height());
-  if (image.isNull() || image.size() != *pixels) return {};
+  QImage image = page.renderToImage(dpi, dpi, 0, 0, pixels->width(), pixels->height(), Poppler::Page::Rotate0,
+                                    nullptr, nullptr, &stopRequested,
+                                    QVariant::fromValue(reinterpret_cast<quintptr>(&stop)));
+  if (image.isNull() || image.size() != *pixels || (stop && stop())) return {};
   image = image.convertToFormat(QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
   image.setDotsPerMeterX(dotsPerMeter);
@@ -54,33 +62,35 @@ QImage render(const Poppler::Page& page, std::optional<double> scale) {
   return image;
 }
 
-std::optional<QImage> thumbnail(const QString& path, SupportedFileKind kind, int pageIndex, double maxPixelSize) {
+std::optional<QImage> thumbnail(const QString& path, SupportedFileKind kind, int pageIndex, double maxPixelSize,
+                                 const RenderStop& stop) {
   if (!std::isfinite(maxPixelSize) || maxPixelSize < 1) return std::nullopt;
-  if (kind == SupportedFileKind::pdf) {
-    return renderPage(path, pageIndex, [&](QSizeF size) -> std::optional<double> {
-      const double longSide = std::max(size.width(), size.height());
-      if (!(longSide > 0)) return std::nullopt;
-      return maxPixelSize / longSide;
-    });
-  }
-  if (kind == SupportedFileKind::image && maxPixelSize <= std::numeric_limits<int>::max()) {
-    try {
-      return ImageLoader::load(path, pageIndex, static_cast<int>(maxPixelSize));
-    } catch (const AnalysisError&) {
+  try {
+    if (kind == SupportedFileKind::pdf) {
+      return renderPage(path, pageIndex, stop, [&](QSizeF size) -> std::optional<double> {
+        const double longSide = std::max(size.width(), size.height());
+        if (!(longSide > 0)) return std::nullopt;
+        return maxPixelSize / longSide;
+      });
     }
+    if (kind == SupportedFileKind::image && maxPixelSize <= std::numeric_limits<int>::max()) {
+      return ImageLoader::load(path, pageIndex, static_cast<int>(maxPixelSize));
+    }
+  } catch (...) {
+    // Whatever the failure (a damaged file, memory running out), the page has no image.
   }
   return std::nullopt;
 }
 
-std::optional<QImage> image(const QString& path, SupportedFileKind kind, int pageIndex, double scale) {
-  if (kind == SupportedFileKind::pdf) {
-    return renderPage(path, pageIndex, [&](QSizeF) -> std::optional<double> { return scale; });
-  }
-  if (kind == SupportedFileKind::image) {
-    try {
-      return ImageLoader::load(path, pageIndex);
-    } catch (const AnalysisError&) {
+std::optional<QImage> image(const QString& path, SupportedFileKind kind, int pageIndex, double scale,
+                            const RenderStop& stop) {
+  try {
+    if (kind == SupportedFileKind::pdf) {
+      return renderPage(path, pageIndex, stop, [&](QSizeF) -> std::optional<double> { return scale; });
     }
+    if (kind == SupportedFileKind::image) return ImageLoader::load(path, pageIndex);
+  } catch (...) {
+    // As for thumbnail(): no image, never an exception.
   }
   return std::nullopt;
 }

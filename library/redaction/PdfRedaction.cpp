@@ -17,6 +17,7 @@
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
 #include "library/redaction/ImageRedaction.h"
+#include "library/redaction/Redactor.h"
 #include "library/pdf/RasterPdfWriter.h"
 
 namespace velquin::Redactor {
@@ -42,7 +43,8 @@ struct FlatPage {
 std::optional<FlatPage> flattenedPage(PageRasterizer& pages, int index, const std::vector<Finding>& findings) {
   const std::optional<QSizeF> size = pages.pageSize(index);
   if (!size) return std::nullopt;
-  QImage rendered = pages.render(index, renderScale(size->width(), size->height()));
+  static const RenderStop stopped = &isStopping;
+  QImage rendered = pages.render(index, renderScale(size->width(), size->height()), stopped);
   if (rendered.isNull()) return std::nullopt;
   const std::optional<QImage> boxed = drawBoxes(std::move(rendered), boxesOnPage(findings, index), false);
   if (!boxed) return std::nullopt;
@@ -85,8 +87,9 @@ void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& fin
           return pages ? flattenedPage(*pages, index, findings) : std::nullopt;
         };
       },
-      [](int) {},
+      [&](int) { throwIfStopping(target); },
       [&](int, std::optional<FlatPage> flat) {
+        throwIfStopping(target);
         if (!flat) {
           writer->discard();
           throw AnalysisError::unreadable();

@@ -2,6 +2,8 @@
 #include "library/redaction/Redactor.h"
 
 #include <QMimeDatabase>
+#include <atomic>
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -21,6 +23,8 @@
 namespace velquin::Redactor {
 
 namespace {
+
+std::atomic<bool> stopping{false};
 
 // The extension of an image copy: the original's when its format is kept, else
 // "jpg" for JPEG, else the output type's preferred suffix, else "img".
@@ -88,13 +92,23 @@ class WorkFolderGuard {
 
 }  // namespace
 
+void stopAll() { stopping.store(true); }
+
+bool isStopping() { return stopping.load(); }
+
+void throwIfStopping(const std::filesystem::path& target) {
+  if (isStopping()) throw FileError(FileError::Case::other, ECANCELED, target, "Stopped writing the copy at");
+}
+
 RedactionResult redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                        const OutputDestination& destination,
                        const std::filesystem::path& fallbackFolder) {
+  throwIfStopping(document.url);
   const std::filesystem::path workFolder = WorkFolder::newPath();
   WorkFolder::create(workFolder);
   const WorkFolderGuard guard(workFolder);
   RedactionResult result = writeCopyInto(document, findings, workFolder);
+  throwIfStopping(result.outputURL);
   const OutputPlacement::PlacedCopy placed =
       OutputPlacement::placeCopy(result.outputURL, destination, document.url, fallbackFolder);
   result.outputURL = placed.url;

@@ -21,6 +21,11 @@
 // redacted; a word copy reports the document's embeddedImageCount as removed, a
 // workbook copy the number of pictures replaced.
 //
+// stopAll() is for the end of the process: every redaction under way ends at its
+// next page (a PDF page being drawn is abandoned where the PDF library next looks),
+// and every later one at its start, with FileError other (ECANCELED); as with any
+// failure, no copy is placed and the work folder is removed. It cannot be undone.
+//
 // Errors pass through unchanged: AnalysisError from the readers, FileError for
 // work-folder, write and placement failures (fileWriteUnknown for an encoder
 // failure), ZipError from the workbook writer.
@@ -37,6 +42,11 @@
 #include "library/redaction/TextRedaction.h"
 
 namespace velquin::Redactor {
+
+void stopAll();
+bool isStopping();
+// Throws the FileError of a stopped redaction when stopAll() has run.
+void throwIfStopping(const std::filesystem::path& target);
 
 RedactionResult redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                        const OutputDestination& destination,

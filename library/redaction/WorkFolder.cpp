@@ -4,17 +4,28 @@
 #include <QDir>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "library/redaction/FileError.h"
 
 namespace velquin::WorkFolder {
 
+namespace {
+
+constexpr std::string_view kPrefix = "Velquin-";
+
+}  // namespace
+
 std::filesystem::path newPath() {
-  const QString name = "Velquin-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString name = QString::fromLatin1(kPrefix.data(), static_cast<qsizetype>(kPrefix.size())) + QUuid::createUuid().toString(QUuid::WithoutBraces);
   return std::filesystem::path(QDir::tempPath().toStdString()) / name.toStdString();
 }
 
@@ -33,6 +44,41 @@ void create(const std::filesystem::path& folder) {
 void remove(const std::filesystem::path& folder) noexcept {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+bool isWorkFolderName(const std::string& name) {
+  if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 36) return false;
+  const QUuid uuid = QUuid::fromString(QString::fromLatin1(name.data() + kPrefix.size(), 36));
+  return !uuid.isNull();
+}
+
+int removeStaleIn(const std::filesystem::path& folder, std::time_t startedAt) noexcept {
+  try {
+    std::vector<std::filesystem::path> stale;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      if (!isWorkFolderName(it->path().filename().string())) continue;
+      struct stat status {};
+      // Read without following a link: a link named like a work folder is not one.
+      if (::fstatat(AT_FDCWD, it->path().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && status.st_mtime < startedAt) {
+        stale.push_back(it->path());
+      }
+    }
+    for (const std::filesystem::path& path : stale) WorkFolder::remove(path);
+    return static_cast<int>(stale.size());
+  } catch (...) {
+    return 0;
+  }
+}
+
+int removeStale(std::time_t startedAt) noexcept {
+  try {
+    return removeStaleIn(std::filesystem::path(QDir::tempPath().toStdString()), startedAt);
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // namespace velquin::WorkFolder

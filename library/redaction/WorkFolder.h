@@ -6,8 +6,16 @@
 // anything already there, a symbolic link included: it never reuses or follows an
 // existing entry. remove() deletes the folder with its contents, never following a
 // symbolic link out of it, and ignores every failure.
+//
+// removeStale(startedAt) removes the work folders that earlier runs left behind
+// (a run ended by SIGKILL or a crash) from QDir::tempPath(); removeStaleIn() from
+// `folder`. Only an entry named as newPath() names them, that is itself a folder
+// (a symbolic link is left alone, and so is whatever it points to), owned by this
+// user and last changed before `startedAt` (seconds since the epoch) is removed;
+// it returns how many were. Failures are ignored.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 
 namespace velquin::WorkFolder {
@@ -18,5 +26,11 @@ std::filesystem::path newPath();
 void create(const std::filesystem::path& folder);
 
 void remove(const std::filesystem::path& folder) noexcept;
+
+int removeStale(std::time_t startedAt) noexcept;
+int removeStaleIn(const std::filesystem::path& folder, std::time_t startedAt) noexcept;
+
+// Whether `name` has the form of newPath()'s last component.
+bool isWorkFolderName(const std::string& name);
 
 }  // namespace velquin::WorkFolder

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sys/stat.h>
 
@@ -152,6 +155,70 @@ TEST(SettingsStore, UnopenableFileIsSetAsideNotOverwritten) {
   store.set("detectNames", true);
   EXPECT_TRUE(fs::is_directory(file.folder() / "settings.json.corrupt" / "inside"));
   EXPECT_EQ(file.object(), (QJsonObject{{"detectNames", true}}));
+}
+
+// A FIFO, or a link to one, is never opened: the store reads as empty at once
+// (this test would hang otherwise), tells of the damaged file once, and sets the
+// FIFO aside at the first write.
+TEST(SettingsStore, AFifoIsNeverOpenedAndIsSetAside) {
+  for (const bool throughLink : {false, true}) {
+    test::SettingsFile file;
+    fs::create_directories(file.folder());
+    const fs::path fifo = throughLink ? file.folder() / "elsewhere.fifo" : file.path();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    if (throughLink) fs::create_symlink(fifo, file.path());
+    SettingsStore store(file.path());
+    std::vector<SettingsStore::Problem> problems;
+    store.setProblemHandler([&](SettingsStore::Problem problem) { problems.push_back(problem); });
+    EXPECT_TRUE(store.keys().isEmpty());
+    EXPECT_EQ(problems, std::vector<SettingsStore::Problem>{SettingsStore::Problem::setAside});
+    store.set("detectNames", true);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file.folder() / "settings.json.corrupt")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file.path())));
+    EXPECT_EQ(file.object(), (QJsonObject{{"detectNames", true}}));
+    EXPECT_EQ(problems.size(), 1u);
+  }
+}
+
+// A damaged file keeps every member that still reads, custom terms above all; the
+// damaged file is set aside at the first write, which keeps those members.
+TEST(SettingsStore, ADamagedFileKeepsWhatStillReads) {
+  test::SettingsFile file;
+  file.write(QByteArray(R"({"customTerms": ["Acme Srl", "Project Falco"], "detectNames": true,)"
+                        R"( "trayRetention": 36x, "welcomeShown": true, "offerScreenshots": fal)"));
+  SettingsStore store(file.path());
+  EXPECT_EQ(store.stringArray("customTerms"), (QStringList{"Acme Srl", "Project Falco"}));
+  EXPECT_TRUE(store.boolean("detectNames"));
+  EXPECT_TRUE(store.boolean("welcomeShown"));
+  EXPECT_FALSE(store.contains("trayRetention"));
+  EXPECT_FALSE(store.contains("offerScreenshots"));
+  std::vector<SettingsStore::Problem> problems;
+  store.setProblemHandler([&](SettingsStore::Problem problem) { problems.push_back(problem); });
+  EXPECT_EQ(problems, std::vector<SettingsStore::Problem>{SettingsStore::Problem::setAside})
+      << "told when the handler comes, once";
+  store.set("saveToFolder", false);
+  EXPECT_TRUE(fs::exists(file.folder() / "settings.json.corrupt"));
+  EXPECT_EQ(file.object(), (QJsonObject{{"customTerms", QJsonArray{"Acme Srl", "Project Falco"}},
+                                        {"detectNames", true},
+                                        {"welcomeShown", true},
+                                        {"saveToFolder", false}}));
+  EXPECT_EQ(problems.size(), 1u);
+}
+
+// When the config folder is a file nothing can be saved: the values stay in memory
+// and the failure is told once, however many writes fail.
+TEST(SettingsStore, AFailedSaveIsToldOnce) {
+  QTemporaryDir root;
+  const fs::path config = fs::path(root.path().toStdString()) / "config";
+  { std::ofstream(config) << "a file where the folder should be"; }
+  SettingsStore store(config / "Velquin" / "settings.json");
+  std::vector<SettingsStore::Problem> problems;
+  store.setProblemHandler([&](SettingsStore::Problem problem) { problems.push_back(problem); });
+  store.set("detectNames", true);
+  store.set("customTerms", QJsonArray{"Acme"});
+  store.remove("detectNames");
+  EXPECT_EQ(problems, std::vector<SettingsStore::Problem>{SettingsStore::Problem::notSaved});
+  EXPECT_EQ(store.stringArray("customTerms"), QStringList{"Acme"});
 }
 
 TEST(SettingsStore, DefaultFileFollowsXdgConfigHome) {

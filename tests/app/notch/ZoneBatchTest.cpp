@@ -70,6 +70,7 @@ TEST_F(ZoneBatch, ThreeFilesTheSecondUnreadable) {
   EXPECT_EQ(zone().model().review()->leftOut(),
             (std::vector<QString>{QStringLiteral("notes.xyz (not supported yet)"),
                                   QStringLiteral("b.txt (Couldn't read the file)")}));
+  EXPECT_EQ(zone().model().review()->headerTitle(), QStringLiteral("2 files · 5 items found"));
 }
 
 TEST_F(ZoneBatch, UnreadableFilesGiveTheFailureCardAndCollapseAfter3_2s) {

@@ -140,10 +140,25 @@ TEST(ReviewFindingsPane, LongListsScrollShortOnesStayAtTheTop) {
   EXPECT_EQ(pane.categoryRow(DetectionCategory::iban)->mapTo(&pane, QPoint(0, 0)).y(), 6);
   for (DetectionCategory category : allDetectionCategories()) review.model->toggleExpanded(category);
   QCoreApplication::processEvents();
-  EXPECT_EQ(pane.findingRowCount(), 200u);
   EXPECT_TRUE(bar.isVisible());
   EXPECT_GT(bar.maximum(), 0);
   EXPECT_EQ(pane.scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+  // Rows exist for what is in view, not for the whole list; scrolling to the end
+  // makes the last row, in view and in its place below its category.
+  const BatchSelection::Item last = review.model->selection().groups().back().items.back();
+  EXPECT_GT(pane.findingRowCount(), 0u);
+  EXPECT_LT(pane.findingRowCount(), 100u);
+  EXPECT_EQ(pane.findingRow(last.file, last.finding.id), nullptr);
+  bar.setValue(bar.maximum());
+  QCoreApplication::processEvents();
+  FindingRow* shown = pane.findingRow(last.file, last.finding.id);
+  ASSERT_NE(shown, nullptr);
+  const QRect inView(shown->mapTo(pane.scrollArea()->viewport(), QPoint(0, 0)), shown->size());
+  EXPECT_TRUE(pane.scrollArea()->viewport()->rect().contains(inView));
+  const CategoryRow& lastCategory = *pane.categoryRow(review.model->selection().groups().back().category);
+  EXPECT_GT(shown->mapTo(&pane, QPoint(0, 0)).y(), lastCategory.mapTo(&pane, QPoint(0, 0)).y());
+  EXPECT_LT(pane.findingRowCount(), 100u);
 }
 
 }  // namespace

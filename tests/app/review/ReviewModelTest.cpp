@@ -228,6 +228,98 @@ TEST(ReviewModel, NoAnswerStoresNothingAndARevisitAsksAgain) {
   EXPECT_EQ(probe->callCount(), 2);
 }
 
+TEST(ReviewModel, ARenderThatFailsLeavesThePlaceholderAndTheReviewGoesOn) {
+  auto probe = RenderProbe::create();
+  probe->answer = [](const RenderProbe::Call& call) -> std::optional<QImage> {
+    if (call.page == 0) throw std::bad_alloc();
+    QImage image(100, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+  };
+  ReviewModel model({pdf("a.pdf", {withEmails(1), {}})}, std::nullopt, {}, probe->function());
+  Spies spies(model);
+  model.loadCurrentPage();
+  settle(model);
+  EXPECT_EQ(model.currentPageImage(), nullptr);
+  EXPECT_EQ(spies.images.count(), 0);
+  model.setPage(1);
+  model.loadCurrentPage();
+  settle(model);
+  EXPECT_NE(model.currentPageImage(), nullptr);
+  model.setPage(0);
+  model.loadCurrentPage();  // a return to the failed page asks again
+  settle(model);
+  EXPECT_EQ(probe->callCount(), 3);
+}
+
+// Ten pages turned while the first page's render is held: no call on the GUI
+// thread waits for it, the held render is told to stop once its page is left,
+// pages skipped before their render started are never drawn, and the page the
+// user stops on is.
+TEST(ReviewModel, PagesTurnedWhileARenderIsHeldNeverBlockAndLeftPagesStop) {
+  auto probe = RenderProbe::create();
+  probe->setGated(true);
+  probe->setStoppable(true);
+  std::vector<PageSpec> pages(10);
+  pages[0] = withEmails(1);
+  ReviewModel model({pdf("a.pdf", pages)}, std::nullopt, {}, probe->function());
+  model.loadCurrentPage();
+  probe->waitUntilStarted();
+
+  // Opens the latch after 10 s only so that a GUI thread that waits fails the test
+  // instead of hanging it.
+  std::promise<void> done;
+  std::atomic<bool> openedByWatchdog{false};
+  std::thread watchdog([&, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      openedByWatchdog = true;
+      probe->setGated(false);
+      probe->release(16);
+    }
+  });
+  for (int page = 1; page < 10; ++page) {
+    model.setPage(page);
+    model.loadCurrentPage();
+    QCoreApplication::processEvents();
+  }
+  done.set_value();
+  watchdog.join();
+  EXPECT_FALSE(openedByWatchdog) << "the GUI thread waited for a render";
+
+  probe->waitUntilStarted();  // the last page's render, once the first one stopped
+  probe->release();
+  settle(model);
+  EXPECT_EQ(probe->stoppedCount(), 1);
+  const auto calls = probe->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].page, 0);
+  EXPECT_EQ(calls[1].page, 9);
+  EXPECT_NE(model.currentPageImage(), nullptr);
+  EXPECT_FALSE(model.pageImages().contains({0, 0}));
+}
+
+TEST(ReviewModel, EndingTheReviewStopsItsRendersAndStartsNoOther) {
+  for (const bool redacting : {true, false}) {
+    auto probe = RenderProbe::create();
+    probe->setGated(true);
+    probe->setStoppable(true);
+    ReviewModel model({pdf("a.pdf", {withEmails(1), {}}), pdf("b.pdf", {{}})}, std::nullopt, {}, probe->function());
+    model.loadCurrentPage();
+    model.loadThumbnails();
+    probe->waitUntilStarted();
+    probe->waitUntilStarted();
+    if (redacting) model.redact();
+    else model.cancel();
+    EXPECT_TRUE(test::runEventsUntil([&] { return probe->stoppedCount() == 2; }));
+    model.setPage(1);
+    model.loadCurrentPage();
+    model.loadThumbnails();
+    settle(model);
+    EXPECT_EQ(probe->callCount(), 2);
+    EXPECT_TRUE(model.thumbnails().empty());
+  }
+}
+
 TEST(ReviewModel, CachedPagesAndTextDocumentsAreNotRendered) {
   auto probe = RenderProbe::create();
   ReviewModel model({pdf("a.pdf", {withEmails(1), {}}),

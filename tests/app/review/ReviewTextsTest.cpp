@@ -102,6 +102,24 @@ TEST(ReviewTexts, HeaderCountsEveryFindingTickedOrNot) {
   EXPECT_EQ(T::headerSubtitle({first}, 0), "PNG · 2 items found");
 }
 
+TEST(ReviewTexts, FileNamesShowNoDirectionControls) {
+  const struct {
+    const char* path;
+    QString shown;
+  } cases[] = {
+      {"/a/report \u202Efdp.exe\u202C.pdf", "report fdp.exe.pdf"},
+      {"/a/\u2067gpj.exe\u2069 \u200F\u200Ex\u061C.png", "gpj.exe x.png"},
+      {"/a/\u202A\u202B\u202D\u2066\u2068plain.pdf", "plain.pdf"},
+      {"/a/\u05D3\u05D5\u05D7.pdf", "\u05D3\u05D5\u05D7.pdf"},
+  };
+  for (const auto& c : cases) {
+    const auto shown = document(QString::fromUtf8(c.path), SupportedFileKind::pdf, pagesWithFindings(1, 1));
+    EXPECT_EQ(T::fileName(shown), c.shown) << c.path;
+    BatchSelection selection({shown.allFindings()});
+    EXPECT_EQ(T::headerTitle({shown}, "ignored", selection, 0), c.shown);
+  }
+}
+
 TEST(ReviewTexts, UnlocatedCountIgnoresTextKindsAndTicks) {
   const NormalizedRect box{0.1, 0.1, 0.2, 0.05};
   const auto image = document("/a/a.png", SupportedFileKind::image,

@@ -267,6 +267,28 @@ TEST(SettingsWindow, ResizedGeometryKeepsTheTopLeftCorner) {
   EXPECT_EQ(resizedGeometry(current, QSize(-1, -1)), std::nullopt);
 }
 
+TEST(SettingsWindow, APageTallerThanTheScreenIsCutToItAndScrolls) {
+  const QRect small(0, 0, 1024, 600);
+  const QMargins none;
+  const QMargins titleBar(1, 28, 1, 1);
+  const struct {
+    QSize preferred;
+    QRect available;
+    QMargins frame;
+    QSize fitted;
+  } cases[] = {
+      {QSize(500, 460), small, none, QSize(500, 460)},
+      {QSize(500, 641), small, none, QSize(512, 600)},
+      {QSize(500, 641), QRect(0, 24, 1024, 576), titleBar, QSize(512, 547)},
+      {QSize(500, 600), small, none, QSize(500, 600)},
+      {QSize(1100, 300), small, none, QSize(1024, 300)},
+      {QSize(500, 641), QRect(), none, QSize(500, 641)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fittedSize(c.preferred, c.available, c.frame, 12), c.fitted) << c.preferred.height();
+  }
+}
+
 TEST(SettingsWindow, ATabGivenWhileHiddenIsSelectedAndSizedThenTheWindowShows) {
   test::SettingsHarness harness;
   SettingsWindowController controller(new GeneralSettingsView(harness.general()),

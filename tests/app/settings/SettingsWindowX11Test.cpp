@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWindow>
@@ -113,8 +115,14 @@ TEST_F(SettingsWindowX11, GeneralTabFreshWithAMissingFolderAndAfterAFailedLoginT
   ASSERT_TRUE(test::runEventsUntil([this] { return general_->loginError().isVisible(); }));
   EXPECT_EQ(general_->loginError().text(), QStringLiteral("Couldn't change it: Not a directory"));
   EXPECT_FALSE(general_->launchAtLogin().isChecked());
+  // Taller now than the screen: the window is cut to the screen and its page scrolls.
   const QSize general = controller_->preferredSize(Tab::general);
-  ASSERT_TRUE(test::runEventsUntil([&] { return serverGeometry(window().winId()).size() == general; }));
+  auto* scroll = window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const QSize fitted = fittedSize(general, screen, QMargins(), scroll->verticalScrollBar()->sizeHint().width());
+  ASSERT_TRUE(test::runEventsUntil([&] { return serverGeometry(window().winId()).size() == fitted; }));
+  EXPECT_TRUE(screen.contains(serverGeometry(window().winId())));
+  EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), general.height() > screen.height());
   screenshot("general-missing-folder-failed-login");
 }
 

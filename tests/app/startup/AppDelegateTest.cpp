@@ -67,6 +67,7 @@ class RecordingSteps final : public LaunchSteps {
     expiredAt = now;
   }
   void removeClipboardLeftovers() override { journal_ << QStringLiteral("leftovers"); }
+  void removeStaleWorkFolders() override { journal_ << QStringLiteral("work folders"); }
   void setUpLoginItemOnce() override { journal_ << QStringLiteral("login item"); }
   std::unique_ptr<NotchController> makeNotchController() override {
     journal_ << QStringLiteral("notch");
@@ -157,7 +158,7 @@ TEST_F(AppDelegateTest, LaunchRunsEveryStepOnceInOrder) {
   scheduler.setWallNow(Date(Seconds(1'700'000'000.0)));
   launchApp();
   EXPECT_EQ(launch, (QStringList{"settings", "notifier", "updates", "retention 86400",
-                                 "expire 86400", "leftovers", "login item", "notch",
+                                 "expire 86400", "leftovers", "work folders", "login item", "notch",
                                  "notch start", "shortcut", "screenshot handler",
                                  "watch screenshots", "welcome window",
                                  "welcome show, welcomeShown true"}));

@@ -21,12 +21,13 @@ std::shared_ptr<RenderProbe> RenderProbe::create() {
 }
 
 ReviewModel::PageRenderFn RenderProbe::function() {
-  return [self = shared_from_this()](const QString& path, SupportedFileKind, int page, double pixels) {
-    return self->render({path, page, pixels, getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()))});
+  return [self = shared_from_this()](const QString& path, SupportedFileKind, int page, double pixels,
+                                     const RenderStop& stop) {
+    return self->render({path, page, pixels, getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()))}, stop);
   };
 }
 
-std::optional<QImage> RenderProbe::render(const Call& call) {
+std::optional<QImage> RenderProbe::render(const Call& call, const RenderStop& stop) {
   {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
@@ -37,7 +38,13 @@ std::optional<QImage> RenderProbe::render(const Call& call) {
   }
   if (gated_) {
     started_.release();
-    proceed_.acquire();
+    while (!proceed_.tryAcquire(1, 5)) {
+      if (stoppable_ && stop && stop()) {
+        ++stopped_;
+        --running_;
+        return std::nullopt;
+      }
+    }
   }
   std::optional<QImage> image = answer(call);
   --running_;

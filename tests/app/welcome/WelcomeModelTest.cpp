@@ -121,7 +121,7 @@ TEST_F(WelcomeModelTest, FolderAnswersAreStoredOneByOneAsTheyArrive) {
   model.requestFolders();
   settle();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0], (std::map<Folder, Step>{{Folder::desktop, Step::blocked}}));
+  EXPECT_EQ(seen[0], (std::map<Folder, Step>{{Folder::desktop, Step::unreadable}}));
   EXPECT_FALSE(seen[0].contains(Folder::documents)) << "desktop's answer is stored before documents is asked";
   EXPECT_EQ(model.folder(Folder::documents), Step::done);
   EXPECT_EQ(model.folder(Folder::downloads), Step::missing) << "the system names no such folder";
@@ -253,16 +253,16 @@ TEST_F(WelcomeModelTest, AllowWithoutANotificationServiceSaysWhyUntilOneRuns) {
   EXPECT_EQ(model.notificationsProblem(), std::nullopt);
 }
 
-TEST_F(WelcomeModelTest, AMissingFolderIsMissingAndOneThatCannotBeReadIsBlocked) {
+TEST_F(WelcomeModelTest, AMissingFolderIsMissingAndOneThatCannotBeReadIsUnreadable) {
   missing_ = {"desktop"};
   refused_ = {"documents"};
   WelcomeModel model(services());
   model.requestFolders();
   settle();
   EXPECT_EQ(model.folder(Folder::desktop), Step::missing);
-  EXPECT_EQ(model.folder(Folder::documents), Step::blocked);
+  EXPECT_EQ(model.folder(Folder::documents), Step::unreadable);
   EXPECT_EQ(model.folder(Folder::downloads), Step::done);
-  EXPECT_EQ(model.foldersStep(), Step::blocked);
+  EXPECT_EQ(model.foldersStep(), Step::unreadable);
   refused_.clear();
   model.refreshFolders();
   settle();

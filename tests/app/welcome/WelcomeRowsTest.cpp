@@ -87,7 +87,14 @@ TEST_F(WelcomeRowsTest, MissingFoldersReadAsMissingWithNoButton) {
 
   model.setFolder(Folder::downloads, Step::missing);
   EXPECT_EQ(rows(model)[2].note, "Desktop folder not found\nDownloads folder not found");
-  model.setFolder(Folder::documents, Step::blocked);  // one that cannot be read turns the row to Settings
+  model.setFolder(Folder::documents, Step::unreadable);
+  folders = rows(model)[2];
+  EXPECT_EQ(folders.step, Step::unreadable);
+  EXPECT_EQ(folders.note, "Desktop folder not found\nDocuments folder can't be read\nDownloads folder not found");
+  EXPECT_FALSE(folders.showsButton);
+  EXPECT_EQ(folders.accessibleName, "Can't be read");
+  EXPECT_EQ(folders.folders[1], (FolderLabel{"Documents", Glyph::xmark, Tint::orange}));
+  model.setFolder(Folder::downloads, Step::blocked);  // one the user turned off turns the row to Settings
   folders = rows(model)[2];
   EXPECT_EQ(folders.step, Step::blocked);
   EXPECT_EQ(folders.note, "Turned off: you can allow it in Settings.");

@@ -132,10 +132,10 @@ TEST_F(WelcomeWindowTest, RowsFollowThePollAndTheirButtonsRunTheActions) {
   row(2).button().click();
   settle();
   EXPECT_EQ(row(2).icon().glyph(), Glyph::exclamationmarkCircleFill);
-  EXPECT_EQ(row(2).icon().accessibleName(), "Turned off");
+  EXPECT_EQ(row(2).icon().accessibleName(), "Can't be read");
   EXPECT_TRUE(shown(row(2).note()));
-  EXPECT_EQ(row(2).note().text(), "Turned off: you can allow it in Settings.");
-  EXPECT_EQ(row(2).button().text(), "Open Settings");
+  EXPECT_EQ(row(2).note().text(), "Desktop folder can't be read");
+  EXPECT_FALSE(shown(row(2).button())) << "nothing here can make the folder readable";
 
   row(1).button().click();
   settle();

@@ -379,7 +379,8 @@ StateSetup longList(const QTemporaryDir&) {
   };
   setup.probe = [](const Shot& shot, ReviewView& view, Checks& checks) {
     FindingsPane& pane = *view.findingsPane();
-    checks.expect(pane.findingRowCount() == 200, QStringLiteral("%1 finding rows").arg(pane.findingRowCount()));
+    checks.expect(pane.findingRowCount() > 0 && pane.findingRowCount() < 200,
+                  QStringLiteral("%1 finding rows made for the part in view").arg(pane.findingRowCount()));
     QScrollBar& bar = *pane.scrollArea()->verticalScrollBar();
     checks.expect(bar.isVisible(), "vertical scroll bar visible");
     bool drawn = false;
@@ -395,7 +396,7 @@ StateSetup rendering(const QTemporaryDir& folder) {
   StateSetup setup;
   auto gate = std::make_shared<QSemaphore>();
   setup.documents = {document(testing::writePdf(folder, "slow.pdf", {{"Slow page"}}), SupportedFileKind::pdf, {{}})};
-  setup.render = [gate](const QString&, SupportedFileKind, int, double) {
+  setup.render = [gate](const QString&, SupportedFileKind, int, double, const RenderStop&) {
     gate->acquire();
     return std::optional<QImage>();
   };

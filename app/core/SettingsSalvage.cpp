@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/core/SettingsSalvage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <optional>
+
+namespace velquin {
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+class MemberScanner {
+ public:
+  explicit MemberScanner(const QByteArray& bytes) : bytes_(bytes) {}
+
+  QJsonObject members() {
+    QJsonObject object;
+    skipSpace();
+    if (!take('{')) return object;
+    while (position_ < bytes_.size()) {
+      skipSpace();
+      if (take('}')) break;
+      const qsizetype nameStart = position_;
+      const qsizetype nameEnd = endOfValue();
+      const std::optional<QJsonValue> name = parsed(bytes_.mid(nameStart, nameEnd - nameStart));
+      if (nameEnd >= bytes_.size()) break;
+      if (bytes_[nameEnd] != ':') {
+        // A broken name: carry on after the next member separator.
+        position_ = nameEnd + 1;
+        continue;
+      }
+      const qsizetype valueStart = nameEnd + 1;
+      const qsizetype valueEnd = endOfValue(valueStart);
+      if (valueEnd >= bytes_.size()) break;  // cut short: the last value may be incomplete
+      const std::optional<QJsonValue> value = parsed(bytes_.mid(valueStart, valueEnd - valueStart));
+      if (name && name->isString() && value) object.insert(name->toString(), *value);
+      position_ = valueEnd + 1;
+      if (bytes_[valueEnd] == '}') break;
+    }
+    return object;
+  }
+
+ private:
+  // The first ',', ':' or '}' at or after `from` outside strings and brackets
+  // (':' only when `from` is the current position, that is while reading a name);
+  // bytes_.size() when there is none.
+  qsizetype endOfValue(std::optional<qsizetype> from = std::nullopt) {
+    const bool readingName = !from.has_value();
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = from.value_or(position_); i < bytes_.size(); ++i) {
+      const char c = bytes_[i];
+      if (inString) {
+        if (c == '\\') ++i;
+        else if (c == '"') inString = false;
+        continue;
+      }
+      if (c == '"') inString = true;
+      else if (c == '[' || c == '{') ++depth;
+      else if ((c == ']' || c == '}') && depth > 0) --depth;
+      else if (depth == 0 && (c == ',' || c == '}' || (readingName && c == ':'))) return i;
+    }
+    return bytes_.size();
+  }
+
+  static std::optional<QJsonValue> parsed(const QByteArray& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
+      return std::nullopt;
+    }
+    return document.array().first();
+  }
+
+  void skipSpace() {
+    while (position_ < bytes_.size() && isJsonSpace(bytes_[position_])) ++position_;
+  }
+
+  bool take(char c) {
+    if (position_ >= bytes_.size() || bytes_[position_] != c) return false;
+    ++position_;
+    return true;
+  }
+
+  const QByteArray& bytes_;
+  qsizetype position_ = 0;
+};
+
+}  // namespace
+
+QJsonObject salvagedMembers(const QByteArray& bytes) { return MemberScanner(bytes).members(); }
+
+}  // namespace velquin
