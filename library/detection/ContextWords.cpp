@@ -20,9 +20,10 @@ struct RoleList {
 // Every word in its folded form (small letters, no accents). A word listed
 // under several roles has them all.
 const RoleList kRoleLists[] = {
+    // "wa" is the host of WhatsApp's links to a number ("wa.me/393331234567").
     {kPhoneWord,
      {u"tel", u"telefono", u"telefoni", u"telefonico", u"telefonare", u"telephone", u"phone", u"phones",
-      u"cel", u"cell", u"cellulare", u"cellphone", u"cellular", u"mobile", u"mobil", u"fax", u"whatsapp",
+      u"cel", u"cell", u"cellulare", u"cellphone", u"cellular", u"mobile", u"mobil", u"fax", u"whatsapp", u"wa",
       u"sms", u"chiama", u"chiamare", u"chiamami", u"chiamaci", u"chiamata", u"call", u"caller", u"callback",
       u"contatto", u"contatti", u"contattare", u"contattaci", u"contact", u"contacts", u"recapito",
       u"recapiti", u"numero", u"centralino", u"hotline", u"landline", u"tlf", u"ph"}},

@@ -89,6 +89,7 @@ TEST(RealisticLines, NumberTouchingAWordAfterADotASlashOrAWebAddress) {
       {"WhatsApp: wa.me/393331234567", {"phone 393331234567"}},
       {"Tel/333 1234567", {"phone 333 1234567"}},
       {"Call me on 02 1234 5678.Thanks", {"phone 02 1234 5678"}},
+      {"Scrivimi su https://wa.me/393471234567", {"phone 393471234567"}},
   };
   expectLines(lines);
 }
