@@ -47,12 +47,13 @@ bool isPlainName(const QString& name) {
   return plain.match(name).hasMatch();
 }
 
-// Replaces `from` by `to` where it does not continue a name before it.
+// Replaces `from` by `to` where it starts a reference.
 bool replaceUnquoted(QString& text, const QString& from, const QString& to) {
   bool changed = false;
   for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, at)) {
+    // A name, or a quote: the text continues a longer name or lies inside a literal.
     const bool continues = at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == u'_' ||
-                                      text[at - 1] == u'.' || text[at - 1] == u'\'');
+                                      text[at - 1] == u'.' || text[at - 1] == u'\'' || text[at - 1] == u'"');
     if (continues) {
       at += from.size();
       continue;
