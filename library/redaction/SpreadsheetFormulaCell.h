@@ -13,9 +13,9 @@
 //   cached value, and every occurrence of its value in the formula's literals is
 //   replaced by the same placeholder; the cell then stores its result as a string
 //   ("t" = "str", one "v" after "f"). It is done only when every chosen value stands
-//   in a literal and, once replaced, the literals even joined together (case
-//   ignored) no longer hold any: a value the formula builds from references, or
-//   splits over several literals, would come back on recalculation. Otherwise the
+//   in the literals (as FormulaLiterals.h joins them) and, once replaced, the
+//   literals even all joined together (case ignored) no longer hold any: a value the
+//   formula builds from references would come back on recalculation. Otherwise the
 //   cell is left as it is and false is returned; the caller then writes the cell as
 //   plain text without its formula.
 #pragma once

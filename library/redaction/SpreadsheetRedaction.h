@@ -2,21 +2,25 @@
 // The redacted copy of an xlsx workbook.
 //
 // redact() reopens the analysed workbook, checks that every sheet still reads exactly
-// as its page did, replaces each chosen finding inside its cells with its category's
-// placeholder (a touched cell keeps its formula as SpreadsheetFormulaCell.h says, or
-// else becomes an inline-string cell without formula), drops the shared formulas of
-// a touched cell that lost its own, empties the shared strings no untouched
-// cell (of a worksheet, macro sheet or dialog sheet) uses, removes comments, custom
-// properties, calculation chain, thumbnail, embedded objects and the parts the proof
-// cannot see into (SpreadsheetCleanup.h; those removed by name are never inflated),
-// blanks every picture, scrubs the chosen values from every other part, proves none
-// is left, checks the package's consistency, and only then writes the copy
+// as its page did, replaces each chosen finding with its category's placeholder
+// where the page shows it: inside its cell (a touched cell keeps its formula as
+// SpreadsheetFormulaCell.h says, or else becomes an inline-string cell without
+// formula), header, footer or data validation, or in what the workbook shows
+// outside its sheets (WorkbookTexts.h); drops the shared formulas of a touched cell
+// that lost its own, empties the shared strings no untouched cell (of a worksheet,
+// macro sheet or dialog sheet) uses, removes comments, custom properties,
+// calculation chain, thumbnail, embedded objects and the parts the proof cannot see
+// into (SpreadsheetCleanup.h; those removed by name are never inflated), blanks
+// every picture, renames the sheets whose names hold a chosen value
+// (SpreadsheetSheetNames.h), gathers values split over drawing runs
+// (SpreadsheetDrawingText.h), scrubs the chosen values from every other part, proves
+// none is left, checks the package's consistency, and only then writes the copy
 // atomically. Worksheets and shared strings are read and rewritten as streams.
 // It returns the number of pictures replaced and the notes of what was removed.
 //
 // Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
-// and ZipError when the copy exceeds the ZIP format; AnalysisError (unreadable or
-// noPages) for a workbook that no longer matches its analysis, a value left anywhere,
+// and ZipError when the copy exceeds the ZIP format; AnalysisError (tooLarge past a
+// size limit, unreadable or noPages) for a workbook that no longer matches its analysis, a value left anywhere,
 // or an inconsistent result; FileError when the copy cannot be written. After any error
 // the output path holds no file.
 #pragma once

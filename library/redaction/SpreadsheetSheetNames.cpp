@@ -47,12 +47,13 @@ bool isPlainName(const QString& name) {
   return plain.match(name).hasMatch();
 }
 
-// Replaces `from` by `to` where it does not continue a name before it.
+// Replaces `from` by `to` where it starts a reference.
 bool replaceUnquoted(QString& text, const QString& from, const QString& to) {
   bool changed = false;
   for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, at)) {
+    // A name, or a quote: the text continues a longer name or lies inside a literal.
     const bool continues = at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == u'_' ||
-                                      text[at - 1] == u'.' || text[at - 1] == u'\'');
+                                      text[at - 1] == u'.' || text[at - 1] == u'\'' || text[at - 1] == u'"');
     if (continues) {
       at += from.size();
       continue;
@@ -101,11 +102,13 @@ std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std
   const std::vector<xmlNode*> elements = xml::childElements(sheets, "sheet");
   std::vector<QString> names;
   for (const xmlNode* element : elements) names.push_back(textFromUtf8(xml::attribute(element, "name").value_or("")));
-  const QString word = defaultWord(names);
+  QString word;  // found when a sheet is renamed, from the names as they were
+  const std::vector<QString> original = names;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const QString old = names[i];
-    const std::u16string original = old.toStdU16String();
-    if (values.replaceAll(original) == original) continue;
+    const std::u16string text = old.toStdU16String();
+    if (values.replaceAll(text) == text) continue;
+    if (word.isEmpty()) word = defaultWord(original);
     int number = static_cast<int>(i) + 1;
     QString name = word + u' ' + QString::number(number);
     while (taken(names, name)) name = word + u' ' + QString::number(++number);
