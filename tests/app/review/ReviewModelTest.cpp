@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,34 @@ PageSpec withEmails(int count) {
 AnalyzedDocument pdf(const QString& name, std::vector<PageSpec> pages) {
   return document("/review/" + name, SupportedFileKind::pdf, std::move(pages));
 }
+
+// Runs `open` after 10 s unless finish() came first, so that a GUI thread that
+// waits for a held render fails the test instead of hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::function<void()> open)
+      : thread_([this, open = std::move(open), finished = done_.get_future()] {
+          if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            fired_ = true;
+            open();
+          }
+        }) {}
+  ~Watchdog() { finish(); }
+
+  // Stops the watchdog; whether it had to open the latch.
+  bool finish() {
+    if (thread_.joinable()) {
+      done_.set_value();
+      thread_.join();
+    }
+    return fired_;
+  }
+
+ private:
+  std::promise<void> done_;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
 
 struct Spies {
   explicit Spies(ReviewModel& model)
@@ -212,44 +242,38 @@ TEST(ReviewModel, RenderAnsweringAfterNavigationIsStoredUnderItsOwnPage) {
   EXPECT_EQ(calls[0].niceness, getpriority(PRIO_PROCESS, 0));
 }
 
-TEST(ReviewModel, NoAnswerStoresNothingAndARevisitAsksAgain) {
-  auto probe = RenderProbe::create();
-  probe->answer = [](const RenderProbe::Call&) { return std::optional<QImage>(); };
-  ReviewModel model({pdf("a.pdf", {withEmails(1), {}})}, std::nullopt, {}, probe->function());
-  Spies spies(model);
-  model.loadCurrentPage();
-  settle(model);
-  EXPECT_EQ(model.currentPageImage(), nullptr);
-  EXPECT_EQ(spies.images.count(), 0);
-  model.setPage(1);
-  model.setPage(0);
-  model.loadCurrentPage();
-  settle(model);
-  EXPECT_EQ(probe->callCount(), 2);
-}
-
-TEST(ReviewModel, ARenderThatFailsLeavesThePlaceholderAndTheReviewGoesOn) {
-  auto probe = RenderProbe::create();
-  probe->answer = [](const RenderProbe::Call& call) -> std::optional<QImage> {
-    if (call.page == 0) throw std::bad_alloc();
-    QImage image(100, 80, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
+// A first page that gives no image, or whose render fails in any way, stores
+// nothing and keeps its placeholder; the review goes on, and a return asks again.
+TEST(ReviewModel, NoAnswerOrAFailedRenderStoresNothingAndARevisitAsksAgain) {
+  using Answer = std::function<std::optional<QImage>()>;
+  const std::vector<std::pair<const char*, Answer>> firstPage = {
+      {"no image", [] { return std::optional<QImage>(); }},
+      {"out of memory", []() -> std::optional<QImage> { throw std::bad_alloc(); }},
+      {"any exception", []() -> std::optional<QImage> { throw std::runtime_error("damaged"); }},
   };
-  ReviewModel model({pdf("a.pdf", {withEmails(1), {}})}, std::nullopt, {}, probe->function());
-  Spies spies(model);
-  model.loadCurrentPage();
-  settle(model);
-  EXPECT_EQ(model.currentPageImage(), nullptr);
-  EXPECT_EQ(spies.images.count(), 0);
-  model.setPage(1);
-  model.loadCurrentPage();
-  settle(model);
-  EXPECT_NE(model.currentPageImage(), nullptr);
-  model.setPage(0);
-  model.loadCurrentPage();  // a return to the failed page asks again
-  settle(model);
-  EXPECT_EQ(probe->callCount(), 3);
+  for (const auto& [name, answer] : firstPage) {
+    auto probe = RenderProbe::create();
+    probe->answer = [answer = answer](const RenderProbe::Call& call) -> std::optional<QImage> {
+      if (call.page == 0) return answer();
+      QImage image(100, 80, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      return image;
+    };
+    ReviewModel model({pdf("a.pdf", {withEmails(1), {}})}, std::nullopt, {}, probe->function());
+    Spies spies(model);
+    model.loadCurrentPage();
+    settle(model);
+    EXPECT_EQ(model.currentPageImage(), nullptr) << name;
+    EXPECT_EQ(spies.images.count(), 0) << name;
+    model.setPage(1);
+    model.loadCurrentPage();
+    settle(model);
+    EXPECT_NE(model.currentPageImage(), nullptr) << name;
+    model.setPage(0);
+    model.loadCurrentPage();
+    settle(model);
+    EXPECT_EQ(probe->callCount(), 3) << name;
+  }
 }
 
 // Ten pages turned while the first page's render is held: no call on the GUI
@@ -266,25 +290,16 @@ TEST(ReviewModel, PagesTurnedWhileARenderIsHeldNeverBlockAndLeftPagesStop) {
   model.loadCurrentPage();
   probe->waitUntilStarted();
 
-  // Opens the latch after 10 s only so that a GUI thread that waits fails the test
-  // instead of hanging it.
-  std::promise<void> done;
-  std::atomic<bool> openedByWatchdog{false};
-  std::thread watchdog([&, finished = done.get_future()] {
-    if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-      openedByWatchdog = true;
-      probe->setGated(false);
-      probe->release(16);
-    }
+  Watchdog watchdog([&] {
+    probe->setGated(false);
+    probe->release(16);
   });
   for (int page = 1; page < 10; ++page) {
     model.setPage(page);
     model.loadCurrentPage();
     QCoreApplication::processEvents();
   }
-  done.set_value();
-  watchdog.join();
-  EXPECT_FALSE(openedByWatchdog) << "the GUI thread waited for a render";
+  EXPECT_FALSE(watchdog.finish()) << "the GUI thread waited for a render";
 
   probe->waitUntilStarted();  // the last page's render, once the first one stopped
   probe->release();
@@ -351,24 +366,13 @@ TEST(ReviewModel, DeletedWhileRenderingNeverWaitsAndDropsTheLateAnswers) {
   probe->waitUntilStarted();
   probe->waitUntilStarted();
 
-  // Opens the latch after 10 s only so that a model that waits fails the test
-  // instead of hanging it.
-  std::promise<void> done;
-  std::atomic<bool> openedByWatchdog{false};
-  std::thread watchdog([&, finished = done.get_future()] {
-    if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-      openedByWatchdog = true;
-      probe->release(2);
-    }
-  });
+  Watchdog watchdog([&] { probe->release(2); });
   delete model;
   bool fired = false;
   QTimer::singleShot(0, [&] { fired = true; });
   EXPECT_TRUE(test::runEventsUntil([&] { return fired; }));
   EXPECT_EQ(probe->running(), 2);  // the GUI thread ran on while both renders were held
-  done.set_value();
-  watchdog.join();
-  EXPECT_FALSE(openedByWatchdog);
+  EXPECT_FALSE(watchdog.finish());
 
   probe->release(2);
   // Both answers end in nothing: the images they carried are freed with them.
