@@ -3,6 +3,8 @@
 
 #include <xcb/xfixes.h>
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 
 #include "app/linux/X11SelectionReader.h"
@@ -99,14 +101,24 @@ std::optional<QStringList> X11DragEventSource::ownerTypes() const {
   return owner == XCB_WINDOW_NONE ? std::nullopt : typeList(owner);
 }
 
+template <typename Ask>
+auto X11DragEventSource::askOwner(Ask ask) const -> decltype(ask()) {
+  if (!isAvailable() || silentOwnerCount_ == count_) return std::nullopt;
+  QElapsedTimer waited;
+  waited.start();
+  auto answer = ask();
+  if (!answer && waited.elapsed() >= ownerAnswerTimeoutMs) silentOwnerCount_ = count_;
+  return answer;
+}
+
 std::optional<QStringList> X11DragEventSource::ownerTargets() const {
-  if (!isAvailable()) return std::nullopt;
-  return X11SelectionReader::targets(ownerAnswerTimeoutMs, dragSelection);
+  return askOwner([] { return X11SelectionReader::targets(ownerAnswerTimeoutMs, dragSelection); });
 }
 
 std::optional<QByteArray> X11DragEventSource::ownerUriList() const {
-  if (!isAvailable()) return std::nullopt;
-  return X11SelectionReader::read(QStringLiteral("text/uri-list"), ownerAnswerTimeoutMs, dragSelection);
+  return askOwner([] {
+    return X11SelectionReader::read(QStringLiteral("text/uri-list"), ownerAnswerTimeoutMs, dragSelection);
+  });
 }
 
 }  // namespace velquin

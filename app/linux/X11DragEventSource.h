@@ -37,11 +37,15 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   std::optional<QStringList> ownerTargets() const override;
   std::optional<QByteArray> ownerUriList() const override;
 
-  // How long ownerTargets() and ownerUriList() wait for the owner's answer.
+  // How long ownerTargets() and ownerUriList() wait for the owner's answer. An
+  // owner that lets that time pass without answering is not asked again (the
+  // asks run on the GUI thread) until the drag selection changes owner.
   static constexpr int ownerAnswerTimeoutMs = 100;
 
  private:
   void readEvents();
+  template <typename Ask>
+  auto askOwner(Ask ask) const -> decltype(ask());
   std::optional<QStringList> typeList(xcb_window_t owner) const;
 
   XcbConnection x_;
@@ -53,6 +57,7 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   std::unique_ptr<QSocketNotifier> notifier_;
   Changed changed_;
   std::int64_t count_ = 0;
+  mutable std::int64_t silentOwnerCount_ = -1;  // the owner change whose owner never answered
 };
 
 }  // namespace velquin

@@ -4,6 +4,7 @@
 // a user would.
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDrag>
 #include <QMimeData>
 #include <QProcess>
@@ -136,6 +137,26 @@ TEST_F(DragWatcherX11Test, ADragOfOneCustomTypeIsNoFileDrag) {
   }
   EXPECT_TRUE(changes_.empty());
   EXPECT_TRUE(dragLines().isEmpty());
+}
+
+// The owner is asked on the GUI thread: one that lets an ask time out is not
+// asked again until the drag selection changes owner.
+TEST_F(DragWatcherX11Test, AnOwnerThatNeverAnswersIsAskedOnce) {
+  test::DragSourceProcess silent({"silent"});
+  const std::int64_t count = source_->changeCount();
+  silent.pressAndMove();
+  ASSERT_TRUE(test::runEventsUntil([&] { return source_->changeCount() > count; }));
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(source_->ownerTargets(), std::nullopt);
+  EXPECT_GE(waited.elapsed(), X11DragEventSource::ownerAnswerTimeoutMs);
+  waited.restart();
+  EXPECT_EQ(source_->ownerTargets(), std::nullopt);
+  EXPECT_EQ(source_->ownerUriList(), std::nullopt);
+  EXPECT_LT(waited.elapsed(), X11DragEventSource::ownerAnswerTimeoutMs);
+  silent.release();
+  EXPECT_EQ(silent.dropAction(), 0);
+  EXPECT_TRUE(changes_.empty());
 }
 
 TEST_F(DragWatcherX11Test, APressAndReleaseWithoutMovingIsNoDrag) {
