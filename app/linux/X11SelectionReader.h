@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads another client's selection (CLIPBOARD unless another is named, such as
 // the drag's XdndSelection) without Qt's clipboard. Conversions are asked for at
-// the current time (a Qt drag source answers those only while its drag is over
-// no drop target).
+// the current time.
 //
 // Each call opens a private xcb connection and a window of its own, asks the owner
 // to convert the selection (ConvertSelection) and reads the answer, INCR transfers
