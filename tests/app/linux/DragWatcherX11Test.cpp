@@ -139,6 +139,21 @@ TEST_F(DragWatcherX11Test, ADragOfOneCustomTypeIsNoFileDrag) {
   EXPECT_TRUE(dragLines().isEmpty());
 }
 
+// A Qt program dragging one file offers three types and publishes no type list;
+// it answers only a conversion stamped with the time of its last position
+// message, which is the time of one of the pointer's latest motions.
+TEST_F(DragWatcherX11Test, AQtDragOfOneFileWithoutATypeListIsAFileDrag) {
+  test::DragSourceProcess file({"url", QUrl::fromLocalFile(folder_.filePath("one.pdf")).toString()});
+  file.pressAndMove();
+  file.moveAsAMouse();
+  ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 1; }));
+  EXPECT_TRUE(changes_.back());
+  EXPECT_EQ(source_->ownerTypes(), std::nullopt);
+  file.release();
+  ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 2; }));
+  EXPECT_TRUE(file.dropAction() >= 0);
+}
+
 // The owner is asked on the GUI thread: one that lets an ask time out is not
 // asked again until the drag selection changes owner.
 TEST_F(DragWatcherX11Test, AnOwnerThatNeverAnswersIsAskedOnce) {

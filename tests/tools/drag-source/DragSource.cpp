@@ -8,6 +8,9 @@
 //   drag-source custom            one custom type only (no type list published)
 //   drag-source urls URL...       the given file URLs (percent-encoded, taken as
 //                                 they are) and their text: a type list published
+//   drag-source url URL...        the given URLs alone: three types, so Qt
+//                                 publishes no type list and answers conversions
+//                                 only at the time of its last position message
 //   drag-source selection URL...  no drag protocol at all: the window takes the
 //                                 drag selection without publishing a type list,
 //                                 as a toolkit offering three types or fewer does,
@@ -51,10 +54,10 @@ QMimeData* payload(const QStringList& arguments) {
     return data;
   }
   QList<QUrl> urls;
-  if (kind == QLatin1String("urls")) {
+  if (kind == QLatin1String("urls") || kind == QLatin1String("url")) {
     for (const QString& url : arguments.mid(2)) urls << QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode);
     data->setUrls(urls);
-    data->setText(arguments.mid(2).join(QLatin1Char('\n')));
+    if (kind == QLatin1String("urls")) data->setText(arguments.mid(2).join(QLatin1Char('\n')));
     return data;
   }
   for (const QString& path : arguments.mid(2)) urls << QUrl::fromLocalFile(path);
