@@ -6,7 +6,7 @@
 #   Velquin::gif, LibXml2::LibXml2, ZLIB::ZLIB, PkgConfig::xkbcommon,
 #   PkgConfig::xcb_hotkeys (xcb with XKB and key symbols, xkbcommon-x11), PkgConfig::xcb_xtest,
 #   Qt6::Network Qt6::Svg, PkgConfig::sodium.
-#   PkgConfig::xcb_desktop (xcb with XFixes and Shape, for the desktop adapters).
+#   PkgConfig::xcb_desktop (xcb with XFixes, Shape and XInput, for the desktop adapters).
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(Threads REQUIRED)
 
@@ -27,7 +27,7 @@ pkg_check_modules(xkbcommon REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(xcb_hotkeys REQUIRED IMPORTED_TARGET xcb xcb-xkb xcb-keysyms xkbcommon-x11)
 pkg_check_modules(xcb_xtest REQUIRED IMPORTED_TARGET xcb-xtest)
 pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)
-pkg_check_modules(xcb_desktop REQUIRED IMPORTED_TARGET xcb xcb-xfixes xcb-shape)
+pkg_check_modules(xcb_desktop REQUIRED IMPORTED_TARGET xcb xcb-xfixes xcb-shape xcb-xinput)
 find_package(TIFF REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)

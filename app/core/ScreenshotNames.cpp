@@ -20,7 +20,7 @@ constexpr ToolName kToolNames[] = {
     {"Xfce Screenshooter", R"({xfce}_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}(?:-\d+)?{image})"},
     {"scrot", R"(\d{4}-\d{2}-\d{2}-\d{6}_\d+x\d+_scrot(?:_\d{3})?{image})"},
     {"Flameshot, maim and shutter timestamps",
-     R"(\d{4}-\d{2}-\d{2}(?:_\d{2}-\d{2}(?:-\d{2})?|-\d{6})(?:_\d+)?\.png)"},
+     R"(\d{4}-\d{2}-\d{2}(?:_\d{2}-\d{2}(?:-\d{2})?|-\d{6})(?:_\d+)?{image})"},
 };
 
 const QString kImageExtension = QStringLiteral(R"(\.(?:png|jpe?g))");

@@ -9,7 +9,8 @@
 //   rules (the default "Screenshot" and a configured title), optionally "-N";
 // - scrot: "YYYY-MM-DD-HHMMSS_WxH_scrot", optionally "_NNN";
 // - Flameshot, maim and shutter scripts: "YYYY-MM-DD_HH-MM", "YYYY-MM-DD_HH-MM-SS"
-//   or "YYYY-MM-DD-HHMMSS", optionally "_N", as PNG only (photos are JPEG);
+//   or "YYYY-MM-DD-HHMMSS", optionally "_N" (Flameshot saves JPEG when told to;
+//   cameras and phones name their photos otherwise, "IMG_…" or "YYYYMMDD_…");
 // - each Spectacle file-name template of the rules: %Y and <yyyy> stand for four
 //   digits, %M %D %H %m %S and <MM> <dd> <HH> <hh> <mm> <ss> <yy> for two, %d for
 //   a number, %T and any other <...> for some text; the rest is literal.

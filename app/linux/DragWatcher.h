@@ -14,10 +14,11 @@
 // types) reports nothing. A source offering three types or fewer publishes no
 // list at all, so on every ask without one the owner itself is asked for its
 // targets: a file type among them is a file drag; when it gives no targets, a
-// conversion to "text/uri-list" that yields only local file URLs is one too. (A
-// Qt source answers only while its drag is over no drop target, so the asks go
-// on while the user drags out of the source's window: typeListAttempts asks over
-// about two seconds.)
+// conversion to "text/uri-list" that yields only local file URLs is one too. The
+// asks go on over typeListAttempts looks (about two seconds), for a source that
+// answers only once the drag has moved on. (A Qt source answers only a request
+// stamped with the time of its own last position message; the event source asks
+// at the times of the pointer's latest motions too.)
 // A file drag sets the state to active: "File drag started" is logged in the
 // "drag" category and onChange(true) runs; then the left button is polled every
 // 0.12 s on the scheduler, and its release calls end(). end() stops the poll,

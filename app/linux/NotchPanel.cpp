@@ -56,6 +56,7 @@ NotchPanel::NotchPanel(NotchModel& model, const MotionPreference& motion)
   standIn_.onHover = [this](bool inside) {
     if (onHover && !closed_) onHover(inside);
   };
+  standIn_.onCompositorChange = [this] { updateMapping(); };
   standIn_.onPress = [this] {
     if (onMouseDown && !closed_) onMouseDown();
   };

@@ -16,7 +16,9 @@
 // invisible. While it is ordered front, an input-only window (X11PanelStandIn)
 // covers its input region instead and hands hover and left presses to onHover
 // and onMouseDown as the panel would; once the phase leaves idle the panel is
-// mapped again. orderFront() shows and raises the window every time. Whenever
+// mapped again; when a compositing manager starts or stops while the panel is
+// ordered front, this is decided again at once (a resting panel never stays as a
+// black bar). orderFront() shows and raises the window every time. Whenever
 // another program maps an ordinary top-level window, the panel (and the
 // input-only window) are raised above it, without taking the focus.
 //

@@ -2,6 +2,9 @@
 #include "app/linux/X11DragEventSource.h"
 
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <QElapsedTimer>
 
 #include <cstdlib>
 
@@ -27,6 +30,15 @@ X11DragEventSource::X11DragEventSource(QObject* parent) : QObject(parent) {
   selection_ = x_.atom(dragSelection);
   typeListAtom_ = x_.atom("XdndTypeList");
   xfixesEvent_ = extension->first_event;
+  const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection_, &xcb_input_id);
+  if (!xinput || !xinput->present) return;
+  // Raw events reach the root window during grabs from version 2.1 on.
+  xcb_input_xi_query_version_reply_t* xi =
+      xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr);
+  if (xi && (xi->major_version > 2 || (xi->major_version == 2 && xi->minor_version >= 1))) {
+    xinputOpcode_ = xinput->major_opcode;
+  }
+  std::free(xi);
 }
 
 X11DragEventSource::~X11DragEventSource() { notifier_.reset(); }
@@ -36,6 +48,7 @@ void X11DragEventSource::start(Changed changed) {
   if (!isAvailable() || notifier_) return;
   xcb_xfixes_select_selection_input(connection_, root_, selection_,
                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+  selectRawMotion(true);
   xcb_flush(connection_);
   notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
@@ -47,13 +60,30 @@ void X11DragEventSource::stop() {
   if (!notifier_) return;
   notifier_.reset();
   xcb_xfixes_select_selection_input(connection_, root_, selection_, 0);
+  selectRawMotion(false);
   xcb_flush(connection_);
   changed_ = nullptr;
+  motionTimes_.clear();
+}
+
+void X11DragEventSource::selectRawMotion(bool on) {
+  if (xinputOpcode_ == 0) return;
+  struct {
+    xcb_input_event_mask_t head;
+    std::uint32_t mask;
+  } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
+  xcb_input_xi_select_events(connection_, root_, 1, &select.head);
 }
 
 void X11DragEventSource::readEvents() {
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-    if ((event->response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+    if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
+      const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+      if (xinputOpcode_ != 0 && generic->extension == xinputOpcode_ && generic->event_type == XCB_INPUT_RAW_MOTION) {
+        motionTimes_.push_back(reinterpret_cast<const xcb_input_raw_motion_event_t*>(event)->time);
+        if (motionTimes_.size() > motionTimesKept) motionTimes_.pop_front();
+      }
+    } else if ((event->response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
       const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
       if (notify->selection == selection_ && notify->owner != XCB_WINDOW_NONE) {
         ++count_;
@@ -99,14 +129,31 @@ std::optional<QStringList> X11DragEventSource::ownerTypes() const {
   return owner == XCB_WINDOW_NONE ? std::nullopt : typeList(owner);
 }
 
+template <typename Ask>
+auto X11DragEventSource::askOwner(Ask ask) const -> decltype(ask()) {
+  if (!isAvailable() || silentOwnerCount_ == count_) return std::nullopt;
+  QElapsedTimer waited;
+  waited.start();
+  auto answer = ask();
+  if (!answer && waited.elapsed() >= ownerAnswerTimeoutMs) silentOwnerCount_ = count_;
+  return answer;
+}
+
+std::vector<std::uint32_t> X11DragEventSource::askTimes() const {
+  std::vector<std::uint32_t> times{XCB_CURRENT_TIME};
+  times.insert(times.end(), motionTimes_.rbegin(), motionTimes_.rend());
+  return times;
+}
+
 std::optional<QStringList> X11DragEventSource::ownerTargets() const {
-  if (!isAvailable()) return std::nullopt;
-  return X11SelectionReader::targets(ownerAnswerTimeoutMs, dragSelection);
+  return askOwner([this] { return X11SelectionReader::targets(ownerAnswerTimeoutMs, dragSelection, askTimes()); });
 }
 
 std::optional<QByteArray> X11DragEventSource::ownerUriList() const {
-  if (!isAvailable()) return std::nullopt;
-  return X11SelectionReader::read(QStringLiteral("text/uri-list"), ownerAnswerTimeoutMs, dragSelection);
+  return askOwner([this] {
+    return X11SelectionReader::read(QStringLiteral("text/uri-list"), ownerAnswerTimeoutMs, dragSelection,
+                                    askTimes());
+  });
 }
 
 }  // namespace velquin

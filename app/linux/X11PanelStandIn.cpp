@@ -2,6 +2,7 @@
 #include "app/linux/X11PanelStandIn.h"
 
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +26,15 @@ X11PanelStandIn::X11PanelStandIn(QObject* parent) : QObject(parent) {
   // substructure notification is open to any number of clients.
   const std::uint32_t rootMask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
   xcb_change_window_attributes(x, x_.root(), XCB_CW_EVENT_MASK, rootMask);
+  const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(x, &xcb_xfixes_id);
+  if (xfixes && xfixes->present) {
+    std::free(xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 5, 0), nullptr));
+    xfixesEvent_ = xfixes->first_event;
+    xcb_xfixes_select_selection_input(x, x_.root(), x_.atom("_NET_WM_CM_S0"),
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+  }
   xcb_flush(x);
   notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x), QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
@@ -86,8 +96,11 @@ void X11PanelStandIn::raise() {
 
 void X11PanelStandIn::readEvents() {
   bool raiseNeeded = false;
+  bool compositorChanged = false;
   std::vector<std::function<void()>> calls;
   while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {
+    if (xfixesEvent_ != 0 && (event->response_type & kEventType) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY)
+      compositorChanged = true;
     switch (event->response_type & kEventType) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
@@ -122,6 +135,7 @@ void X11PanelStandIn::readEvents() {
     std::free(event);
   }
   if (raiseNeeded) raise();
+  if (compositorChanged && onCompositorChange) onCompositorChange();
   // A callback may release or move the stand-in; the events read so far are handled.
   for (const std::function<void()>& call : calls) {
     if (!standing_) break;

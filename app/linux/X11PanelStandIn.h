@@ -16,6 +16,11 @@
 // stays where it is. The program's own windows (ids of Qt's connection) never
 // cause a raise, so its menus and tooltips keep their place.
 //
+// onCompositorChange runs whenever the compositing manager of screen 0 starts or
+// stops (the owner of _NET_WM_CM_S0 changes, its window is destroyed or its
+// client goes away; watched with XFixes), so a panel drawn translucent can stop
+// showing black where the compositor used to blend it.
+//
 // Without an X display nothing happens and isAvailable() is false. GUI thread only.
 #pragma once
 
@@ -47,6 +52,7 @@ class X11PanelStandIn final : public QObject {
 
   std::function<void(bool)> onHover;
   std::function<void()> onPress;
+  std::function<void()> onCompositorChange;
 
  private:
   void readEvents();
@@ -56,6 +62,7 @@ class X11PanelStandIn final : public QObject {
   xcb_window_t window_ = XCB_WINDOW_NONE;
   xcb_window_t kept_ = XCB_WINDOW_NONE;
   bool standing_ = false;
+  std::uint8_t xfixesEvent_ = 0;  // XFixes' first event code; 0 without XFixes
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 

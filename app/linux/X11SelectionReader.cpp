@@ -39,17 +39,26 @@ class Session {
   xcb_atom_t atom(const char* name) const { return x_.atom(name); }
   QString atomName(xcb_atom_t atom) const { return x_.atomName(atom); }
 
-  // The converted bytes and their type, INCR transfers put together.
-  std::optional<std::pair<xcb_atom_t, QByteArray>> convert(xcb_atom_t target) {
+  // The converted bytes and their type, INCR transfers put together, from the
+  // first of `times` the owner answers; an owner that sends nothing in time ends
+  // the asking.
+  std::optional<std::pair<xcb_atom_t, QByteArray>> convert(xcb_atom_t target, const Times& times) {
     if (!usable_) return std::nullopt;
-    xcb_convert_selection(connection_, window_, selection_, target, property_, XCB_CURRENT_TIME);
-    xcb_flush(connection_);
-    auto notify = waitFor([&](xcb_generic_event_t* event) {
-      return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
-    });
-    if (!notify) return std::nullopt;
-    const auto* selection = reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get());
-    if (selection->property == XCB_ATOM_NONE) return std::nullopt;
+    for (const std::uint32_t time : times) {
+      xcb_convert_selection(connection_, window_, selection_, target, property_, time);
+      xcb_flush(connection_);
+      auto notify = waitFor([&](xcb_generic_event_t* event) {
+        return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+      });
+      if (!notify) return std::nullopt;
+      const auto* selection = reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get());
+      if (selection->property != XCB_ATOM_NONE) return take();
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::pair<xcb_atom_t, QByteArray>> take() {
     auto first = takeProperty();
     if (!first) return std::nullopt;
     if (first->first != incr_) return first;
@@ -70,7 +79,6 @@ class Session {
     }
   }
 
- private:
   // Reads and deletes the property (deleting asks an INCR owner for the next chunk).
   std::optional<std::pair<xcb_atom_t, QByteArray>> takeProperty() {
     QByteArray bytes;
@@ -120,9 +128,9 @@ class Session {
 
 }  // namespace
 
-std::optional<QStringList> targets(int timeoutMs, const char* selection) {
+std::optional<QStringList> targets(int timeoutMs, const char* selection, const Times& times) {
   Session session(timeoutMs, selection);
-  auto answer = session.convert(session.atom("TARGETS"));
+  auto answer = session.convert(session.atom("TARGETS"), times);
   if (!answer || answer->first != XCB_ATOM_ATOM) return std::nullopt;
   QStringList names;
   const QByteArray& bytes = answer->second;
@@ -135,10 +143,10 @@ std::optional<QStringList> targets(int timeoutMs, const char* selection) {
   return names;
 }
 
-std::optional<QByteArray> read(const QString& target, int timeoutMs, const char* selection) {
+std::optional<QByteArray> read(const QString& target, int timeoutMs, const char* selection, const Times& times) {
   Session session(timeoutMs, selection);
   const QByteArray name = target.toLatin1();
-  auto answer = session.convert(session.atom(name.constData()));
+  auto answer = session.convert(session.atom(name.constData()), times);
   if (!answer) return std::nullopt;
   return answer->second;
 }

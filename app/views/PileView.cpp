@@ -49,6 +49,9 @@ PileView::PileView(const Pile& pile, std::function<void(bool redact)> choose, QW
 
 void PileView::refresh() {
   const auto& items = pile_.items();
+  // The pile empties as its batch starts or it is discarded, while this card
+  // fades out: it keeps saying what was chosen.
+  if (items.empty()) return;
   const bool holdsFile = std::any_of(items.begin(), items.end(), [](const Pile::Item& item) {
     return !item.isScreenshot;
   });

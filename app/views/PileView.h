@@ -4,7 +4,8 @@
 // over the hint line (12 px, white at 60 %, one line), and
 // below them, 8 px apart, Redact (primary; "Redact" for one item, "Redact N"
 // otherwise) and Discard (quiet). Redact calls choose(true), Discard
-// choose(false), nothing else. Texts follow the pile as it changes.
+// choose(false), nothing else. Texts follow the pile as it changes, except
+// that an emptied pile leaves them as they were (the card is fading out then).
 #pragma once
 
 #include <QWidget>

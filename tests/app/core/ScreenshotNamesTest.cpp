@@ -48,6 +48,8 @@ TEST(ScreenshotNames, RecognisesTheDesktopToolsNames) {
       {"2026-12-13_11-21.png", true},
       {"2026-12-13_11-21-00_1.png", true},
       {"2026-12-13-112100.png", true},
+      {"2026-12-13_11-21-00.jpg", true},
+      {"2026-12-13_11-21.JPEG", true},
       // near misses
       {"holiday.png", false},
       {"Screenshot from 2024-05-01.png", false},
@@ -61,7 +63,6 @@ TEST(ScreenshotNames, RecognisesTheDesktopToolsNames) {
       {"Screenshot at 2024-05-01 10.11.12.png", false},
       {"Screenshot_2026-12-13_11-20.png", false},
       {"Photo_2026-12-13_11-20-00.png", false},
-      {"2026-12-13_11-21-00.jpg", false},
       {"2026-12-13.png", false},
       {"20261213_112100.png", false},
       {"IMG_20261213_112100.jpg", false},

@@ -4,6 +4,7 @@
 // a user would.
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDrag>
 #include <QMimeData>
 #include <QProcess>
@@ -136,6 +137,41 @@ TEST_F(DragWatcherX11Test, ADragOfOneCustomTypeIsNoFileDrag) {
   }
   EXPECT_TRUE(changes_.empty());
   EXPECT_TRUE(dragLines().isEmpty());
+}
+
+// A Qt program dragging one file offers three types and publishes no type list;
+// it answers only a conversion stamped with the time of its last position
+// message, which is the time of one of the pointer's latest motions.
+TEST_F(DragWatcherX11Test, AQtDragOfOneFileWithoutATypeListIsAFileDrag) {
+  test::DragSourceProcess file({"url", QUrl::fromLocalFile(folder_.filePath("one.pdf")).toString()});
+  file.pressAndMove();
+  file.moveAsAMouse();
+  ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 1; }));
+  EXPECT_TRUE(changes_.back());
+  EXPECT_EQ(source_->ownerTypes(), std::nullopt);
+  file.release();
+  ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 2; }));
+  EXPECT_TRUE(file.dropAction() >= 0);
+}
+
+// The owner is asked on the GUI thread: one that lets an ask time out is not
+// asked again until the drag selection changes owner.
+TEST_F(DragWatcherX11Test, AnOwnerThatNeverAnswersIsAskedOnce) {
+  test::DragSourceProcess silent({"silent"});
+  const std::int64_t count = source_->changeCount();
+  silent.pressAndMove();
+  ASSERT_TRUE(test::runEventsUntil([&] { return source_->changeCount() > count; }));
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(source_->ownerTargets(), std::nullopt);
+  EXPECT_GE(waited.elapsed(), X11DragEventSource::ownerAnswerTimeoutMs);
+  waited.restart();
+  EXPECT_EQ(source_->ownerTargets(), std::nullopt);
+  EXPECT_EQ(source_->ownerUriList(), std::nullopt);
+  EXPECT_LT(waited.elapsed(), X11DragEventSource::ownerAnswerTimeoutMs);
+  silent.release();
+  EXPECT_EQ(silent.dropAction(), 0);
+  EXPECT_TRUE(changes_.empty());
 }
 
 TEST_F(DragWatcherX11Test, APressAndReleaseWithoutMovingIsNoDrag) {

@@ -29,7 +29,8 @@ class NotchDesktopX11Test : public test::ZoneWorld {
   static void SetUpTestSuite() { test::ensureApplication<QApplication>(); }
 };
 
-// A file manager's drag publishes its type list. The dropped paths keep their
+// A file manager's drag publishes its type list; a Qt program dragging one file
+// publishes none and answers only at its own time. The dropped paths keep their
 // bytes: a name that is not valid UTF-8 or holds a line feed arrives as it is on
 // disk.
 TEST_F(NotchDesktopX11Test, AFileDragArmsThePillAndADropOnItStartsABatch) {
@@ -44,6 +45,7 @@ TEST_F(NotchDesktopX11Test, AFileDragArmsThePillAndADropOnItStartsABatch) {
       {"a file manager's drag", "files", {"one.pdf", "two.png"}},
       {"a name that is not UTF-8", "urls", {"caf\xe9.txt"}},
       {"a line feed in a name", "urls", {"line\nfeed.txt", "three.txt"}},
+      {"one file from a Qt program, no type list published", "url", {"solo.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +76,7 @@ TEST_F(NotchDesktopX11Test, AFileDragArmsThePillAndADropOnItStartsABatch) {
 
     test::DragSourceProcess source(arguments);
     source.pressAndMove();
+    source.moveAsAMouse();
     // The pill's panel is unmapped at rest and shown once the drag arms it.
     ASSERT_TRUE(test::runEventsUntil([&] { return zone.model().phase().kind() == NotchPhase::Kind::armed; }));
     ASSERT_TRUE(test::runEventsUntil([&] { return panel->isVisible(); }));

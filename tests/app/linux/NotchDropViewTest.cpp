@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/linux/NotchDropView.h"
-#include "app/platform/FileUrls.h"
+#include "tests/app/support/FileUrlPaths.h"
 
 namespace velquin {
 namespace {
@@ -53,11 +53,7 @@ class ForeignDragData : public QMimeData {
   QByteArray uriList_;
 };
 
-std::vector<std::string> pathsOf(const QList<QUrl>& urls) {
-  std::vector<std::string> paths;
-  for (const QUrl& url : urls) paths.push_back(localFilePath(url).native());
-  return paths;
-}
+using test::pathsOf;
 
 TEST(NotchDropView, TheDragsOwnUriListDecidesAndEveryURLMustBeALocalFile) {
   struct Case {

@@ -322,6 +322,23 @@ TEST_F(NotchPanelX11Test, UnderACompositorANearlyClearCatcherShowsTheWindowBelow
   compositor.waitForFinished();
 }
 
+// A compositor that starts or stops while the pill rests: the panel shows under
+// it, and goes (its stand-in taking over) the moment it stops, leaving no black bar.
+TEST_F(NotchPanelX11Test, ARestingPillFollowsTheCompositorStartingAndStopping) {
+  ASSERT_FALSE(panel_->hasCompositor());
+  present(geometry_.expandedFrame());
+  restAtZone(*panel_, geometry_);
+  ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsUnMapped"); }));
+  QProcess compositor;
+  compositor.start("xcompmgr", {});
+  ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsViewable"); }, 60000));
+  EXPECT_FALSE(panel_->hasInputStandIn());
+  compositor.terminate();
+  compositor.waitForFinished();
+  ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsUnMapped"); }));
+  EXPECT_TRUE(panel_->hasInputStandIn());
+}
+
 // Counts the drag events that reach the panel, accepted or not.
 class DragCounter final : public QObject {
  public:

@@ -299,7 +299,11 @@ TEST_F(RealPipeline, ADocumentRewrittenAfterTheReviewOpenedFailsWithItsReason) {
   EXPECT_EQ(zone->model().phase().note(),
             QStringLiteral("Couldn't save the redacted copy: Couldn't read the file"));
   EXPECT_TRUE(tray->list().entries().empty());
-  EXPECT_TRUE(notifier.posts.empty());
+  // The banner says so too: no copy, the failure's note.
+  ASSERT_EQ(notifier.posts.size(), 1u);
+  EXPECT_TRUE(notifier.posts[0].first.empty());
+  EXPECT_EQ(notifier.failures[0],
+            QStringList{QStringLiteral("Couldn't save the redacted copy: Couldn't read the file")});
 }
 
 }  // namespace

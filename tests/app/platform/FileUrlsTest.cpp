@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "app/platform/FileUrls.h"
+#include "tests/app/support/FileUrlPaths.h"
 
 namespace velquin {
 namespace {
 
-std::vector<std::string> pathsOf(const QList<QUrl>& urls) {
-  std::vector<std::string> paths;
-  for (const QUrl& url : urls) paths.push_back(localFilePath(url).native());
-  return paths;
-}
+using test::pathsOf;
 
 TEST(UriListURLs, SplitsOnCarriageReturnLineFeedOnlyAndKeepsEveryByte) {
   struct Case {

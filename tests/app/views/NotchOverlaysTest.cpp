@@ -241,6 +241,19 @@ TEST_F(NotchOverlaysTest, PileCardFansTheLastThreeAndAnswersThroughTheModel) {
   EXPECT_EQ(view.accessibleName().contains("6 files"), true);
 }
 
+// The pile empties when its batch starts; the card, fading out, keeps its texts.
+TEST_F(NotchOverlaysTest, AnEmptiedPileLeavesTheFadingCardsTextsAsTheyWere) {
+  for (int i = 0; i < 2; ++i) pile_.add(pileItem(std::to_string(i) + ".png", true));
+  NotchContentView& view = show(NotchPhase::pile());
+  auto* card = dynamic_cast<PileView*>(view.overlay());
+  ASSERT_NE(card, nullptr);
+  const QString title = card->title().text();
+  EXPECT_EQ(child<PillButton>("pileRedact").text(), "Redact 2");
+  pile_.takeAll();
+  EXPECT_EQ(child<PillButton>("pileRedact").text(), "Redact 2");
+  EXPECT_EQ(card->title().text(), title);
+}
+
 TEST_F(NotchOverlaysTest, CollectingShowsTheBadgeAndPeekNamesItself) {
   for (int i = 0; i < 5; ++i) pile_.add(pileItem(std::to_string(i) + ".png", false));
   NotchContentView& view = show(NotchPhase::collecting());

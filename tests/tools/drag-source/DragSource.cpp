@@ -8,12 +8,16 @@
 //   drag-source custom            one custom type only (no type list published)
 //   drag-source urls URL...       the given file URLs (percent-encoded, taken as
 //                                 they are) and their text: a type list published
+//   drag-source url URL...        the given URLs alone: three types, so Qt
+//                                 publishes no type list and answers conversions
+//                                 only at the time of its last position message
 //   drag-source selection URL...  no drag protocol at all: the window takes the
 //                                 drag selection without publishing a type list,
 //                                 as a toolkit offering three types or fewer does,
 //                                 and answers conversions to TARGETS and
 //                                 text/uri-list (the given URLs) at any time; the
 //                                 release prints "drag 0"
+//   drag-source silent            as selection, but never answers a conversion
 // Prints "ready X Y" (the window's centre on screen) once the window is shown, then
 // "drag ACTION" when a drag ends (the drop action's number, 0 when refused).
 #include <QAbstractNativeEventFilter>
@@ -50,10 +54,10 @@ QMimeData* payload(const QStringList& arguments) {
     return data;
   }
   QList<QUrl> urls;
-  if (kind == QLatin1String("urls")) {
+  if (kind == QLatin1String("urls") || kind == QLatin1String("url")) {
     for (const QString& url : arguments.mid(2)) urls << QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode);
     data->setUrls(urls);
-    data->setText(arguments.mid(2).join(QLatin1Char('\n')));
+    if (kind == QLatin1String("urls")) data->setText(arguments.mid(2).join(QLatin1Char('\n')));
     return data;
   }
   for (const QString& path : arguments.mid(2)) urls << QUrl::fromLocalFile(path);
@@ -66,7 +70,8 @@ QMimeData* payload(const QStringList& arguments) {
 // Owns XdndSelection for `window` and answers its conversions with the URI list.
 class SelectionOwner final : public QAbstractNativeEventFilter {
  public:
-  SelectionOwner(xcb_window_t window, QByteArray uriList) : window_(window), uriList_(std::move(uriList)) {
+  SelectionOwner(xcb_window_t window, QByteArray uriList, bool answers)
+      : window_(window), uriList_(std::move(uriList)), answers_(answers) {
     selection_ = atom("XdndSelection");
     targets_ = atom("TARGETS");
     uriListAtom_ = atom("text/uri-list");
@@ -80,6 +85,7 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
     if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
     auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
     if (request->selection != selection_) return false;
+    if (!answers_) return true;
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
     notify.time = request->time;
@@ -117,6 +123,7 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
 
   xcb_window_t window_;
   QByteArray uriList_;
+  bool answers_;
   xcb_atom_t selection_ = XCB_ATOM_NONE;
   xcb_atom_t targets_ = XCB_ATOM_NONE;
   xcb_atom_t uriListAtom_ = XCB_ATOM_NONE;
@@ -134,10 +141,12 @@ class Source final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!pressed_ || (event->position().toPoint() - start_).manhattanLength() < 4) return;
     pressed_ = false;
-    if (arguments_.value(1) == QLatin1String("selection")) {
+    const QString kind = arguments_.value(1);
+    if (kind == QLatin1String("selection") || kind == QLatin1String("silent")) {
       QByteArray uriList;
       for (const QString& url : arguments_.mid(2)) uriList += url.toLatin1() + "\r\n";
-      owner_ = std::make_unique<SelectionOwner>(static_cast<xcb_window_t>(winId()), uriList);
+      owner_ = std::make_unique<SelectionOwner>(static_cast<xcb_window_t>(winId()), uriList,
+                                                kind == QLatin1String("selection"));
       QCoreApplication::instance()->installNativeEventFilter(owner_.get());
       selecting_ = true;
       return;

@@ -52,6 +52,11 @@ class DragSourceProcess {
     xdotool({"mousedown", "1"});
     for (int step = 1; step <= 4; ++step) moveTo(centre_ + QPoint(15 * step, 10 * step));
   }
+  // Moves the pointer on by a few steps of device motion, as a mouse does (a
+  // plain xdotool move warps the pointer, which gives no raw motion).
+  void moveAsAMouse() {
+    for (int step = 0; step < 4; ++step) xdotool({"mousemove_relative", "--", "5", "3"});
+  }
   // Drags from the window to `target` and waits until `over` holds there.
   void dragTo(QPoint target, const std::function<bool()>& over) {
     pressAndMove();
