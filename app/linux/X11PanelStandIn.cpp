@@ -139,6 +139,11 @@ bool X11PanelStandIn::coveredByOtherWindow() const {
   return covered;
 }
 
+bool X11PanelStandIn::othersOrdinaryTopLevel(xcb_window_t parent, xcb_window_t window,
+                                             bool overrideRedirect) const {
+  return parent == x_.root() && !overrideRedirect && window != window_ && !isQtConnectionWindow(window);
+}
+
 void X11PanelStandIn::readEvents() {
   bool raiseNeeded = false;
   bool restacked = false;
@@ -150,15 +155,12 @@ void X11PanelStandIn::readEvents() {
     switch (event->response_type & kEventType) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (map->event == x_.root() && !map->override_redirect && map->window != window_ &&
-            !isQtConnectionWindow(map->window))
-          raiseNeeded = true;
+        if (othersOrdinaryTopLevel(map->event, map->window, map->override_redirect)) raiseNeeded = true;
         break;
       }
       case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configure->event == x_.root() && !configure->override_redirect && configure->window != window_ &&
-            !isQtConnectionWindow(configure->window))
+        if (othersOrdinaryTopLevel(configure->event, configure->window, configure->override_redirect))
           restacked = true;
         break;
       }

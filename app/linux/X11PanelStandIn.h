@@ -69,6 +69,9 @@ class X11PanelStandIn final : public QObject {
   void raise();
   void checkRestackSoon();
   bool coveredByOtherWindow() const;
+  // Whether `window`, reported on `parent`, is another client's ordinary
+  // (not override-redirect) top-level window.
+  bool othersOrdinaryTopLevel(xcb_window_t parent, xcb_window_t window, bool overrideRedirect) const;
 
   XcbConnection x_;
   xcb_window_t window_ = XCB_WINDOW_NONE;
