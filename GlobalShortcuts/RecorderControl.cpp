@@ -70,6 +70,8 @@ RecorderControl::RecorderControl(Name name, OnChange onChange, QWidget* parent)
           [this](const Name& changed) {
             if (changed == name_) refreshText();
           });
+  connect(&ShortcutCenter::instance(), &ShortcutCenter::keyboardLayoutDidChange, this,
+          &RecorderControl::refreshText);
   refreshText();
 }
 

@@ -4,7 +4,9 @@
 // reset; enabling, disabling and attaching actions announce nothing. The
 // recorder emits recorderActiveStatusDidChange when it starts or stops recording.
 // registrationStatusChanged tells that a name's stored shortcut became live, was
-// refused, was dropped or was taken back.
+// refused, was dropped or was taken back. keyboardLayoutDidChange tells that the
+// keyboard layout the descriptions read (its keymap or its active group) changed,
+// so a shortcut shown as text may read differently now.
 #pragma once
 
 #include <QObject>
@@ -31,6 +33,7 @@ class ShortcutCenter : public QObject {
   void shortcutByNameDidChange(const GlobalShortcuts::Name& name);
   void recorderActiveStatusDidChange(bool isActive);
   void registrationStatusChanged(const GlobalShortcuts::Name& name);
+  void keyboardLayoutDidChange();
 
  private:
   ShortcutCenter() = default;

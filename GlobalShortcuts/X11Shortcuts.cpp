@@ -14,10 +14,15 @@ X11Shortcuts::X11Shortcuts(const char* display)
     : grabber_(std::make_unique<XcbKeyGrabber>(display)),
       layout_(std::make_unique<XKeymapLayout>(grabber_->connection())),
       hotKeys_(std::make_unique<HotKeyLayer>(*grabber_)) {
-  QObject::connect(grabber_.get(), &XcbKeyGrabber::keymapChanged, grabber_.get(),
-                   [layout = layout_.get()] { layout->invalidate(); });
+  QObject::connect(grabber_.get(), &XcbKeyGrabber::keymapChanged, grabber_.get(), [layout = layout_.get()] {
+    layout->invalidate();
+    emit ShortcutCenter::instance().keyboardLayoutDidChange();
+  });
   QObject::connect(grabber_.get(), &XcbKeyGrabber::groupChanged, grabber_.get(),
-                   [layout = layout_.get()](unsigned group) { layout->setActiveGroup(group); });
+                   [layout = layout_.get()](unsigned group) {
+                     layout->setActiveGroup(group);
+                     emit ShortcutCenter::instance().keyboardLayoutDidChange();
+                   });
   QObject::connect(grabber_.get(), &XcbKeyGrabber::keymapChanged, &retry_, [this] { retryRefused(); });
   retry_.setInterval(retryInterval);
   QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { retryRefused(); });

@@ -22,7 +22,13 @@ X11PanelStandIn::X11PanelStandIn(QObject* parent) : QObject(parent) {
                                          XCB_EVENT_MASK_BUTTON_PRESS};
   xcb_create_window(x, 0, window_, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-  // Watching the root's children: their maps arrive as MapNotify. Selecting
+  restackCheck_.setSingleShot(true);
+  connect(&restackCheck_, &QTimer::timeout, this, [this] {
+    sinceRestackCheck_.start();
+    if (coveredByOtherWindow()) raise();
+  });
+  // Watching the root's children: their maps arrive as MapNotify, their
+  // restacking as ConfigureNotify. Selecting
   // substructure notification is open to any number of clients.
   const std::uint32_t rootMask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
   xcb_change_window_attributes(x, x_.root(), XCB_CW_EVENT_MASK, rootMask);
@@ -94,8 +100,53 @@ void X11PanelStandIn::raise() {
   xcb_flush(x_.get());
 }
 
+void X11PanelStandIn::checkRestackSoon() {
+  if (restackCheck_.isActive()) return;
+  const qint64 since = sinceRestackCheck_.isValid() ? sinceRestackCheck_.elapsed() : restackCheckMs;
+  restackCheck_.start(static_cast<int>(std::max<qint64>(0, restackCheckMs - since)));
+}
+
+bool X11PanelStandIn::coveredByOtherWindow() const {
+  xcb_connection_t* x = x_.get();
+  bool keptShown = false;
+  if (kept_ != XCB_WINDOW_NONE) {
+    xcb_get_window_attributes_reply_t* kept =
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, kept_), nullptr);
+    keptShown = kept && kept->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(kept);
+  }
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, x_.root()), nullptr);
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree);  // bottom to top
+  const int count = xcb_query_tree_children_length(tree);
+  int lowestOurs = count;
+  for (int i = 0; i < count && lowestOurs == count; ++i) {
+    if ((keptShown && children[i] == kept_) || (standing_ && children[i] == window_)) lowestOurs = i;
+  }
+  std::vector<xcb_get_window_attributes_cookie_t> asks;
+  for (int i = lowestOurs + 1; i < count; ++i) {
+    if (children[i] != window_ && children[i] != kept_ && !isQtConnectionWindow(children[i]))
+      asks.push_back(xcb_get_window_attributes(x, children[i]));
+  }
+  std::free(tree);
+  bool covered = false;
+  for (const xcb_get_window_attributes_cookie_t ask : asks) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(x, ask, nullptr);
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+      covered = true;
+    std::free(attributes);
+  }
+  return covered;
+}
+
+bool X11PanelStandIn::othersOrdinaryTopLevel(xcb_window_t parent, xcb_window_t window,
+                                             bool overrideRedirect) const {
+  return parent == x_.root() && !overrideRedirect && window != window_ && !isQtConnectionWindow(window);
+}
+
 void X11PanelStandIn::readEvents() {
   bool raiseNeeded = false;
+  bool restacked = false;
   bool compositorChanged = false;
   std::vector<std::function<void()>> calls;
   while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {
@@ -104,9 +155,13 @@ void X11PanelStandIn::readEvents() {
     switch (event->response_type & kEventType) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (map->event == x_.root() && !map->override_redirect && map->window != window_ &&
-            !isQtConnectionWindow(map->window))
-          raiseNeeded = true;
+        if (othersOrdinaryTopLevel(map->event, map->window, map->override_redirect)) raiseNeeded = true;
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (othersOrdinaryTopLevel(configure->event, configure->window, configure->override_redirect))
+          restacked = true;
         break;
       }
       case XCB_ENTER_NOTIFY:
@@ -135,6 +190,7 @@ void X11PanelStandIn::readEvents() {
     std::free(event);
   }
   if (raiseNeeded) raise();
+  if (restacked && !raiseNeeded) checkRestackSoon();
   if (compositorChanged && onCompositorChange) onCompositorChange();
   // A callback may release or move the stand-in; the events read so far are handled.
   for (const std::function<void()>& call : calls) {

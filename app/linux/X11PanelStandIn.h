@@ -14,7 +14,13 @@
 // ordinary (not override-redirect) top-level window, the panel's window and the
 // stand-in are raised above it: configure requests only, so the keyboard focus
 // stays where it is. The program's own windows (ids of Qt's connection) never
-// cause a raise, so its menus and tooltips keep their place.
+// cause a raise, so its menus and tooltips keep their place. Without a window
+// manager a client may also raise a mapped window over the panel: after another
+// client's ordinary top-level window is restacked (ConfigureNotify), the stacking
+// order is read, and the panel and stand-in are raised again when a viewable
+// ordinary window of another client lies above either of them. That look runs at
+// most once every restackCheckMs, so a program that keeps its own window on top
+// the same way meets a few raises a second, not a raise fight.
 //
 // onCompositorChange runs whenever the compositing manager of screen 0 starts or
 // stops (the owner of _NET_WM_CM_S0 changes, its window is destroyed or its
@@ -24,9 +30,11 @@
 // Without an X display nothing happens and isAvailable() is false. GUI thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -40,6 +48,8 @@ namespace velquin {
 
 class X11PanelStandIn final : public QObject {
  public:
+  static constexpr int restackCheckMs = 250;
+
   explicit X11PanelStandIn(QObject* parent = nullptr);
   ~X11PanelStandIn() override;
 
@@ -57,6 +67,11 @@ class X11PanelStandIn final : public QObject {
  private:
   void readEvents();
   void raise();
+  void checkRestackSoon();
+  bool coveredByOtherWindow() const;
+  // Whether `window`, reported on `parent`, is another client's ordinary
+  // (not override-redirect) top-level window.
+  bool othersOrdinaryTopLevel(xcb_window_t parent, xcb_window_t window, bool overrideRedirect) const;
 
   XcbConnection x_;
   xcb_window_t window_ = XCB_WINDOW_NONE;
@@ -64,6 +79,8 @@ class X11PanelStandIn final : public QObject {
   bool standing_ = false;
   std::uint8_t xfixesEvent_ = 0;  // XFixes' first event code; 0 without XFixes
   std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer restackCheck_;
+  QElapsedTimer sinceRestackCheck_;
 };
 
 }  // namespace velquin

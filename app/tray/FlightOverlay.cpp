@@ -2,6 +2,7 @@
 #include "app/tray/FlightOverlay.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 namespace velquin {
@@ -40,14 +41,25 @@ QPointF FlightOverlay::drawnCenter() const {
   return center + flight().offset;
 }
 
+double FlightOverlay::shownOpacity() const {
+  double opacity = flight().opacity;
+  for (const QWidget* widget = space_.data(); widget != nullptr && widget != parentWidget();
+       widget = widget->parentWidget()) {
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (effect != nullptr && effect->isEnabled()) opacity *= effect->opacity();
+  }
+  return opacity;
+}
+
 void FlightOverlay::paintEvent(QPaintEvent*) {
   const Flight now = flight();
-  if (now.opacity <= 0) return;
+  const double opacity = shownOpacity();
+  if (opacity <= 0) return;
   const QSizeF size = picture_.deviceIndependentSize();
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setOpacity(now.opacity);
+  painter.setOpacity(opacity);
   painter.translate(drawnCenter());
   painter.rotate(now.angle);
   painter.scale(now.scale, now.scale);

@@ -5,7 +5,9 @@
 // mouse event through (the flight starts above the tray view, and a widget cannot
 // draw outside its parent). It shows `picture` (the card at rest, at the picture's
 // logical size) at slot centre + offset, turned and scaled about its centre, at
-// the flight's opacity, for 580 ms driven by animation(), then calls `landed` and
+// shownOpacity(): the flight's opacity times the opacity effects of `space` and
+// its ancestors within the window, so the card fades in with the view it flies
+// into (the overlay lies outside them), for 580 ms driven by animation(), then calls `landed` and
 // deletes itself. `slotCenter` is in `space`'s coordinates; the overlay follows
 // moves of `space` within the window.
 #pragma once
@@ -30,6 +32,7 @@ class FlightOverlay final : public QWidget {
   Flight flight() const;
   // Where the card's centre is drawn now, in the overlay's coordinates.
   QPointF drawnCenter() const;
+  double shownOpacity() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

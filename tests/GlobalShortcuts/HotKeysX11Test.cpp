@@ -11,10 +11,12 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
+#include <thread>
 
 #include "support/X11Session.h"
 
@@ -144,6 +146,18 @@ class HotKeysX11Test : public ::testing::Test {
     ASSERT_TRUE(xdotool("mousemove " + std::to_string(geometry.centreX) + " " +
                         std::to_string(geometry.centreY) + " click 1"));
     ASSERT_TRUE(probe->waitFor("ACTIVE true"));
+  }
+
+  // Asks the probe for the field's text until it reads `text` (the group switch
+  // reaches the probe on its own connection, in its own time).
+  bool fieldTextBecomes(const std::string& text) {
+    for (int ask = 0; ask < 50; ++ask) {
+      probe->send("text");
+      const auto line = probe->waitFor("TEXT ");
+      if (line && line->substr(5) == text) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
   }
 
   std::unique_ptr<ChildProcess> probe;
@@ -382,11 +396,14 @@ TEST_F(HotKeysX11Test, DescriptionsFollowTheActiveKeyboardGroup) {
   EXPECT_TRUE(probe->waitFor("ACTIVE false"));
 
   ASSERT_TRUE(pressKeycodes({capsKey}));
+  // The idle field reads the stored key in the group now active.
+  EXPECT_TRUE(fieldTextBecomes("Ctrl+Alt+Z"));
   clickTheField();
   ASSERT_TRUE(pressKeycodes({controlKey, altKey, yKeyOfUs}));
   EXPECT_TRUE(probe->waitFor(R"(STORED {"carbonKeyCode":16,"carbonModifiers":6144})"));
   EXPECT_TRUE(probe->waitFor("CHANGE Ctrl+Alt+Z"));
   ASSERT_TRUE(pressKeycodes({capsKey}));
+  EXPECT_TRUE(fieldTextBecomes("Ctrl+Alt+Y"));
 }
 
 TEST_F(HotKeysX11Test, TheRecordersKeyboardGrabEndsWithTheRecording) {

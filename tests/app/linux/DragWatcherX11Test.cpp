@@ -122,12 +122,14 @@ TEST_F(DragWatcherX11Test, ATextDragIsNoFileDrag) {
 }
 
 // A Qt drag of one custom type publishes no type list: held past every ask for
-// one, it stays no file drag.
+// one, and asked at the time it answers (moved as a mouse moves), it stays no
+// file drag.
 TEST_F(DragWatcherX11Test, ADragOfOneCustomTypeIsNoFileDrag) {
   {
     test::DragSourceProcess custom({"custom"});
     const std::int64_t count = source_->changeCount();
     custom.pressAndMove();
+    custom.moveAsAMouse();
     ASSERT_TRUE(test::runEventsUntil([&] { return source_->changeCount() > count; }));
     const QDeadlineTimer asked(static_cast<qint64>(
         1000 * DragWatcher::typeListGraceSeconds * (DragWatcher::typeListAttempts + 2)));

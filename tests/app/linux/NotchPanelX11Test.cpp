@@ -221,6 +221,8 @@ class OtherProgramWindow {
     process_.kill();
     process_.waitForFinished();
   }
+  // Raises the window to the top, as its program may do without a window manager.
+  void raise() const { test::xdotool({"search", "--name", "^xmessage$", "windowraise", "%@"}); }
 
  private:
   // Asked without expecting success: xwininfo fails until the window exists.
@@ -279,6 +281,33 @@ TEST_F(NotchPanelX11Test, WithoutACompositorARestingPillIsUnmappedButTakesHoverA
   EXPECT_TRUE(panel_->hasInputStandIn());
   panel_->orderOut();
   EXPECT_FALSE(panel_->hasInputStandIn());
+}
+
+// Without a window manager another program may raise its mapped window over the
+// panel or the resting pill's stand-in: they come back above it, so the pointer
+// over the pill reaches the pill again.
+TEST_F(NotchPanelX11Test, APanelComesBackAboveAWindowRaisedOverIt) {
+  for (const bool resting : {false, true}) {
+    SCOPED_TRACE(resting ? "a resting pill's stand-in" : "a shown panel");
+    model_->setPhase(resting ? NotchPhase::idle() : NotchPhase::armed());
+    present(geometry_.expandedFrame());
+    if (resting) {
+      restAtZone(*panel_, geometry_);
+      ASSERT_TRUE(test::runEventsUntil([&] { return xwininfo(*panel_).contains("IsUnMapped"); }));
+    }
+    const QPoint pill = catcherOnScreen().center();
+    const OtherProgramWindow cover(QRect(pill.x() - 200, 0, 400, 120));
+    moveTo(pill + QPoint(0, 200));
+    hovers_.clear();
+    cover.raise();
+    moveTo(pill);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !hovers_.empty() && hovers_.back(); }));
+    const int before = mouseDowns_;
+    xdotool({"click", "1"});
+    ASSERT_TRUE(test::runEventsUntil([&] { return mouseDowns_ == before + 1; }));
+    moveTo(pill + QPoint(0, 200));
+    panel_->orderOut();
+  }
 }
 
 // A window another program maps over the shown panel goes below it: clicks on the

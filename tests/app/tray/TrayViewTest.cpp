@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
@@ -533,6 +534,34 @@ TEST_F(TrayViewTest, ACopyEnteringWhileTheTrayViewIsHiddenStillFliesAndRevealsIt
   scheduler_.advance(0.31);
   EXPECT_TRUE(entering->originalCard().labelsShown());
   EXPECT_TRUE(card.labelsShown());
+}
+
+// The notch fades the tray view in as it opens (an opacity effect on it): the
+// flying card, drawn outside the view, fades in with it rather than showing
+// alone on the empty panel.
+TEST_F(TrayViewTest, TheFlyingCardFadesInWithTheTray) {
+  const TrayEntry entry = add("fresh");
+  QWidget notch;
+  notch.resize(536, 270);
+  auto* trayView = new TrayView(tray_, entry.id, true, [](bool) {},
+                                TrayViewServices{scheduler_, revealer_, motion_, dragStarter_}, &notch);
+  trayView->setGeometry(56, 40, 424, 188);
+  auto* fade = new QGraphicsOpacityEffect(trayView);
+  fade->setOpacity(0);
+  trayView->setGraphicsEffect(fade);
+  notch.show();
+  settle();
+  ASSERT_NE(trayView->entryView(), nullptr);
+  FlightOverlay* overlay = trayView->entryView()->redactedCard().overlay();
+  ASSERT_NE(overlay, nullptr);
+  overlay->animation().pause();
+  for (const int ms : {0, 120, 280}) {
+    overlay->animation().setCurrentTime(ms);
+    for (const double tray : {0.0, 0.25, 1.0}) {
+      fade->setOpacity(tray);
+      EXPECT_DOUBLE_EQ(overlay->shownOpacity(), flightAt(ms / 1000.0, QPointF()).opacity * tray) << ms << " " << tray;
+    }
+  }
 }
 
 TEST_F(TrayViewTest, UnmeasuredTrayShowsTheCardThenFliesOnceMeasured) {

@@ -17,7 +17,7 @@
 // lets a test know that every earlier key event has been handled, --menu opens a
 // menu, --main-menu gives the recorder a tray menu with "Quit Velquin" on Ctrl+Q.
 // A line "hide" or "close" on standard input hides or closes the window, which
-// then says HIDDEN.
+// then says HIDDEN; a line "text" asks for the field's text: TEXT <text>.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFormLayout>
@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     const QByteArray command = QByteArray(buffer, length).trimmed();
     if (command == "hide") window.hide();
     if (command == "close") window.close();
+    if (command == "text") say(QStringLiteral("TEXT ") + recorder->control().text());
     if (!window.isVisible()) say(QStringLiteral("HIDDEN"));
   });
 
