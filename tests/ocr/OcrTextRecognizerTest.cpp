@@ -268,11 +268,11 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   EXPECT_EQ(english.languages(), "eng");
   const QImage image = testing::drawText({640, 60}, {kIban});
   const auto pieces =
-      english.recognize(EngineImage::prepare(image), EngineMapping::resampled(image.size(), image.size()), 300);
+      english.recognize(EngineImage::prepare(image), EngineMapping::resampled(image.size(), image.size()), 300).pieces;
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, kIban);
 
-  EXPECT_EQ(OcrEngine::availableLanguages(OcrEngine::defaultDataFolder()), (QStringList{"ita", "eng"}));
+  EXPECT_EQ(OcrEngine::availableLanguages(OcrEngine::defaultDataFolder()), (QStringList{"ita", "eng", "fra", "deu", "spa", "por"}));
 
   QTemporaryDir empty;
   try {
