@@ -20,19 +20,7 @@ using namespace velquin::testing;
 const ::testing::Environment* const gui =
     ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
 
-class SidewaysPageCopy : public ::testing::Test {
- protected:
-  RedactionResult redactAll(const AnalyzedDocument& document) {
-    return Redactor::redact(document, document.allFindings(),
-                            OutputDestination::folder(folders_.destination().toStdString()),
-                            folders_.fallback().toStdString());
-  }
-
-  QString scratch(const QString& name) const { return scratch_.filePath(name); }
-
-  ScratchFolders folders_;
-  QTemporaryDir scratch_;
-};
+using SidewaysPageCopy = PlantedCopyTest;
 
 // Eight IBANs of eight countries and eight tax codes with their check letters.
 std::vector<PlantedLine> sixteenValues() {
@@ -52,34 +40,23 @@ std::vector<PlantedLine> sixteenValues() {
   return lines;
 }
 
-// The lines spread down an upright page of `size`, `pixelSize` high, with
-// filler text between them; with `valueInkOnly` only the values.
-QImage drawPage(const std::vector<PlantedLine>& lines, QSize size, int pixelSize, bool valueInkOnly = false) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(pixelSize);
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  const QFontMetrics metrics(font);
-  const int step = (size.height() - 4 * pixelSize) / int(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const QPoint origin(2 * pixelSize, 3 * pixelSize + int(i) * step);
-    if (!valueInkOnly) {
-      painter.drawText(origin, lines[i].prefix);
-      painter.drawText(origin + QPoint(0, step / 2), QStringLiteral("Voce di spesa numero %1, saldata").arg(i + 1));
-    }
-    painter.drawText(origin + QPoint(metrics.horizontalAdvance(lines[i].prefix), 0), lines[i].value);
+// The values, each followed by a line of filler text.
+std::vector<PlantedLine> withFiller(const std::vector<PlantedLine>& values) {
+  std::vector<PlantedLine> lines;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    lines.push_back(values[i]);
+    lines.push_back({QStringLiteral("Voce di spesa numero %1, saldata").arg(i + 1), QString()});
   }
-  return image;
+  return lines;
 }
 
 TEST_F(SidewaysPageCopy, APageOverTheBudgetTakenSidewaysIsFoundAndHidden) {
   const std::vector<PlantedLine> lines = sixteenValues();
   const QSize portrait(4200, 6000);  // 25.2 MP, over the budget for reading whole
-  const QImage upright = drawPage(lines, portrait, 44);
-  const QImage valueInk = drawPage(lines, portrait, 44, true);
+  const std::vector<PlantedLine> page = withFiller(lines);
+  const int step = (portrait.height() - 4 * 44) / int(page.size());
+  const QImage upright = drawPlanted(page, portrait, 44, false, step);
+  const QImage valueInk = drawPlanted(page, portrait, 44, true, step);
   for (int stored : {90, 270}) {
     SCOPED_TRACE(stored);
     const QString original = folders_.original(QString("sideways-%1.png").arg(stored));
