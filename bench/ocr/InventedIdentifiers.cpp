@@ -3,7 +3,7 @@
 // text does not hold, on random order references, sales-order codes and product
 // keys drawn as screen text and read back.
 //
-//   invented_ids [--count N] [--seed S] [--jobs J]
+//   invented_ids [--count N] [--seed S] [--jobs J] [--category K]
 //
 // For each category, N random values (10,000 by default) are drawn 40 to a
 // picture, one a line after the category's label, in DejaVu Sans, DejaVu Sans
@@ -14,8 +14,9 @@
 // typed line; recognised lines are matched to typed lines in order when the
 // picture gives as many lines as were drawn, otherwise against every typed line
 // of the picture. Prints the invented count and rate per category, and the number
-// of pictures whose line count differed. Pictures are read on J threads (4 by
-// default).
+// of pictures whose line count differed, with every invented reading on standard
+// error. Pictures are read on J threads (4 by default); --category K (0, 1 or 2)
+// runs only that category.
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -151,14 +152,18 @@ int main(int argc, char** argv) {
   int count = 10'000;
   unsigned seed = 1;
   int jobs = 4;
+  int only = -1;
   const QStringList arguments = application.arguments();
   for (qsizetype k = 1; k + 1 < arguments.size(); k += 2) {
     if (arguments[k] == "--count") count = arguments[k + 1].toInt();
     if (arguments[k] == "--seed") seed = arguments[k + 1].toUInt();
     if (arguments[k] == "--jobs") jobs = std::max(1, arguments[k + 1].toInt());
+    if (arguments[k] == "--category") only = arguments[k + 1].toInt();
   }
   std::printf("%-18s %7s %9s %9s %11s\n", "category", "values", "invented", "rate", "misaligned");
-  for (const Category& category : kCategories) {
+  for (int index = 0; index < static_cast<int>(std::size(kCategories)); ++index) {
+    if (only >= 0 && index != only) continue;
+    const Category& category = kCategories[index];
     const int pictures = (count + kLinesPerPicture - 1) / kLinesPerPicture;
     std::atomic<int> next{0};
     std::atomic<int> invented{0};
