@@ -18,8 +18,11 @@ namespace velquin {
 
 namespace {
 
+// Italian and English only: every further language costs each engine about
+// 20 MB, and the eight engines that read the bands of a very large picture would
+// pass its memory budget with the six the recogniser could take.
 const QStringList& preferredLanguages() {
-  static const QStringList languages{"ita", "eng", "fra", "deu", "spa", "por"};
+  static const QStringList languages{"ita", "eng"};
   return languages;
 }
 

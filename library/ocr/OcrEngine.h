@@ -3,10 +3,9 @@
 //
 // The engine runs the LSTM recogniser with automatic page segmentation, without
 // the dictionary word lists and with the identifier shapes of IdentifierPatterns
-// in its language model. Its languages are those of Italian, English, French,
-// German, Spanish and Brazilian Portuguese whose .traineddata lies in the data
-// folder, in that order, joined by "+"; with none of them, the engine's default,
-// which must then load.
+// in its language model. Its languages are those of Italian and English whose
+// .traineddata lies in the data folder, in that order, joined by "+"; with
+// neither, the engine's default, which must then load.
 // The data folder is the given one, else $TESSDATA_PREFIX, else the system's.
 // Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
 // data folder throws OcrError.

@@ -272,7 +272,7 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, kIban);
 
-  EXPECT_EQ(OcrEngine::availableLanguages(OcrEngine::defaultDataFolder()), (QStringList{"ita", "eng", "fra", "deu", "spa", "por"}));
+  EXPECT_EQ(OcrEngine::availableLanguages(OcrEngine::defaultDataFolder()), (QStringList{"ita", "eng"}));
 
   QTemporaryDir empty;
   try {
