@@ -49,6 +49,17 @@ QImage fillerPage(QSize size, int keepClear) {
   return image;
 }
 
+// The analysis of `page`, saved as a PNG, with the frame pixel budget lowered to `budget`.
+AnalyzedDocument analyzedWithBudget(const QImage& page, std::int64_t budget,
+                                    const DocumentAnalyzer::Progress& progress = {}) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("page.png");
+  EXPECT_TRUE(page.save(path));
+  DocumentAnalyzer analyzer;
+  analyzer.framePixelBudget = budget;
+  return analyzer.analyzeSynchronously(path.toStdString(), progress);
+}
+
 TEST(AnalyzerBands, AValueCutByABandEdgeIsFoundWholeAndOnceWithAProgressCallPerBand) {
   const QSize size(900, 1400);
   const FrameBands::Layout layout = FrameBands::layoutOf(fillerPage(size, -1000), kBudget);
@@ -58,15 +69,9 @@ TEST(AnalyzerBands, AValueCutByABandEdgeIsFoundWholeAndOnceWithAProgressCallPerB
   // The value's letters reach from 10 rows above the edge to 10 rows below it.
   drawLine(page, edge + 10, QStringLiteral("IBAN ") + kIban);
   ASSERT_EQ(FrameBands::layoutOf(page, kBudget).bands, layout.bands);
-  QTemporaryDir folder;
-  const QString path = folder.filePath("page.png");
-  ASSERT_TRUE(page.save(path));
-
-  DocumentAnalyzer analyzer;
-  analyzer.framePixelBudget = kBudget;
   std::vector<DocumentAnalyzer::Step> steps;
   const AnalyzedDocument document =
-      analyzer.analyzeSynchronously(path.toStdString(), [&](const DocumentAnalyzer::Step& step) { steps.push_back(step); });
+      analyzedWithBudget(page, kBudget, [&](const DocumentAnalyzer::Step& step) { steps.push_back(step); });
 
   std::vector<DocumentAnalyzer::Step> expectedSteps;
   const int bands = static_cast<int>(layout.bands.size());
@@ -155,13 +160,7 @@ TEST(AnalyzerBands, ALineTallerThanTheBandsOverlapIsFoundOnce) {
   ASSERT_LT(baseline + inkTop, sharedTop);
   ASSERT_GT(baseline + inkBottom, edge);
   ASSERT_EQ(FrameBands::layoutOf(page, kWideBudget).bands, layout.bands);
-  QTemporaryDir folder;
-  const QString path = folder.filePath("tall.png");
-  ASSERT_TRUE(page.save(path));
-
-  DocumentAnalyzer analyzer;
-  analyzer.framePixelBudget = kWideBudget;
-  const AnalyzedDocument document = analyzer.analyzeSynchronously(path.toStdString());
+  const AnalyzedDocument document = analyzedWithBudget(page, kWideBudget);
   const AnalyzedPage& read = document.pages.at(0);
   int found = 0;
   for (const Finding& finding : read.findings) {
