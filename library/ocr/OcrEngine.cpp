@@ -18,9 +18,9 @@ namespace velquin {
 
 namespace {
 
-// Italian and English only: every further language costs each engine about
-// 20 MB, and the eight engines that read the bands of a very large picture would
-// pass its memory budget with the six the recogniser could take.
+// Italian and English only: each further language adds about 20 MB to an engine,
+// and with the eight engines that read the bands of a very large picture, four
+// more languages take it past its memory budget.
 const QStringList& preferredLanguages() {
   static const QStringList languages{"ita", "eng"};
   return languages;
