@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A very large image: the velquin-harness program analyses a generated 160 MP PNG
+// Very large images: the velquin-harness program analyses a generated 160 MP PNG
 // (12800×12500 pixels: a 1600×1250 page of text on white with planted values,
-// tiled 8 × 10) in a child process with --progress.
+// tiled 8 × 10), and a 48 MP photo of a page taken sideways (the same page tiled
+// 4 × 6 and turned a quarter turn clockwise: 7500×6400 pixels), each in a child
+// process with --progress.
 //
-//   L1  counters: seconds (wall), cpu_s (user + system of the child), peak_MB (its
+//   L1, L2  counters: seconds (wall), cpu_s (user + system of the child), peak_MB (its
 //       peak RSS), bands (the band count the progress calls name), band_calls (the
 //       progress calls that name a band; one per band expected), findings.
 // The harness needs a build with tests. Run: bench/large_image_bench (a few
@@ -59,26 +61,29 @@ QImage textTile() {
   return tile;
 }
 
-QString largePage() {
-  const QString path = workFolder().filePath("tiled-160mp.png");
+// The tile repeated `across` × `down` times, turned clockwise by `degrees`, as a
+// PNG named `name` in the work folder.
+QString tiledPage(const QString& name, int across, int down, int degrees) {
+  const QString path = workFolder().filePath(name);
   if (QFile::exists(path)) return path;
   const QImage tile = textTile();
-  QImage page(kTileWidth * kTilesAcross, kTileHeight * kTilesDown, QImage::Format_RGB32);
+  QImage page(kTileWidth * across, kTileHeight * down, QImage::Format_RGB32);
   QPainter painter(&page);
-  for (int down = 0; down < kTilesDown; ++down) {
-    for (int across = 0; across < kTilesAcross; ++across) {
-      painter.drawImage(across * kTileWidth, down * kTileHeight, tile);
+  for (int row = 0; row < down; ++row) {
+    for (int column = 0; column < across; ++column) {
+      painter.drawImage(column * kTileWidth, row * kTileHeight, tile);
     }
   }
   painter.end();
+  if (degrees != 0) page = page.transformed(QTransform().rotate(degrees));
   QImageWriter writer(path, "png");
   writer.setCompression(1);
   writer.write(page);
   return path;
 }
 
-void L1_TiledPage160MP(benchmark::State& state) {
-  const std::string page = largePage().toStdString();
+void analyseInChild(benchmark::State& state, const QString& path) {
+  const std::string page = path.toStdString();
   const std::string output = workFolder().filePath("analysis.json").toStdString();
   for (auto _ : state) {
     const velquin::bench::ChildRun run = velquin::bench::runChild({VELQUIN_HARNESS, "analyze", page, "--progress"}, output);
@@ -106,7 +111,15 @@ void L1_TiledPage160MP(benchmark::State& state) {
     state.counters["findings"] = static_cast<double>(json.value("findings").toArray().size());
   }
 }
+void L1_TiledPage160MP(benchmark::State& state) {
+  analyseInChild(state, tiledPage("tiled-160mp.png", kTilesAcross, kTilesDown, 0));
+}
 BENCHMARK(L1_TiledPage160MP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void L2_SidewaysPage48MP(benchmark::State& state) {
+  analyseInChild(state, tiledPage("sideways-48mp.png", 4, 6, 90));
+}
+BENCHMARK(L2_SidewaysPage48MP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

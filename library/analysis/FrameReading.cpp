@@ -1,47 +1,114 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/analysis/FrameReading.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "library/analysis/FrameBands.h"
+#include "library/analysis/FrameOrientation.h"
 #include "library/analysis/PageWorkers.h"
+#include "library/ocr/QuarterTurns.h"
 
 namespace velquin {
 
 namespace {
 
-TextRecognizer::Recognition bandedRecognition(const QImage& frame, const FrameBands::Layout& layout,
+// The piece with its boxes taken from the upright view back to the stored frame.
+OCRPiece stored(OCRPiece piece, int uprightDegrees) {
+  const int back = 360 - uprightDegrees;
+  piece.box = QuarterTurns::turnedBox(piece.box, back);
+  for (OcrSymbol& symbol : piece.symbols) symbol.box = QuarterTurns::turnedBox(symbol.box, back);
+  return piece;
+}
+
+// What one band's worker found: the band's lines, and the letters in the rows it
+// shares with the band before that neither band holds whole.
+struct BandReading {
+  std::vector<OCRPiece> pieces;
+  std::vector<NormalizedRect> crossing;
+};
+
+// Letters taller than this many pixels are read at this height: the recogniser
+// reads very large letters poorly, and shrinking a region never loses them.
+constexpr int kTallLetterHeight = 64;
+
+// The lines of `region` of the upright view, read without a turn of its own.
+std::vector<OCRPiece> readRegion(const QImage& frame, const QRect& region, int turn, int resolution) {
+  QImage part = QuarterTurns::uprightPart(frame, region, turn);
+  if (part.isNull()) return {};
+  const double letters = region.height() / 2.0;
+  if (letters > kTallLetterHeight) {
+    const double scale = kTallLetterHeight / letters;
+    part = part.scaled(std::max(1, static_cast<int>(part.width() * scale)),
+                       std::max(1, static_cast<int>(part.height() * scale)), Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
+  }
+  return TextRecognizer::read(part, resolution, 0).pieces;
+}
+
+TextRecognizer::Recognition bandedRecognition(const QImage& frame, const FrameBands::Layout& layout, int turn,
                                               const TextRecognizer::DetectFunction& detect, int workers,
                                               const BandProgress& bandProgress) {
   const int count = static_cast<int>(layout.bands.size());
   const int resolution = TextRecognizer::sourceResolutionOf(frame);
+  const QSize upright = QuarterTurns::uprightSize(frame.size(), turn);
   std::vector<std::vector<OCRPiece>> lines;
+  std::vector<NormalizedRect> crossing;
   lines.reserve(layout.bands.size());
   PageWorkers::forEachInOrder(
       count, workers,
       [&](int) {
         return [&](int index) {
-          return TextRecognizer::read(FrameBands::view(frame, layout.bands[static_cast<std::size_t>(index)]),
-                                      resolution);
+          const auto at = static_cast<std::size_t>(index);
+          BandReading reading;
+          reading.pieces = TextRecognizer::read(FrameBands::picture(frame, layout.bands[at], turn), resolution, 0).pieces;
+          if (index > 0) {
+            const FrameBands::Band strip = FrameBands::sharedStrip(layout.bands, at, layout.overlap);
+            reading.crossing = FrameBands::crossingLetters(FrameBands::picture(frame, strip, turn), strip,
+                                                           layout.bands[at].top, layout.bands[at - 1].bottom(),
+                                                           upright);
+          }
+          return reading;
         };
       },
       [&](int index) {
         if (bandProgress) bandProgress(index, count);
       },
-      [&](int, std::vector<OCRPiece> band) { lines.push_back(std::move(band)); });
-  const std::vector<OCRPiece> merged = FrameBands::merged(layout.bands, frame.height(), std::move(lines));
-  return TextRecognizer::assemble(TextRecognizer::orderedLines(merged), detect);
+      [&](int, BandReading band) {
+        lines.push_back(std::move(band.pieces));
+        crossing.insert(crossing.end(), band.crossing.begin(), band.crossing.end());
+      });
+  FrameBands::Merge merge = FrameBands::merged(layout.bands, upright.height(), std::move(lines));
+  merge.cut.insert(merge.cut.end(), crossing.begin(), crossing.end());
+  // Lines taller than the overlap that a band edge cut are read again whole.
+  std::vector<OCRPiece> reread;
+  for (const QRect& region : FrameBands::rereadRegions(merge.cut, upright)) {
+    for (OCRPiece& piece : FrameBands::regionLines(region, upright, readRegion(frame, region, turn, resolution),
+                                                   merge.cut, merge.lines)) {
+      reread.push_back(std::move(piece));
+    }
+  }
+  std::vector<OCRPiece> pieces;
+  pieces.reserve(merge.lines.size() + reread.size());
+  for (OCRPiece& piece : merge.lines) pieces.push_back(stored(std::move(piece), turn));
+  for (OCRPiece& piece : reread) pieces.push_back(stored(std::move(piece), turn));
+  return TextRecognizer::assemble(TextRecognizer::orderedLines(pieces, turn), detect);
 }
 
 }  // namespace
 
 AnalyzedPageDraft readFrame(const QImage& frame, const TextRecognizer::DetectFunction& detect,
                             std::int64_t pixelBudget, int workers, const BandProgress& bandProgress) {
-  const FrameBands::Layout layout = FrameBands::layoutOf(frame, pixelBudget);
-  TextRecognizer::Recognition recognition = layout.bands.empty()
-                                                ? TextRecognizer::recognize(frame, detect)
-                                                : bandedRecognition(frame, layout, detect, workers, bandProgress);
+  const bool whole = FrameBands::layout(frame.size(), 0, pixelBudget).bands.empty();
+  TextRecognizer::Recognition recognition;
+  if (whole) {
+    recognition = TextRecognizer::recognize(frame, detect);
+  } else {
+    const int turn = FrameOrientation::uprightTurnOf(frame);
+    recognition = bandedRecognition(frame, FrameBands::layoutOf(frame, pixelBudget, turn), turn, detect, workers,
+                                    bandProgress);
+  }
   AnalyzedPageDraft draft;
   draft.source = TextSource::ocr;
   draft.size = QSizeF(frame.width(), frame.height());

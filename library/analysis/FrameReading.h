@@ -3,15 +3,24 @@
 // recognition finds on it.
 //
 // readFrame(frame, detect, pixelBudget, workers, bandProgress): a frame of at most
-// `pixelBudget` pixels is read whole (TextRecognizer::recognize). A larger one is
-// read in the overlapping bands of FrameBands::layoutOf. The bands are recognised
+// `pixelBudget` pixels is read whole (TextRecognizer::recognize). For a larger one
+// the turn that stands its text upright is judged first on a reduced copy
+// (FrameOrientation), and the frame is read in the overlapping bands of
+// FrameBands::layoutOf cut across its upright view, each band read upright
+// without a turn of its own. The bands are recognised
 // on up to `workers` threads (PageWorkers::forEachInOrder), each holding only its
-// band's engine picture while the frame's pixels are shared; `bandProgress(i, n)`
+// band's picture while the frame's pixels are shared; `bandProgress(i, n)`
 // is called on the calling thread before band i's lines are taken. The bands'
-// lines are merged (FrameBands::merged) and assembled as one page
-// (TextRecognizer::assemble over orderedLines), so detection sees the frame's text
-// as a whole: a value that a band edge cuts is found whole, and a value in the
-// rows two bands share is found once. The first failing band's error is thrown.
+// lines are merged (FrameBands::merged); the lines that an edge cut and no band
+// holds whole, and the letters that reach across the rows two bands share
+// (FrameBands::crossingLetters, found by each band's worker), are read again
+// whole on the calling thread (FrameBands::rereadRegions; a region whose letters
+// stand over 64 pixels high is shrunk to that first), and all are put in reading order in the
+// upright view and assembled as one page (TextRecognizer::assemble over
+// orderedLines), boxes in fractions of the frame as stored. So detection sees the
+// frame's text as a whole: a value that a band edge cuts is found whole, and a
+// value in the rows two bands share is found once. The first failing band's error
+// is thrown.
 #pragma once
 
 #include <QImage>

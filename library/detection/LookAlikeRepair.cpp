@@ -35,6 +35,9 @@ constexpr std::size_t kLongestIBAN = 34;
 constexpr std::size_t kShortestIBAN = 15;
 constexpr std::int64_t kTaxCodeLength = 16;
 constexpr std::int64_t kVATDigits = 11;
+constexpr std::size_t kMostTaxCodeChanges = 2;
+constexpr int kLeastTaxCodeLetters = 7;
+constexpr int kLeastTaxCodeDigits = 4;
 constexpr std::size_t kFewestCardDigits = 13;
 constexpr std::size_t kMostCardDigits = 19;
 constexpr std::size_t kIMEIDigits = 15;
@@ -127,11 +130,23 @@ bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t inde
   return true;
 }
 
+// How many doubted characters the repaired `reading` turns from a letter into a
+// digit or back; a symbol read for a character changes no class.
+std::size_t classChanges(const Candidate& candidate, const std::u16string& reading) {
+  std::size_t changes = 0;
+  for (const Doubt& doubt : candidate.doubts) {
+    const char16_t read = candidate.window[doubt.index];
+    if (isAsciiAlphanumeric(read) && isAsciiDigit(read) != isAsciiDigit(reading[doubt.index])) ++changes;
+  }
+  return changes;
+}
+
 // The detection of the repaired reading that `detect` reports over some doubted
 // character, in the text's offsets, with the repaired characters as its value.
 // Nothing when the reading as it stands is already reported there, or when no
 // repair is.
-std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detect) {
+std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detect,
+                                  std::size_t mostClassChanges = LookAlikes::kMostDoubts) {
   if (candidate.doubts.empty() || candidate.doubts.size() > LookAlikes::kMostDoubts) return std::nullopt;
   auto overDoubt = [&](const std::vector<Detection>& detections) -> const Detection* {
     for (const Detection& detection : detections) {
@@ -145,6 +160,7 @@ std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detec
   if (overDoubt(detect(candidate.window))) return std::nullopt;
   std::optional<Detection> found;
   LookAlikes::forEachRepair(candidate.window, candidate.doubts, [&](const std::u16string& reading) {
+    if (classChanges(candidate, reading) > mostClassChanges) return false;
     const std::vector<Detection> detections = detect(reading);
     const Detection* detection = overDoubt(detections);
     if (!detection) return false;
@@ -209,6 +225,30 @@ std::u16string countryLetters(char16_t unit) {
   return std::u16string(LookAlikes::lettersLike(unit));
 }
 
+// Whether the country code, and every run of two or more positions of the
+// account number where only letters may stand (`classes`, IBANFormats), hold at
+// least one character read as a letter: digits alone never make a country, a
+// bank code or any other letter field, however like letters they look.
+bool hasReadLetterInEveryRun(std::u16string_view text, const std::vector<std::int64_t>& positions,
+                             std::u16string_view classes) {
+  const auto letterAt = [&](std::size_t k) { return !isAsciiDigit(text[static_cast<std::size_t>(positions[k])]); };
+  if (!letterAt(0) && !letterAt(1)) return false;
+  for (std::size_t k = 0; k < classes.size();) {
+    if (classes[k] != u'a') {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    bool letter = false;
+    for (; end < classes.size() && classes[end] == u'a'; ++end) {
+      if (letterAt(4 + end)) letter = true;
+    }
+    if (end - k >= 2 && !letter) return false;
+    k = end;
+  }
+  return true;
+}
+
 void repairIBANs(std::u16string_view text, std::vector<Detection>& repairs) {
   const auto size = static_cast<std::int64_t>(text.size());
   const DetectorRun detect = runOf<IBANDetector>();
@@ -224,6 +264,7 @@ void repairIBANs(std::u16string_view text, std::vector<Detection>& repairs) {
         if (!classes || found) continue;
         const std::size_t length = classes->size() + 4;
         if (positions.size() < length) continue;
+        if (!hasReadLetterInEveryRun(text, positions, *classes)) continue;
         Candidate candidate = candidateAround(text, start, positions[length - 1] + 1);
         bool fits = true;
         for (std::size_t k = 0; k < 2; ++k) {
@@ -256,6 +297,24 @@ bool isReadingOfLength(std::u16string_view text, std::int64_t start, std::int64_
   return start + length == size || !isAsciiAlphanumeric(text[static_cast<std::size_t>(start + length)]);
 }
 
+// Whether a sixteen-character reading is mostly shaped like a tax code already:
+// letters at kLeastTaxCodeLetters of its nine letter positions and digits at
+// kLeastTaxCodeDigits of its seven digit positions. A product key or licence code
+// of mixed letters and digits is not, and repairing it would invent a code.
+template <typename Slots>
+bool mostlyHoldsTaxCodeClasses(std::u16string_view reading, const Slots& slots) {
+  int letters = 0;
+  int digits = 0;
+  for (std::size_t k = 0; k < reading.size(); ++k) {
+    if (slots[k].digit) {
+      digits += isAsciiDigit(reading[k]);
+    } else {
+      letters += isAsciiLetter(reading[k]);
+    }
+  }
+  return letters >= kLeastTaxCodeLetters && digits >= kLeastTaxCodeDigits;
+}
+
 void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
   static constexpr Slot kSlots[kTaxCodeLength] = {
       kLetter, kLetter, kLetter, kLetter,         kLetter,         kLetter,         kDigitOrHomonym, kDigitOrHomonym,
@@ -267,9 +326,44 @@ void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
     Candidate candidate = candidateAround(text, start, start + kTaxCodeLength);
     bool fits = true;
     for (std::int64_t k = 0; k < kTaxCodeLength && fits; ++k) fits = judgeSlot(candidate, text, start + k, kSlots[k]);
-    if (!fits) continue;
-    if (std::optional<Detection> found = repaired(candidate, detect)) repairs.push_back(std::move(*found));
+    if (!fits || !mostlyHoldsTaxCodeClasses(text.substr(static_cast<std::size_t>(start), kTaxCodeLength), kSlots)) {
+      continue;
+    }
+    if (std::optional<Detection> found = repaired(candidate, detect, kMostTaxCodeChanges)) {
+      repairs.push_back(std::move(*found));
+    }
   }
+}
+
+// Whether "IT" and one space stand right before `start`.
+bool followsItalyCode(std::u16string_view text, std::int64_t start) {
+  if (start < 3 || text[static_cast<std::size_t>(start - 1)] != u' ') return false;
+  const auto at = [&](std::int64_t index) { return asciiUpper(text[static_cast<std::size_t>(index)]); };
+  return at(start - 3) == u'I' && at(start - 2) == u'T' && (start == 3 || !isAsciiAlphanumeric(text[static_cast<std::size_t>(start - 4)]));
+}
+
+// Whether the line that holds `index` names a VAT number: the word "IVA", "VAT"
+// or "PIVA", or "P.I.", in any case. Eleven digits without such a label or the
+// "IT" code are as likely an order or customer number, which a repair would make
+// into a VAT number.
+bool hasVATLabelOnLine(std::u16string_view text, std::int64_t index) {
+  const std::size_t lineStart = text.rfind(u'\n', static_cast<std::size_t>(index)) + 1;
+  const std::size_t lineEnd = std::min(text.find(u'\n', static_cast<std::size_t>(index)), text.size());
+  std::u16string line;
+  for (std::size_t i = lineStart; i < lineEnd; ++i) line.push_back(asciiUpper(text[i]));
+  if (line.find(u"P.I.") != std::u16string::npos || line.find(u"P. I.") != std::u16string::npos) return true;
+  for (std::size_t i = 0; i < line.size();) {
+    if (!isAsciiLetter(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && isAsciiLetter(line[end])) ++end;
+    const std::u16string_view word(line.data() + i, end - i);
+    if (word == u"IVA" || word == u"VAT" || word == u"PIVA") return true;
+    i = end;
+  }
+  return false;
 }
 
 void repairVATNumbers(std::u16string_view text, std::vector<Detection>& repairs) {
@@ -278,12 +372,15 @@ void repairVATNumbers(std::u16string_view text, std::vector<Detection>& repairs)
   for (std::int64_t start = 0; start + kVATDigits <= size; ++start) {
     if (!startsToken(text, start)) continue;
     std::int64_t digits = start;
+    bool prefixed = false;
     if (asciiUpper(text[static_cast<std::size_t>(start)]) == u'I' && start + 1 < size &&
         asciiUpper(text[static_cast<std::size_t>(start + 1)]) == u'T' && isReadingOfLength(text, start, kVATDigits + 2)) {
       digits += 2;
+      prefixed = true;
     } else if (!isReadingOfLength(text, start, kVATDigits)) {
       continue;
     }
+    if (!prefixed && !followsItalyCode(text, start) && !hasVATLabelOnLine(text, start)) continue;
     const std::int64_t end = digits + kVATDigits;
     Candidate candidate = candidateAround(text, start, end);
     bool fits = true;

@@ -15,14 +15,21 @@
 //   - IBAN: the country's account-number format (IBANFormats), the check digits,
 //     the country's length and MOD 97-10; a country code read with a digit or a
 //     look-alike letter (T or L for I) is tried as the countries its look-alikes
-//     make;
+//     make, but a country code read as two digits is never repaired, nor is a
+//     reading with a run of two or more letter-only positions read as digits
+//     alone (digits alone make no country and no letter field);
 //   - tax code: sixteen characters standing alone, letters where letters stand
 //     (the month letter among the month letters), digits or homonym letters
 //     where digits stand, the day field and the check letter; a homonym letter
 //     that looks like a digit (L, Q, S, T) is tried as that digit as well, since
-//     homonym letters are rare and a misread digit is not;
-//   - VAT number: eleven characters, "IT" before them or not, the office code and
-//     the check digit;
+//     homonym letters are rare and a misread digit is not; only a reading that
+//     already has letters at seven of its nine letter positions and digits at
+//     four of its seven digit positions, and only by turning at most two
+//     characters from letter to digit or back (a symbol read for a character
+//     turns none);
+//   - VAT number: eleven characters after "IT" (with or without a space) or on a
+//     line that names a VAT number ("IVA", "VAT", "PIVA", "P.I."), the office
+//     code and the check digit;
 //   - payment card: digit groups with single spaces or hyphens, each holding a
 //     digit, brand, length and Luhn;
 //   - IMEI: fifteen characters after the label, single spaces allowed, Luhn.

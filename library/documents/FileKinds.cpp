@@ -29,6 +29,13 @@ std::set<QString> canonicalSet(std::initializer_list<const char*> names) {
 
 QString lowerAscii(const std::string& text) { return QString::fromStdString(text).toLower(); }
 
+// PDF, SVG and camera RAW files decode as images only partly (a preview, a
+// drawing without its text), whatever their content resembles.
+bool isRefusedImage(const QString& type) {
+  return TypeIdentifier::conformsTo(type, TypeIdentifier::kPdf) || TypeIdentifier::conformsTo(type, kSvg) ||
+         TypeIdentifier::conformsTo(type, kCameraRaw);
+}
+
 }  // namespace
 
 const std::set<QString>& textTypes() {
@@ -74,6 +81,15 @@ std::optional<QString> contentTypeOf(const std::filesystem::path& path) {
   const bool readable = info.exists() && info.isReadable();
   const QMimeType type = database.mimeTypeForFile(
       file, readable ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
+  if (readable && (!type.isValid() || (!forContentType(type.name()) && !isRefusedImage(type.name())))) {
+    // A name the database maps to a type without a kind (".pnm" names the
+    // generic portable anymap, which no reader claims) does not hide a picture
+    // that the content shows.
+    const QMimeType content = database.mimeTypeForFile(file, QMimeDatabase::MatchContent);
+    if (content.isValid() && isSupportedImage(content.name())) {
+      return content.name();
+    }
+  }
   if (!type.isValid()) {
     return std::nullopt;
   }
@@ -82,9 +98,7 @@ std::optional<QString> contentTypeOf(const std::filesystem::path& path) {
 
 bool isSupportedImage(const QString& type) {
   const std::optional<QString> canonical = TypeIdentifier::canonicalName(type);
-  if (!canonical || TypeIdentifier::conformsTo(*canonical, TypeIdentifier::kPdf) ||
-      TypeIdentifier::conformsTo(*canonical, kSvg) ||
-      TypeIdentifier::conformsTo(*canonical, kCameraRaw)) {
+  if (!canonical || isRefusedImage(*canonical)) {
     return false;
   }
   return imageTypes().contains(*canonical);

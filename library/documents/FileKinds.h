@@ -3,7 +3,9 @@
 //
 // contentTypeOf: a ".env" file is "text/plain" without any file-system call;
 // otherwise the MIME database's type for the file (by content and name), or by
-// name alone when the file cannot be read. "application/octet-stream" is generic
+// name alone when the file cannot be read; when that type has no kind, the type of
+// the content alone if it is a supported image (a ".pnm" file holding a PGM is
+// that PGM). "application/octet-stream" is generic
 // data and has no kind. Note that content sniffing makes an extension-less UTF-8
 // text file "text/plain", so such a file is text.
 //

@@ -11,14 +11,18 @@
 
 #include "library/ocr/EngineThreads.h"
 #include "library/ocr/IdentifierPatterns.h"
+#include "library/ocr/QuarterTurns.h"
 #include "library/ocr/TextOrientation.h"
 
 namespace velquin {
 
 namespace {
 
+// Italian and English only: each further language adds about 20 MB to an engine,
+// and with the eight engines that read the bands of a very large picture, four
+// more languages take it past its memory budget.
 const QStringList& preferredLanguages() {
-  static const QStringList languages{"ita", "eng", "fra", "deu", "spa", "por"};
+  static const QStringList languages{"ita", "eng"};
   return languages;
 }
 
@@ -71,6 +75,7 @@ std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const 
     const std::int64_t begin = piece.text.size();
     piece.text += symbol;
     line.score += std::max(wordConfidence, 0.0f) / 100.0;
+    ++line.characters;
     if (const auto box = engineBoxAt(tesseract::RIL_SYMBOL).value_or(wordBox.value_or(QRect())); !box.isEmpty()) {
       piece.symbols.push_back({{begin, piece.text.size()}, toOriginal(box)});
     }
@@ -85,20 +90,23 @@ double scoreOf(const std::vector<OcrEngine::EngineLine>& lines) {
   return score;
 }
 
-// The page turned clockwise by `degrees` (a multiple of 90), and its mapping.
-struct Turned {
-  QImage pixels;
-  EngineMapping mapping;
-};
-
-Turned turned(const QImage& pixels, const EngineMapping& mapping, int degrees) {
-  const QTransform turn = QImage::trueMatrix(QTransform().rotate(degrees), pixels.width(), pixels.height());
-  QImage result = pixels.transformed(turn);
-  if (result.isNull()) throw OcrError("Text recognition failed: the image is too large");
-  return {std::move(result), EngineMapping{mapping.original, mapping.toEngine * turn}};
+// Whether a reading found almost nothing, or found text it is mostly unsure of:
+// the signature of text read the wrong way up.
+bool isWeak(const std::vector<OcrEngine::EngineLine>& lines) {
+  int characters = 0;
+  for (const OcrEngine::EngineLine& line : lines) characters += line.characters;
+  return characters < OcrEngine::kFewCharacters || scoreOf(lines) < OcrEngine::kWeakConfidence * characters;
 }
 
 }  // namespace
+
+OcrEngine::Turned OcrEngine::turned(const QImage& pixels, const EngineMapping& mapping, int degrees) {
+  if (degrees == 0) return {pixels, mapping, 0};
+  const QTransform turn = QImage::trueMatrix(QTransform().rotate(degrees), pixels.width(), pixels.height());
+  QImage result = pixels.transformed(turn);
+  if (result.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  return {std::move(result), EngineMapping{mapping.original, mapping.toEngine * turn}, degrees};
+}
 
 QString OcrEngine::defaultDataFolder() {
   const QByteArray prefix = qgetenv("TESSDATA_PREFIX");
@@ -139,36 +147,70 @@ OcrEngine::OcrEngine(std::optional<QString> dataFolder) : api_(std::make_unique<
 
 OcrEngine::~OcrEngine() { api_->End(); }
 
-std::vector<OCRPiece> OcrEngine::recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution) {
-  std::vector<OCRPiece> pieces;
-  if (grey.isNull() || grey.width() <= 0 || grey.height() <= 0) return pieces;
+OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution,
+                                        std::optional<int> knownTurn) {
+  Reading reading;
+  if (grey.isNull() || grey.width() <= 0 || grey.height() <= 0) return reading;
   const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
   if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
 
-  Turned page{pixels, mapping};
-  std::vector<EngineLine> lines;
-  if (const auto orientation = orientation_->estimate(pixels, sourceResolution);
-      orientation && orientation->uprightDegrees != 0 && orientation->confidence >= TextOrientation::kWorthChecking) {
-    page = turned(pixels, mapping, orientation->uprightDegrees);
-    lines = read(page.pixels, page.mapping, sourceResolution);
-    if (orientation->confidence < TextOrientation::kConfident) {
-      // An unsure estimate (a line or two of text) turns the page only when the
-      // turned reading finds more, and more surely read, text than the page as it
-      // stands.
-      std::vector<EngineLine> asStored = read(pixels, mapping, sourceResolution);
-      if (scoreOf(asStored) > scoreOf(lines)) {
-        page = Turned{pixels, mapping};
-        lines = std::move(asStored);
-      }
-    }
+  TurnedReading best;
+  if (knownTurn) {
+    best.page = turned(pixels, mapping, QuarterTurns::normalised(*knownTurn));
+    best.lines = read(best.page.pixels, best.page.mapping, sourceResolution);
   } else {
-    lines = read(pixels, mapping, sourceResolution);
+    best = readUpright(pixels, mapping, sourceResolution, estimatedTurn(pixels, sourceResolution));
   }
-  for (EngineLine& line : lines) {
-    if (line.leastConfidence < kDoubtfulConfidence) rereadLine(line, page.pixels, page.mapping, sourceResolution);
-    if (!line.piece.text.trimmed().isEmpty()) pieces.push_back(std::move(line.piece));
+  reading.uprightDegrees = best.page.degrees;
+  for (EngineLine& line : best.lines) {
+    if (line.leastConfidence < kDoubtfulConfidence) rereadLine(line, best.page.pixels, best.page.mapping, sourceResolution);
+    if (!line.piece.text.trimmed().isEmpty()) reading.pieces.push_back(std::move(line.piece));
   }
-  return pieces;
+  return reading;
+}
+
+int OcrEngine::uprightTurn(const QImage& grey, int sourceResolution) {
+  if (grey.isNull() || grey.width() <= 0 || grey.height() <= 0) return 0;
+  const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
+  if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  const std::optional<TextOrientation::Estimate> estimate = estimatedTurn(pixels, sourceResolution);
+  if (!estimate) return 0;
+  const EngineMapping mapping = EngineMapping::resampled(pixels.size(), pixels.size());
+  return readUpright(pixels, mapping, sourceResolution, estimate).page.degrees;
+}
+
+std::optional<TextOrientation::Estimate> OcrEngine::estimatedTurn(const QImage& pixels, int sourceResolution) {
+  const std::optional<TextOrientation::Estimate> estimate = orientation_->estimate(pixels, sourceResolution);
+  if (!estimate || estimate->uprightDegrees == 0 || estimate->confidence < TextOrientation::kWorthChecking) {
+    return std::nullopt;
+  }
+  return estimate;
+}
+
+OcrEngine::TurnedReading OcrEngine::readUpright(const QImage& pixels, const EngineMapping& mapping,
+                                                int sourceResolution,
+                                                const std::optional<TextOrientation::Estimate>& estimate) {
+  const auto readAt = [&](int degrees) {
+    TurnedReading reading;
+    reading.page = turned(pixels, mapping, degrees);
+    reading.lines = read(reading.page.pixels, reading.page.mapping, sourceResolution);
+    return reading;
+  };
+  if (!estimate) return readAt(0);
+  TurnedReading best = readAt(estimate->uprightDegrees);
+  const auto keepBetter = [&](int degrees) {
+    TurnedReading other = readAt(degrees);
+    if (scoreOf(other.lines) > scoreOf(best.lines)) best = std::move(other);
+  };
+  // An unsure estimate (a line or two of text) turns the page only when the
+  // turned reading finds more, and more surely read, text than the page as it
+  // stands.
+  if (estimate->confidence < TextOrientation::kConfident) keepBetter(0);
+  // Small letters turned sideways are sometimes judged upside down: a turned
+  // reading that finds little, or little it is sure of, is set against the
+  // opposite turn.
+  if (best.page.degrees != 0 && isWeak(best.lines)) keepBetter((best.page.degrees + 180) % 360);
+  return best;
 }
 
 std::vector<OcrEngine::EngineLine> OcrEngine::read(const QImage& pixels, const EngineMapping& mapping,

@@ -3,10 +3,9 @@
 //
 // The engine runs the LSTM recogniser with automatic page segmentation, without
 // the dictionary word lists and with the identifier shapes of IdentifierPatterns
-// in its language model. Its languages are those of Italian, English, French,
-// German, Spanish and Brazilian Portuguese whose .traineddata lies in the data
-// folder, in that order, joined by "+"; with none of them, the engine's default,
-// which must then load.
+// in its language model. Its languages are those of Italian and English whose
+// .traineddata lies in the data folder, in that order, joined by "+"; with
+// neither, the engine's default, which must then load.
 // The data folder is the given one, else $TESSDATA_PREFIX, else the system's.
 // Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
 // data folder throws OcrError.
@@ -14,13 +13,19 @@
 // recognize() reads an 8-bit grey image (EnginePicture prepares it from a frame;
 // any other format is turned to grey first) and returns one OCRPiece per
 // recognised text line, in the engine's order, without lines of white space
-// only; every box is mapped through `mapping` to fractions of the original image.
-// A page whose text stands sideways or upside down (TextOrientation) is turned
-// upright before it is read and its boxes are mapped back through the turn, so
-// they lie on the text as the original shows it. An estimate below
+// only; every box is mapped through `mapping` to fractions of the original image,
+// and `uprightDegrees` says by how much the page was turned clockwise to be read.
+// With a `knownTurn` the page is turned by it and read, nothing more. Without
+// one, a page whose text stands sideways or upside down (TextOrientation) is
+// turned upright before it is read and its boxes are mapped back through the
+// turn, so they lie on the text as the original shows it. An estimate below
 // TextOrientation::kWorthChecking is ignored; one below kConfident turns the page
 // only when the turned reading scores higher than the reading of the page as it
-// stands (EngineLine::score), which then costs a second reading. A letter without a box of its own
+// stands (EngineLine::score), which then costs a second reading. A turned reading
+// that is weak (fewer than kFewCharacters characters, or a mean word confidence
+// under kWeakConfidence) is set against the reading at the opposite turn, and
+// the higher score is kept: small letters turned sideways are sometimes judged
+// upside down. A letter without a box of its own
 // takes its word's box; letters without either are left without a box.
 // A line holding a word whose confidence the engine puts below
 // kDoubtfulConfidence is read a second time on its own (its box with a margin of
@@ -28,6 +33,10 @@
 // layout's guesses); the second reading replaces the first only when it is one
 // line whose least certain word the engine trusts by more than kRereadMargin
 // points over the first reading's (a bare lead is noise in the engine's scores).
+//
+// uprightTurn() is the turn recognize() would choose for the page, by the same
+// rules (readings only where the estimate asks for them): a reduced sample of a
+// page too large to read at once tells the turn of the whole page.
 // Characters are never changed outside the engine.
 // A recognition runs on the calling thread alone (OneThreadPerEngine), whatever
 // OMP_THREAD_LIMIT says. A failed run throws OcrError. An engine is not thread-safe: one caller at a time
@@ -45,6 +54,7 @@
 #include "library/ocr/OcrError.h"
 #include "library/ocr/EngineMapping.h"
 #include "library/ocr/OcrPiece.h"
+#include "library/ocr/TextOrientation.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -52,12 +62,12 @@ class TessBaseAPI;
 
 namespace velquin {
 
-class TextOrientation;
-
 class OcrEngine {
  public:
   static constexpr float kDoubtfulConfidence = 70;
   static constexpr float kRereadMargin = 5;
+  static constexpr int kFewCharacters = 16;
+  static constexpr double kWeakConfidence = 0.75;
 
   // One line as the engine read it: the piece, its box in the engine's pixels,
   // the engine's confidence (0...100) in its least certain word, and its score:
@@ -67,6 +77,12 @@ class OcrEngine {
     QRect engineBox;
     float leastConfidence = 100;
     double score = 0;
+    int characters = 0;
+  };
+
+  struct Reading {
+    std::vector<OCRPiece> pieces;
+    int uprightDegrees = 0;
   };
 
   explicit OcrEngine(std::optional<QString> dataFolder = std::nullopt);
@@ -78,7 +94,10 @@ class OcrEngine {
   // engine's default.
   const QString& languages() const { return languages_; }
 
-  std::vector<OCRPiece> recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution);
+  Reading recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution,
+                    std::optional<int> knownTurn = std::nullopt);
+
+  int uprightTurn(const QImage& grey, int sourceResolution);
 
   // The data folder used when none is given.
   static QString defaultDataFolder();
@@ -87,6 +106,22 @@ class OcrEngine {
   static QStringList availableLanguages(const QString& dataFolder);
 
  private:
+  // The page turned clockwise by `degrees`, and its mapping.
+  struct Turned {
+    QImage pixels;
+    EngineMapping mapping;
+    int degrees = 0;
+  };
+
+  struct TurnedReading {
+    Turned page;
+    std::vector<EngineLine> lines;
+  };
+
+  static Turned turned(const QImage& pixels, const EngineMapping& mapping, int degrees);
+  std::optional<TextOrientation::Estimate> estimatedTurn(const QImage& pixels, int sourceResolution);
+  TurnedReading readUpright(const QImage& pixels, const EngineMapping& mapping, int sourceResolution,
+                            const std::optional<TextOrientation::Estimate>& estimate);
   std::vector<EngineLine> read(const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
   void rereadLine(EngineLine& line, const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
 

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "library/ocr/EngineImage.h"
 #include "library/ocr/EnginePicture.h"
 #include "library/ocr/OcrEnginePool.h"
+#include "library/ocr/QuarterTurns.h"
 
 namespace velquin::TextRecognizer {
 
@@ -56,10 +58,10 @@ std::vector<std::vector<std::size_t>> groupIntoLines(const std::vector<Normalize
   return result;
 }
 
-std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pieces) {
+std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pieces, int uprightDegrees) {
   std::vector<NormalizedRect> boxes;
   boxes.reserve(pieces.size());
-  for (const OCRPiece& piece : pieces) boxes.push_back(piece.box);
+  for (const OCRPiece& piece : pieces) boxes.push_back(QuarterTurns::turnedBox(piece.box, uprightDegrees));
   std::vector<std::vector<OCRPiece>> lines;
   for (const auto& indices : groupIntoLines(boxes)) {
     std::vector<OCRPiece>& line = lines.emplace_back();
@@ -102,16 +104,25 @@ int sourceResolutionOf(const QImage& image) {
   return dpi >= 70 && dpi <= 1200 ? static_cast<int>(std::lround(dpi)) : 300;
 }
 
-std::vector<OCRPiece> read(const QImage& image, std::optional<int> sourceResolution) {
+OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution, std::optional<int> knownTurn) {
   const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
   const EnginePicture picture = EnginePicture::of(image);
   const int engineResolution = static_cast<int>(std::lround(resolution * picture.scale));
+  return OcrEnginePool::shared().withEngine([&](OcrEngine& engine) {
+    return engine.recognize(picture.grey, picture.mapping, engineResolution, knownTurn);
+  });
+}
+
+int uprightTurn(const QImage& image, int sourceResolution) {
+  const QImage grey = EngineImage::prepare(image);
+  if (grey.isNull()) return 0;
   return OcrEnginePool::shared().withEngine(
-      [&](OcrEngine& engine) { return engine.recognize(picture.grey, picture.mapping, engineResolution); });
+      [&](OcrEngine& engine) { return engine.uprightTurn(grey, sourceResolution); });
 }
 
 Recognition recognize(const QImage& image, const DetectFunction& detect, std::optional<int> sourceResolution) {
-  return assemble(orderedLines(read(image, sourceResolution)), detect);
+  const OcrEngine::Reading reading = read(image, sourceResolution);
+  return assemble(orderedLines(reading.pieces, reading.uprightDegrees), detect);
 }
 
 void warmUp() {

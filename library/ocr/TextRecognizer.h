@@ -3,8 +3,8 @@
 //
 // recognize() makes the image's EnginePicture (upright, enlarged to the text size
 // the engine reads best) outside the engine's lock, reads it with the shared
-// engine (OcrEnginePool), puts the recognised lines into reading order
-// (orderedLines), joins them into the page text (pieces of one visual line
+// engine (OcrEnginePool), puts the recognised lines into reading order as the
+// page reads upright (orderedLines with the engine's turn), joins them into the page text (pieces of one visual line
 // separated by "\t", visual lines by "\n"), runs `detect` over that text as
 // recognised text (TextOrigin::recognized), and
 // gives each detection one box per piece it touches, in reading order (a piece
@@ -14,7 +14,18 @@
 // engine's errors (OcrError) are thrown on.
 //
 // read() is the recognition of recognize() without the assembly: the engine's
-// lines of `image` in the engine's order, boxes as fractions of the image.
+// lines of `image` in the engine's order, boxes as fractions of the image, and
+// the turn that stood its text upright; with a `knownTurn` the image is turned by
+// it and read without looking for its orientation.
+//
+// uprightTurn() is the clockwise turn (0, 90, 180 or 270) that stands the text of
+// `image` upright, judged by the engine (OcrEngine::uprightTurn) on the image as
+// it is, prepared but not enlarged.
+//
+// orderedLines() takes pieces whose boxes are fractions of a picture that reads
+// upright once turned clockwise by `uprightDegrees`, and groups them by the
+// reading-order rule in that upright view, so a label printed above its value
+// comes before it however the picture is stored; the pieces keep their boxes.
 //
 // groupIntoLines() is the reading-order rule: boxes sorted by top edge (stably)
 // join the most recent line when their vertical overlap is at least half of the
@@ -36,6 +47,7 @@
 #include "library/detection/TextOrigin.h"
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/documents/NormalizedRect.h"
+#include "library/ocr/OcrEngine.h"
 #include "library/ocr/OcrPiece.h"
 
 namespace velquin::TextRecognizer {
@@ -55,13 +67,16 @@ struct Recognition {
 Recognition recognize(const QImage& image, const DetectFunction& detect,
                       std::optional<int> sourceResolution = std::nullopt);
 
-std::vector<OCRPiece> read(const QImage& image, std::optional<int> sourceResolution = std::nullopt);
+OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution = std::nullopt,
+                        std::optional<int> knownTurn = std::nullopt);
+
+int uprightTurn(const QImage& image, int sourceResolution);
 
 // The text assembly and box mapping of recognize() over pieces already in
 // reading order.
 Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const DetectFunction& detect);
 
-std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pieces);
+std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pieces, int uprightDegrees = 0);
 
 std::vector<std::vector<std::size_t>> groupIntoLines(const std::vector<NormalizedRect>& boxes);
 

@@ -11,9 +11,15 @@ namespace velquin::TextScale {
 
 std::vector<int> componentHeights(const QImage& grey) {
   std::vector<int> heights;
+  for (const QRect& box : componentBoxes(grey)) heights.push_back(box.height());
+  return heights;
+}
+
+std::vector<QRect> componentBoxes(const QImage& grey) {
+  std::vector<QRect> boxes;
   if (grey.isNull() || grey.format() != QImage::Format_Grayscale8 ||
       static_cast<std::int64_t>(grey.width()) * grey.height() > std::numeric_limits<std::int32_t>::max()) {
-    return heights;
+    return boxes;
   }
   const int width = grey.width();
   const int height = grey.height();
@@ -54,10 +60,10 @@ std::vector<int> componentHeights(const QImage& grey) {
     const int componentHeight = bottom - top + 1;
     const int componentWidth = right - left + 1;
     if (componentHeight >= kMinimumComponentHeight && componentWidth <= 4 * componentHeight) {
-      heights.push_back(componentHeight);
+      boxes.emplace_back(left, top, componentWidth, componentHeight);
     }
   }
-  return heights;
+  return boxes;
 }
 
 double scaleFor(std::vector<int> heights, std::int64_t pixelCount) {

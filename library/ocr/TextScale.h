@@ -7,6 +7,7 @@
 // dark component that could be a character: at least kMinimumComponentHeight
 // pixels high and at most four times as wide as high (rules, underlines and
 // frames are left out). An image of more than 2^31 - 1 pixels gives none.
+// componentBoxes() gives the bounding boxes of the same components, in pixels.
 //
 // scaleFor() takes those heights and the image's pixel count: the median height
 // h (the body text, whatever headings there are) gives kTargetTextHeight / h,
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,8 @@ inline constexpr double kMaximumScale = 3.0;
 inline constexpr std::int64_t kMaximumScaledPixels = 24'000'000;
 
 std::vector<int> componentHeights(const QImage& grey);
+
+std::vector<QRect> componentBoxes(const QImage& grey);
 
 double scaleFor(std::vector<int> heights, std::int64_t pixelCount);
 

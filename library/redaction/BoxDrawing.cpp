@@ -30,7 +30,9 @@ QRect pixelRect(const NormalizedRect& box, int width, int height) {
     top += boxHeight;
     boxHeight = -boxHeight;
   }
-  const double padding = std::max(0.15 * boxHeight, 2.0);
+  // The padding follows the thickness of the text line, its short side: a box
+  // on sideways text is as tall as the value is long.
+  const double padding = std::max(0.15 * std::min(boxWidth, boxHeight), 2.0);
   const double clippedLeft = std::clamp(std::floor(left - padding), 0.0, double(width));
   const double clippedTop = std::clamp(std::floor(top - padding), 0.0, double(height));
   const double clippedRight = std::clamp(std::ceil(left + boxWidth + padding), 0.0, double(width));

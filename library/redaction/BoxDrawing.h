@@ -6,7 +6,8 @@
 // so transparent parts of the original become white. The image is drawn over the
 // whole canvas. Each box, in the order given, becomes the pixel rectangle
 // (x·W, y·H, width·W, height·H) measured from the top left (no flip), padded on all
-// four sides by max(0.15 × its pixel height, 2), rounded outwards (left and top
+// four sides by max(0.15 × its shorter pixel side, 2) (the thickness of its text
+// line, whether the text stands upright or sideways), rounded outwards (left and top
 // floored, right and bottom ceiled), clipped to the canvas and filled with opaque
 // black (0, 0, 0, 255) by replacing the pixels, without antialiasing, so that no
 // half-covered edge pixel keeps part of a glyph. A box with a coordinate that is

@@ -67,7 +67,9 @@ TEST(FrameBands, MergingDropsCutLinesAndKeepsOneReadingOfEachSharedLine) {
                line("IT60 X054", bands[1], 0.1, 690, 700)};
   pieces[2] = {line("IT60 X054 2811 1010 0000 0123 456", bands[2], 0.1, 690, 720),
                line("omega", bands[2], 0.1, 900, 930)};
-  const std::vector<OCRPiece> merged = FrameBands::merged(bands, 1000, std::move(pieces));
+  const FrameBands::Merge merge = FrameBands::merged(bands, 1000, std::move(pieces));
+  const std::vector<OCRPiece>& merged = merge.lines;
+  EXPECT_TRUE(merge.cut.empty()) << "every cut line is held whole by a neighbouring band";
 
   QStringList texts;
   for (const OCRPiece& piece : merged) texts << piece.text;
@@ -80,6 +82,45 @@ TEST(FrameBands, MergingDropsCutLinesAndKeepsOneReadingOfEachSharedLine) {
   EXPECT_EQ(merged[2].symbols.front().box, merged[2].box);
   EXPECT_DOUBLE_EQ(merged[5].box.y, 0.69);
   EXPECT_DOUBLE_EQ(merged[6].box.y, 0.9);
+}
+
+TEST(FrameBands, ALineTallerThanTheOverlapIsReadAgainWholeAndOnce) {
+  // A 160-row line crosses both edges of the 100 shared rows of two bands.
+  const std::vector<Band> bands{{0, 500}, {400, 600}};
+  std::vector<std::vector<OCRPiece>> pieces(2);
+  pieces[0] = {line("above", bands[0], 0.1, 100, 130), line("TALL VALUE", bands[0], 0.1, 370, 500)};
+  pieces[1] = {line("TALL", bands[1], 0.1, 400, 530), line("below", bands[1], 0.1, 800, 830)};
+  const FrameBands::Merge merge = FrameBands::merged(bands, 1000, std::move(pieces));
+  QStringList texts;
+  for (const OCRPiece& piece : merge.lines) texts << piece.text;
+  EXPECT_EQ(texts, (QStringList{"above", "below"}));
+  ASSERT_EQ(merge.cut.size(), 2u);
+
+  const QSize frame(1000, 1000);
+  const std::vector<QRect> regions = FrameBands::rereadRegions(merge.cut, frame);
+  ASSERT_EQ(regions.size(), 1u) << "both cut parts lie in one region";
+  const QRect& region = regions.front();
+  EXPECT_LE(region.top(), 370 - 80);
+  EXPECT_GE(region.y() + region.height(), 530 + 80);
+  EXPECT_EQ(region.left(), 0);
+
+  // The region's reading: the tall line whole, a line cut by the region's own
+  // edge, and a line the bands already hold.
+  const auto inRegion = [&](const QString& text, double top, double bottom) {
+    const NormalizedRect box{(100.0 - region.x()) / region.width(), (top - region.y()) / region.height(),
+                             200.0 / region.width(), (bottom - top) / region.height()};
+    return OCRPiece{text, box, {OcrSymbol{{0, text.size()}, box}}};
+  };
+  std::vector<OCRPiece> reread{inRegion("TALL VALUE 160", 370, 530), inRegion("edge", region.y(), region.y() + 20)};
+  std::vector<OCRPiece> kept = merge.lines;
+  kept.push_back(OCRPiece{"known", {0.1, 0.55, 0.2, 0.03}, {}});
+  reread.push_back(inRegion("known", 550, 580));
+  const std::vector<OCRPiece> lines = FrameBands::regionLines(region, frame, std::move(reread), merge.cut, kept);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "TALL VALUE 160");
+  EXPECT_NEAR(lines[0].box.y, 0.37, 1e-9);
+  EXPECT_NEAR(lines[0].box.height, 0.16, 1e-9);
+  EXPECT_NEAR(lines[0].box.x, 0.1, 1e-9);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
        {"iban 6 33 IT23D4233795533747097046471"}, {}},
       {"an IBAN's check digits with a dotted zero read as \u00AE and 5 as S", "IBAN: IT\u00AES L829 6199 9718 0865 1644 622",
        {"iban 6 39 IT05 L829 6199 9718 0865 1644 622"}, {}},
+      {"a British IBAN's bank code with S read as 5", "IBAN: GB82 WE5T 1234 5698 7654 32",
+       {"iban 6 33 GB82 WEST 1234 5698 7654 32"}, {}},
       {"a misread tax code in parentheses", "(BNCLRA90A41F2051)", {"taxCode 1 17 BNCLRA90A41F205I"}, {}},
       {"a VAT number with | for 1", "P.IVA: 0|234560017", {"vatNumber 7 18 01234560017"}, {}},
       {"a card with \u00A7 for 5", "Carta 5555 \u00A7555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
@@ -118,6 +120,27 @@ TEST(LookAlikeRepair, ReadingsThatNoRepairMakesValidGiveNothing) {
     EXPECT_EQ(recognised(reading), std::vector<std::string>{}) << reading;
     EXPECT_EQ(typed(reading), std::vector<std::string>{}) << reading << " (typed)";
   }
+}
+
+TEST(LookAlikeRepair, ReferencesAndKeysAreNeverMadeIntoIdentifiers) {
+  const char* const readings[] = {
+      // Digits alone never make an IBAN's country code ("17" is no "LT", "15" no "IS").
+      "Rif. 1745 7613 0069 6118 2534 9099",
+      "Rif. 1569 6585 7935 0555 0898 6262 21",
+      // Eleven characters without "IT" or a VAT label are an order number.
+      "Sales order SO130640605",
+      "BO898640596",
+      "Ordine n. 5O130640605 del 3 marzo",
+      // A key of mixed letters and digits is no tax code a misreading made.
+      "Product key HVYAKQGRT45W7PZU",
+  };
+  for (const char* reading : readings) {
+    EXPECT_EQ(recognised(reading), std::vector<std::string>{}) << reading;
+    EXPECT_EQ(typed(reading), std::vector<std::string>{}) << reading << " (typed)";
+  }
+  // The same order number after a VAT label or the country code is repaired.
+  EXPECT_EQ(recognised("Partita IVA: 5O130640605"), std::vector<std::string>{"vatNumber 13 24 50130640605"});
+  EXPECT_EQ(recognised("VAT IT SO130640605"), std::vector<std::string>{"vatNumber 4 18 IT 50130640605"});
 }
 
 TEST(LookAlikes, RepairsTryEveryCombinationOfTheDoubtedPositionsOnly) {

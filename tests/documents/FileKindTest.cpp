@@ -82,6 +82,8 @@ class FileKindFiles : public ::testing::Test {
     }
     noise[0] = '\x01';
     writeFile(dir + "/x.qqq", noise);
+    // A grey PGM named by the generic portable-anymap extension.
+    writeFile(dir + "/scan.pnm", QByteArray("P5\n2 2\n255\n") + QByteArray(4, '\x80'));
     QDir(dir).mkdir("folder.pdf");
   }
   static void TearDownTestSuite() {
@@ -109,6 +111,7 @@ TEST_F(FileKindFiles, KindOfEveryFile) {
       {"a.yaml", Kind::text},        {"a.md", Kind::text},           {"a.log", Kind::text},
       {"env.txt", Kind::text},       {"missing.csv", Kind::text},    {"notes", Kind::text},
       {".env", Kind::text},          {".env.production", Kind::text}, {"deploy.ENV", Kind::text},
+      {"scan.pnm", Kind::image},
       {"folder.pdf", std::nullopt},  {"x.dng", std::nullopt},        {"a.svg", std::nullopt},
       {"x.qqq", std::nullopt},       {"missing.qqq", std::nullopt},
   };

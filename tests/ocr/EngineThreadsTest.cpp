@@ -29,7 +29,7 @@ TEST(EngineThreads, ParallelRegionsRunOnTheCallingThreadAloneWhileTheGuardLives)
   }
   EXPECT_EQ(elsewhere, before);
   EXPECT_EQ(OneThreadPerEngine::parallelRegionLimit(), before);
-  EXPECT_TRUE(engine.recognize(blank, EngineMapping::resampled(blank.size(), blank.size()), 300).empty());
+  EXPECT_TRUE(engine.recognize(blank, EngineMapping::resampled(blank.size(), blank.size()), 300).pieces.empty());
   EXPECT_EQ(OneThreadPerEngine::parallelRegionLimit(), before);
 }
 

@@ -268,7 +268,7 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   EXPECT_EQ(english.languages(), "eng");
   const QImage image = testing::drawText({640, 60}, {kIban});
   const auto pieces =
-      english.recognize(EngineImage::prepare(image), EngineMapping::resampled(image.size(), image.size()), 300);
+      english.recognize(EngineImage::prepare(image), EngineMapping::resampled(image.size(), image.size()), 300).pieces;
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, kIban);
 

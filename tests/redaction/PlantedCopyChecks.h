@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pictures of planted values for the tests of image and scan copies, and the checks
-// a recipient of a copy would make: whether the values' ink is burnt over, and what
-// the tesseract command line still reads in the copy.
+// Pictures of planted values for the tests of image and scan copies, the checks
+// a recipient of a copy would make (whether the values' ink is burnt over, and what
+// the tesseract command line still reads in the copy), and the fixture that
+// redacts every finding into a scratch destination.
 #pragma once
 
 #include <QFont>
@@ -10,13 +11,18 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTransform>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "library/analysis/DocumentAnalyzer.h"
 #include "library/documents/AnalyzedDocument.h"
+#include "library/redaction/Redactor.h"
+#include "tests/redaction/E2EScratch.h"
 #include "tests/support/E2ETestSupport.h"
 
 namespace velquin::testing {
@@ -34,11 +40,11 @@ inline std::vector<PlantedLine> plantedLineParts() {
           {QStringLiteral("Telefono "), kPlantedPhone}};
 }
 
-// The lines in black DejaVu Sans of `pixelSize` on white, 1.8 line heights apart
-// from (pixelSize, pixelSize); with `valueInkOnly` only the values are drawn, at
-// the very pixels where the whole picture has them.
+// The lines in black DejaVu Sans of `pixelSize` on white, `lineStep` rows apart
+// (1.8 line heights when 0) from (pixelSize, pixelSize); with `valueInkOnly`
+// only the values are drawn, at the very pixels where the whole picture has them.
 inline QImage drawPlanted(const std::vector<PlantedLine>& lines, QSize size, int pixelSize,
-                          bool valueInkOnly = false) {
+                          bool valueInkOnly = false, int lineStep = 0) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -48,7 +54,8 @@ inline QImage drawPlanted(const std::vector<PlantedLine>& lines, QSize size, int
   painter.setPen(Qt::black);
   const QFontMetrics metrics(font);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const QPoint origin(pixelSize, pixelSize + pixelSize + int(double(i) * pixelSize * 1.8));
+    const int offset = lineStep > 0 ? int(i) * lineStep : int(double(i) * pixelSize * 1.8);
+    const QPoint origin(pixelSize, pixelSize + pixelSize + offset);
     if (!valueInkOnly) painter.drawText(origin, lines[i].prefix);
     painter.drawText(origin + QPoint(metrics.horizontalAdvance(lines[i].prefix), 0), lines[i].value);
   }
@@ -111,5 +118,20 @@ inline QStringList valuesNotLocated(const AnalyzedDocument& document, std::int64
   }
   return missing;
 }
+
+// Redacts every finding of a document into the scratch destination.
+class PlantedCopyTest : public ::testing::Test {
+ protected:
+  RedactionResult redactAll(const AnalyzedDocument& document) {
+    return Redactor::redact(document, document.allFindings(),
+                            OutputDestination::folder(folders_.destination().toStdString()),
+                            folders_.fallback().toStdString());
+  }
+
+  QString scratch(const QString& name) const { return scratch_.filePath(name); }
+
+  ScratchFolders folders_;
+  QTemporaryDir scratch_;
+};
 
 }  // namespace velquin::testing

@@ -23,19 +23,7 @@ const ::testing::Environment* const gui =
 constexpr int kPixelSize = 30;
 const QSize kPage(1100, 360);
 
-class TurnedTextCopy : public ::testing::Test {
- protected:
-  RedactionResult redactAll(const AnalyzedDocument& document) {
-    return Redactor::redact(document, document.allFindings(),
-                            OutputDestination::folder(folders_.destination().toStdString()),
-                            folders_.fallback().toStdString());
-  }
-
-  QString scratch(const QString& name) const { return scratch_.filePath(name); }
-
-  ScratchFolders folders_;
-  QTemporaryDir scratch_;
-};
+using TurnedTextCopy = PlantedCopyTest;
 
 struct TurnCase {
   const char* name;
