@@ -52,10 +52,13 @@ class DragSourceProcess {
     xdotool({"mousedown", "1"});
     for (int step = 1; step <= 4; ++step) moveTo(centre_ + QPoint(15 * step, 10 * step));
   }
-  // Moves the pointer on by a few steps of device motion, as a mouse does (a
-  // plain xdotool move warps the pointer, which gives no raw motion).
-  void moveAsAMouse() {
-    for (int step = 0; step < 4; ++step) xdotool({"mousemove_relative", "--", "5", "3"});
+  // Moves the pointer on by `steps` steps of device motion of `by` each, as a
+  // mouse does (a plain xdotool move warps the pointer, which gives no raw motion).
+  void moveAsAMouse(int steps = 4, QPoint by = {5, 3}) {
+    QStringList arguments;
+    for (int step = 0; step < steps; ++step)
+      arguments << "mousemove_relative" << "--" << QString::number(by.x()) << QString::number(by.y());
+    xdotool(arguments);
   }
   // Drags from the window to `target` and waits until `over` holds there.
   void dragTo(QPoint target, const std::function<bool()>& over) {
