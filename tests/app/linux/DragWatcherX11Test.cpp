@@ -160,8 +160,7 @@ TEST_F(DragWatcherX11Test, AQtDragOfOneFileWithoutATypeListIsAFileDrag) {
     SCOPED_TRACE(c.what);
     changes_.clear();
     test::DragSourceProcess file({"url", QUrl::fromLocalFile(folder_.filePath("one.pdf")).toString()});
-    file.pressAndMove();
-    file.moveAsAMouse(c.steps, c.by);
+    file.pressAndMoveAsAMouse(c.steps, c.by);
     ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 1; }));
     EXPECT_TRUE(changes_.back());
     EXPECT_EQ(source_->ownerTypes(), std::nullopt);
