@@ -151,16 +151,22 @@ TEST_F(DragWatcherX11Test, AQtDragOfOneFileWithoutATypeListIsAFileDrag) {
     const char* what;
     int steps;
     QPoint by;
+    bool keepsMoving;  // on over its own window, as a hand does
   };
   const Case cases[] = {
-      {"resting over its own window", 4, {5, 3}},
-      {"moved far over the desktop", 60, {0, 10}},
+      {"moving over its own window", 4, {5, 3}, true},
+      {"moved far over the desktop", 60, {0, 10}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     changes_.clear();
     test::DragSourceProcess file({"url", QUrl::fromLocalFile(folder_.filePath("one.pdf")).toString()});
     file.pressAndMoveAsAMouse(c.steps, c.by);
+    // Right at its start Qt may stamp a position with the time of another event
+    // (its drag icon's set-up); its next positions carry their motions' times.
+    for (int move = 0; c.keepsMoving && move < 8 && !test::runEventsUntil([&] { return !changes_.empty(); }, 150);
+         ++move)
+      file.moveAsAMouse(1, {move % 2 == 0 ? 1 : -1, 0});
     ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 1; }));
     EXPECT_TRUE(changes_.back());
     EXPECT_EQ(source_->ownerTypes(), std::nullopt);
