@@ -49,8 +49,9 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   // owner that lets that time pass without answering is not asked again (the
   // asks run on the GUI thread) until the drag selection changes owner.
   static constexpr int ownerAnswerTimeoutMs = 100;
-  // How many of the latest motion times an ask tries.
-  static constexpr std::size_t motionTimesKept = 24;
+  // How many of the latest motion times an ask tries (all in one batch, so a
+  // fast mouse's motions of the last moments are all covered).
+  static constexpr std::size_t motionTimesKept = 256;
 
  private:
   void readEvents();

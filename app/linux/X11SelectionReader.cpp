@@ -41,23 +41,41 @@ class Session {
 
   // The converted bytes and their type, INCR transfers put together, from the
   // first of `times` the owner answers; an owner that sends nothing in time ends
-  // the asking.
+  // the asking. The first time is asked alone; the others, when it is refused,
+  // are asked all at once, so many times cost about one round trip (only an owner
+  // that refuses all but its own time is expected to answer those).
   std::optional<std::pair<xcb_atom_t, QByteArray>> convert(xcb_atom_t target, const Times& times) {
-    if (!usable_) return std::nullopt;
-    for (const std::uint32_t time : times) {
-      xcb_convert_selection(connection_, window_, selection_, target, property_, time);
-      xcb_flush(connection_);
-      auto notify = waitFor([&](xcb_generic_event_t* event) {
-        return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
-      });
-      if (!notify) return std::nullopt;
-      const auto* selection = reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get());
-      if (selection->property != XCB_ATOM_NONE) return take();
-    }
+    if (!usable_ || times.empty()) return std::nullopt;
+    const Answer alone = ask(target, times.begin(), times.begin() + 1);
+    if (alone == Answer::given) return take();
+    if (alone == Answer::silent || times.size() == 1) return std::nullopt;
+    if (ask(target, times.begin() + 1, times.end()) == Answer::given) return take();
     return std::nullopt;
   }
 
  private:
+  enum class Answer { given, refused, silent };
+
+  // Asks for the conversion at each time in [first, last), then reads the
+  // owner's notices in order until one gives the data.
+  Answer ask(xcb_atom_t target, Times::const_iterator first, Times::const_iterator last) {
+    for (auto time = first; time != last; ++time)
+      xcb_convert_selection(connection_, window_, selection_, target, property_, *time);
+    xcb_flush(connection_);
+    Answer answer = Answer::refused;
+    for (auto time = first; time != last && answer == Answer::refused; ++time) {
+      auto notify = waitFor([&](xcb_generic_event_t* event) {
+        return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+      });
+      if (!notify) {
+        answer = Answer::silent;
+      } else if (reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get())->property != XCB_ATOM_NONE) {
+        answer = Answer::given;
+      }
+    }
+    return answer;
+  }
+
   std::optional<std::pair<xcb_atom_t, QByteArray>> take() {
     auto first = takeProperty();
     if (!first) return std::nullopt;

@@ -143,17 +143,37 @@ TEST_F(DragWatcherX11Test, ADragOfOneCustomTypeIsNoFileDrag) {
 
 // A Qt program dragging one file offers three types and publishes no type list;
 // it answers only a conversion stamped with the time of its last position
-// message, which is the time of one of the pointer's latest motions.
+// message, which is the time of one of the pointer's latest motions: the last
+// one, or, once the pointer has gone on over the bare desktop (no drop target, so
+// no position message), one of many motions before.
 TEST_F(DragWatcherX11Test, AQtDragOfOneFileWithoutATypeListIsAFileDrag) {
-  test::DragSourceProcess file({"url", QUrl::fromLocalFile(folder_.filePath("one.pdf")).toString()});
-  file.pressAndMove();
-  file.moveAsAMouse();
-  ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 1; }));
-  EXPECT_TRUE(changes_.back());
-  EXPECT_EQ(source_->ownerTypes(), std::nullopt);
-  file.release();
-  ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 2; }));
-  EXPECT_TRUE(file.dropAction() >= 0);
+  struct Case {
+    const char* what;
+    int steps;
+    QPoint by;
+    bool keepsMoving;  // on over its own window, as a hand does
+  };
+  const Case cases[] = {
+      {"moving over its own window", 4, {5, 3}, true},
+      {"moved far over the desktop", 60, {0, 10}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    changes_.clear();
+    test::DragSourceProcess file({"url", QUrl::fromLocalFile(folder_.filePath("one.pdf")).toString()});
+    file.pressAndMoveAsAMouse(c.steps, c.by);
+    // Right at its start Qt may stamp a position with the time of another event
+    // (its drag icon's set-up); its next positions carry their motions' times.
+    for (int move = 0; c.keepsMoving && move < 8 && !test::runEventsUntil([&] { return !changes_.empty(); }, 150);
+         ++move)
+      file.moveAsAMouse(1, {move % 2 == 0 ? 1 : -1, 0});
+    ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 1; }));
+    EXPECT_TRUE(changes_.back());
+    EXPECT_EQ(source_->ownerTypes(), std::nullopt);
+    file.release();
+    ASSERT_TRUE(test::runEventsUntil([&] { return changes_.size() == 2; }));
+    EXPECT_TRUE(file.dropAction() >= 0);
+  }
 }
 
 // The owner is asked on the GUI thread: one that lets an ask time out is not

@@ -31,6 +31,14 @@ inline void xdotool(const QStringList& arguments) { runTool("xdotool", arguments
 
 inline void moveTo(QPoint point) { xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())}); }
 
+// xdotool arguments for `steps` relative moves of `by`.
+inline QStringList relativeMoves(int steps, QPoint by) {
+  QStringList arguments;
+  for (int step = 0; step < steps; ++step)
+    arguments << "mousemove_relative" << "--" << QString::number(by.x()) << QString::number(by.y());
+  return arguments;
+}
+
 class DragSourceProcess {
  public:
   // Starts drag-source with `arguments` and waits for its window.
@@ -52,10 +60,14 @@ class DragSourceProcess {
     xdotool({"mousedown", "1"});
     for (int step = 1; step <= 4; ++step) moveTo(centre_ + QPoint(15 * step, 10 * step));
   }
-  // Moves the pointer on by a few steps of device motion, as a mouse does (a
-  // plain xdotool move warps the pointer, which gives no raw motion).
-  void moveAsAMouse() {
-    for (int step = 0; step < 4; ++step) xdotool({"mousemove_relative", "--", "5", "3"});
+  // Moves the pointer on by `steps` steps of device motion of `by` each, as a
+  // mouse does (a plain xdotool move warps the pointer, which gives no raw motion).
+  void moveAsAMouse(int steps = 4, QPoint by = {5, 3}) { xdotool(relativeMoves(steps, by)); }
+  // Presses the left button on the window and, in the same breath, moves away
+  // with it held by device motion alone, as above.
+  void pressAndMoveAsAMouse(int steps, QPoint by) {
+    moveTo(centre_);
+    xdotool(QStringList{"mousedown", "1"} + relativeMoves(steps, by));
   }
   // Drags from the window to `target` and waits until `over` holds there.
   void dragTo(QPoint target, const std::function<bool()>& over) {
