@@ -100,6 +100,13 @@ void WorkbookTexts::readPart(const OfficePackage& package, const std::string& na
 WorkbookTexts WorkbookTexts::read(const OfficePackage& package, const Workbook& workbook) {
   WorkbookTexts texts;
   texts.parts_.emplace_back(workbook.part, parsed(package, workbook.part));
+  if (xmlNode* sheets = xml::firstChildElement(texts.parts_.back().second.root(), "sheets")) {
+    for (xmlNode* sheet : xml::childElements(sheets, "sheet")) {
+      const std::string name = xml::attribute(sheet, "name").value_or("");
+      if (!name.empty()) texts.texts_.push_back({0, {{sheet}, "name", plainVisibleText(textFromUtf8(name))}});
+    }
+  }
+  texts.sheetNames_ = texts.texts_.size();
   if (xmlNode* names = xml::firstChildElement(texts.parts_.back().second.root(), "definedNames")) {
     for (xmlNode* name : xml::childElements(names, "definedName")) {
       VisibleText literals = formulaLiterals(textFromUtf8(xml::stringValue(name)));
@@ -120,17 +127,23 @@ std::vector<QString> WorkbookTexts::visible() const {
   return all;
 }
 
-void WorkbookTexts::replace(OfficePackage& package,
-                            const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const {
+std::set<QString> WorkbookTexts::replace(
+    OfficePackage& package, const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const {
+  std::set<QString> sheetsToRename;
   std::set<std::size_t> changed;
   for (const auto& [index, wanted] : replacements) {
     if (index >= texts_.size()) continue;
+    if (index < sheetNames_) {
+      sheetsToRename.insert(texts_[index].shown.text.visible);
+      continue;
+    }
     texts_[index].shown.replace(wanted);
     changed.insert(texts_[index].part);
   }
   for (const std::size_t part : changed) {
     package.setPart(parts_[part].first, toBytes(parts_[part].second.serialize()));
   }
+  return sheetsToRename;
 }
 
 }  // namespace velquin

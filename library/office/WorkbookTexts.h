@@ -3,7 +3,7 @@
 // so that the review shows it, and replaced where it stands so that the copy loses
 // it.
 //
-// read() gives, in this order: the string literals of each defined name
+// read() gives, in this order: the name of each sheet in workbook order; the string literals of each defined name
 // (FormulaLiterals.h) in workbook order; then, for each part in package order, the
 // texts of drawings, charts and diagrams ("xl/drawings/", "xl/charts/",
 // "xl/diagrams/": each DrawingML paragraph's runs joined, and the cached strings of
@@ -16,7 +16,9 @@
 // replace() replaces ranges of the texts by index and writes the parts it changed
 // back into the package: a literal inside its formula, which stays valid; a
 // paragraph whose runs share a replaced range as one text in its first run, the
-// other runs emptied.
+// other runs emptied. A sheet name is not replaced there (a placeholder is no valid
+// sheet name): it is returned, for the sheet to be renamed with every reference to
+// it (SpreadsheetSheetNames.h).
 #pragma once
 
 #include <QString>
@@ -24,6 +26,7 @@
 #include <libxml/tree.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +45,8 @@ class WorkbookTexts {
 
   std::vector<QString> visible() const;
 
-  void replace(OfficePackage& package,
-               const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const;
+  std::set<QString> replace(OfficePackage& package,
+                            const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const;
 
  private:
   struct Text {
@@ -52,6 +55,7 @@ class WorkbookTexts {
   };
   std::vector<std::pair<std::string, XmlDocument>> parts_;
   std::vector<Text> texts_;
+  std::size_t sheetNames_ = 0;  // texts_ begins with the sheet names
 
   void readPart(const OfficePackage& package, const std::string& name, bool pivot);
 };

@@ -59,6 +59,12 @@ w.defined_names.append(DefinedName("Total", attr_text="'Anna Rossi'!$B$1:$B$2"))
 c = BarChart(); c.add_data(Reference(a, min_col=2, min_row=1, max_row=2)); s.add_chart(c, "D2")
 w.save(out + "/sheets.xlsx")
 
+w = openpyxl.Workbook(); s = w.active; s.title = "Totals"
+e = w.create_sheet("Elena Fontana"); z = w.create_sheet("Zed")
+e["A1"] = 7; z["A1"] = 3
+s["A1"] = "='Elena Fontana'!A1+Zed!A1"
+w.save(out + "/names-only.xlsx")
+
 w = openpyxl.Workbook(); s = w.active; s.title = "Report"
 s["A1"] = "Amount"; s["A2"] = 3; s["A3"] = 4
 v = DataValidation(type="list", formula1='"Luca Bianchi,Other"', promptTitle="Owner",
@@ -218,6 +224,7 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
        {u"frank.black@example.com", u"grace.hall@example.com", u"henry.ford@example.com",
         u"IT60 X054 2811 1010 0000 0123 456"}},
       {"sheets.xlsx", {u"Anna Rossi", u"anna.rossi@example.org"}},
+      {"names-only.xlsx", {u"Elena Fontana", u"Zed"}},
       {"outside.xlsx",
        {u"Luca Bianchi", u"luca.bianchi@example.com", u"Marta Verdi", u"marta.verdi@example.com", u"Paolo Neri"}},
       {"outside-cells.xlsx", {u"Ivo Rossetti", u"Olga Ferri", u"Nora Conti"}},
@@ -253,6 +260,10 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[1].name, "Sheet 2");
   EXPECT_EQ(pages[2].name, "Sheet 3");
+  const auto renamed = Spreadsheet::read(folder.path("copy-names-only.xlsx"));
+  ASSERT_EQ(renamed.size(), 3u);
+  EXPECT_EQ(renamed[1].name, "Sheet 2") << "a value found only as a sheet name renames the sheet";
+  EXPECT_EQ(renamed[2].name, "Sheet 3") << "however short it is";
 
   if (!hasTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const auto out = folder.path("recalculated");
@@ -272,6 +283,7 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
     }
   }
   EXPECT_EQ(sheets["copy-sheets-Summary.csv"], "43\n10\n50\n") << "cross-sheet formulas follow the renamed sheets";
+  EXPECT_EQ(sheets["copy-names-only-Totals.csv"], "10\n");
   EXPECT_EQ(sheets["copy-formulas-Data.csv"],
             "Pay to [REDACTED],Bob\nMail [REDACTED],\n[REDACTED],\nwrite,\n[REDACTED],\n[REDACTED],\n");
 }
