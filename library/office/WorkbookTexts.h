@@ -7,8 +7,17 @@
 // (FormulaLiterals.h) in workbook order; then, for each part in package order, the
 // texts of drawings, charts and diagrams ("xl/drawings/", "xl/charts/",
 // "xl/diagrams/": each DrawingML paragraph's runs joined, and the cached strings of
-// chart series names, categories and labels) and of pivot cache definitions
-// ("xl/pivotCache/pivotCacheDefinition*": each field name and shared string item).
+// chart series names, categories and labels, also as chartEx stores them: string
+// points and series names in the element itself), of pivot cache definitions
+// ("xl/pivotCache/pivotCacheDefinition*": each field name and shared string item),
+// the captions of slicers and timelines and of their caches ("xl/slicers/",
+// "xl/slicerCaches/", "xl/timelines/", "xl/timelineCaches/": every "caption"
+// attribute), every value of rich-value data ("xl/richData/": the "v" elements of
+// rich values, arrays and property bags, which linked data types show as cards) and
+// the cached cell values of external links ("xl/externalLinks/": what a formula
+// referring to another workbook shows until it is updated). All of these are
+// replaced where they stand: captions and values carry no reference the package
+// needs, so the copy keeps its slicers, timelines, rich values and links whole.
 // Texts that show nothing are left out. A part that is not well-formed throws
 // AnalysisError::unreadable, one past a size limit AnalysisError::tooLarge: a part
 // that shows text is never passed over unread.
@@ -26,6 +35,7 @@
 #include <libxml/tree.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,7 +67,9 @@ class WorkbookTexts {
   std::vector<Text> texts_;
   std::size_t sheetNames_ = 0;  // texts_ begins with the sheet names
 
-  void readPart(const OfficePackage& package, const std::string& name, bool pivot);
+  enum class PartKind { drawing, pivotCache, captions, richValues, externalCache };
+  static std::optional<PartKind> kindOf(std::string_view name);
+  void readPart(const OfficePackage& package, const std::string& name, PartKind kind);
 };
 
 // Whether the part is one whose texts WorkbookTexts reads as DrawingML.
