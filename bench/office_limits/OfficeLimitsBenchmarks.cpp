@@ -213,7 +213,8 @@ void BM_Workbook200k(benchmark::State& state) {
   const auto path = workbook200k();
   if (state.range(0) == 0) {
     state.SetLabel("read");
-    measure(state, [&] { return Spreadsheet::read(path).at(0).cells.size() == 1'000'000; });
+    // Every cell, then the sheet's name.
+    measure(state, [&] { return Spreadsheet::read(path).at(0).cells.size() == 1'000'001; });
     return;
   }
   state.SetLabel("redact");

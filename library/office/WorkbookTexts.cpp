@@ -52,11 +52,36 @@ bool isCachedString(const xmlNode* value) {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+bool isXmlPartOf(std::string_view name, std::string_view folder) {
+  return startsWith(name, folder) && name.ends_with(".xml") && name.find("/_rels/") == std::string_view::npos;
+}
+
 bool isPivotCacheDefinition(std::string_view name) {
   return startsWith(name, "xl/pivotCache/pivotCacheDefinition") && name.ends_with(".xml");
 }
 
+// A chart's string point or series name as chartEx stores it: the text in the
+// element itself.
+bool isChartExString(const xmlNode* element) {
+  const xmlNode* parent = element->parent;
+  if (parent == nullptr || parent->type != XML_ELEMENT_NODE) return false;
+  const std::string_view name = xml::localName(element);
+  const std::string_view parentName = xml::localName(parent);
+  return (name == "pt" && parentName == "lvl") || (name == "v" && parentName == "txData");
+}
+
 }  // namespace
+
+std::optional<WorkbookTexts::PartKind> WorkbookTexts::kindOf(std::string_view name) {
+  if (showsDrawingText(name)) return PartKind::drawing;
+  if (isPivotCacheDefinition(name)) return PartKind::pivotCache;
+  for (const std::string_view folder : {"xl/slicers/", "xl/slicerCaches/", "xl/timelines/", "xl/timelineCaches/"}) {
+    if (isXmlPartOf(name, folder)) return PartKind::captions;
+  }
+  if (isXmlPartOf(name, "xl/richData/")) return PartKind::richValues;
+  if (isXmlPartOf(name, "xl/externalLinks/")) return PartKind::externalCache;
+  return std::nullopt;
+}
 
 bool showsDrawingText(std::string_view partName) {
   return (startsWith(partName, "xl/drawings/") || startsWith(partName, "xl/charts/") ||
@@ -64,7 +89,7 @@ bool showsDrawingText(std::string_view partName) {
          partName.ends_with(".xml") && partName.find("/_rels/") == std::string_view::npos;
 }
 
-void WorkbookTexts::readPart(const OfficePackage& package, const std::string& name, bool pivot) {
+void WorkbookTexts::readPart(const OfficePackage& package, const std::string& name, PartKind kind) {
   parts_.emplace_back(name, parsed(package, name));
   const std::size_t part = parts_.size() - 1;
   const auto add = [&](std::vector<xmlNode*> elements, std::string attribute, const std::string& text) {
@@ -78,19 +103,24 @@ void WorkbookTexts::readPart(const OfficePackage& package, const std::string& na
     xmlNode* node = pending.back();
     pending.pop_back();
     const std::string_view local = xml::localName(node);
-    if (pivot && (local == "cacheField" || local == "s")) {
+    if (kind == PartKind::pivotCache && (local == "cacheField" || local == "s")) {
       const char* attribute = local == "s" ? "v" : "name";
       add({node}, attribute, xml::attribute(node, attribute).value_or(""));
-    } else if (!pivot && local == "p" && inDrawingNamespace(node)) {
+    } else if (kind == PartKind::drawing && local == "p" && inDrawingNamespace(node)) {
       std::vector<xmlNode*> runs;
       collectRuns(node, runs);
       std::string joined;
       for (const xmlNode* run : runs) joined += xml::stringValue(run);
       add(std::move(runs), {}, joined);
       continue;
-    } else if (!pivot && local == "v" && isCachedString(node)) {
+    } else if ((kind == PartKind::drawing && ((local == "v" && isCachedString(node)) || isChartExString(node))) ||
+               (kind == PartKind::richValues && local == "v") ||
+               (kind == PartKind::externalCache && local == "v" && node->parent != nullptr &&
+                xml::localName(node->parent) == "cell")) {
       add({node}, {}, xml::stringValue(node));
       continue;
+    } else if (kind == PartKind::captions) {
+      add({node}, "caption", xml::attribute(node, "caption").value_or(""));
     }
     const std::vector<xmlNode*> children = xml::childElements(node);
     for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
@@ -100,6 +130,13 @@ void WorkbookTexts::readPart(const OfficePackage& package, const std::string& na
 WorkbookTexts WorkbookTexts::read(const OfficePackage& package, const Workbook& workbook) {
   WorkbookTexts texts;
   texts.parts_.emplace_back(workbook.part, parsed(package, workbook.part));
+  if (xmlNode* sheets = xml::firstChildElement(texts.parts_.back().second.root(), "sheets")) {
+    for (xmlNode* sheet : xml::childElements(sheets, "sheet")) {
+      const std::string name = xml::attribute(sheet, "name").value_or("");
+      if (!name.empty()) texts.texts_.push_back({0, {{sheet}, "name", plainVisibleText(textFromUtf8(name))}});
+    }
+  }
+  texts.sheetNames_ = texts.texts_.size();
   if (xmlNode* names = xml::firstChildElement(texts.parts_.back().second.root(), "definedNames")) {
     for (xmlNode* name : xml::childElements(names, "definedName")) {
       VisibleText literals = formulaLiterals(textFromUtf8(xml::stringValue(name)));
@@ -107,8 +144,7 @@ WorkbookTexts WorkbookTexts::read(const OfficePackage& package, const Workbook& 
     }
   }
   for (const std::string& part : package.order) {
-    if (showsDrawingText(part)) texts.readPart(package, part, false);
-    if (isPivotCacheDefinition(part)) texts.readPart(package, part, true);
+    if (const auto kind = kindOf(part)) texts.readPart(package, part, *kind);
   }
   return texts;
 }
@@ -120,17 +156,23 @@ std::vector<QString> WorkbookTexts::visible() const {
   return all;
 }
 
-void WorkbookTexts::replace(OfficePackage& package,
-                            const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const {
+std::set<QString> WorkbookTexts::replace(
+    OfficePackage& package, const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const {
+  std::set<QString> sheetsToRename;
   std::set<std::size_t> changed;
   for (const auto& [index, wanted] : replacements) {
     if (index >= texts_.size()) continue;
+    if (index < sheetNames_) {
+      sheetsToRename.insert(texts_[index].shown.text.visible);
+      continue;
+    }
     texts_[index].shown.replace(wanted);
     changed.insert(texts_[index].part);
   }
   for (const std::size_t part : changed) {
     package.setPart(parts_[part].first, toBytes(parts_[part].second.serialize()));
   }
+  return sheetsToRename;
 }
 
 }  // namespace velquin

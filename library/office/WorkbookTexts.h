@@ -3,12 +3,21 @@
 // so that the review shows it, and replaced where it stands so that the copy loses
 // it.
 //
-// read() gives, in this order: the string literals of each defined name
+// read() gives, in this order: the name of each sheet in workbook order; the string literals of each defined name
 // (FormulaLiterals.h) in workbook order; then, for each part in package order, the
 // texts of drawings, charts and diagrams ("xl/drawings/", "xl/charts/",
 // "xl/diagrams/": each DrawingML paragraph's runs joined, and the cached strings of
-// chart series names, categories and labels) and of pivot cache definitions
-// ("xl/pivotCache/pivotCacheDefinition*": each field name and shared string item).
+// chart series names, categories and labels, also as chartEx stores them: string
+// points and series names in the element itself), of pivot cache definitions
+// ("xl/pivotCache/pivotCacheDefinition*": each field name and shared string item),
+// the captions of slicers and timelines and of their caches ("xl/slicers/",
+// "xl/slicerCaches/", "xl/timelines/", "xl/timelineCaches/": every "caption"
+// attribute), every value of rich-value data ("xl/richData/": the "v" elements of
+// rich values, arrays and property bags, which linked data types show as cards) and
+// the cached cell values of external links ("xl/externalLinks/": what a formula
+// referring to another workbook shows until it is updated). All of these are
+// replaced where they stand: captions and values carry no reference the package
+// needs, so the copy keeps its slicers, timelines, rich values and links whole.
 // Texts that show nothing are left out. A part that is not well-formed throws
 // AnalysisError::unreadable, one past a size limit AnalysisError::tooLarge: a part
 // that shows text is never passed over unread.
@@ -16,7 +25,9 @@
 // replace() replaces ranges of the texts by index and writes the parts it changed
 // back into the package: a literal inside its formula, which stays valid; a
 // paragraph whose runs share a replaced range as one text in its first run, the
-// other runs emptied.
+// other runs emptied. A sheet name is not replaced there (a placeholder is no valid
+// sheet name): it is returned, for the sheet to be renamed with every reference to
+// it (SpreadsheetSheetNames.h).
 #pragma once
 
 #include <QString>
@@ -24,6 +35,8 @@
 #include <libxml/tree.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +55,8 @@ class WorkbookTexts {
 
   std::vector<QString> visible() const;
 
-  void replace(OfficePackage& package,
-               const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const;
+  std::set<QString> replace(OfficePackage& package,
+                            const std::map<std::size_t, std::vector<VisibleText::Replacement>>& replacements) const;
 
  private:
   struct Text {
@@ -52,8 +65,11 @@ class WorkbookTexts {
   };
   std::vector<std::pair<std::string, XmlDocument>> parts_;
   std::vector<Text> texts_;
+  std::size_t sheetNames_ = 0;  // texts_ begins with the sheet names
 
-  void readPart(const OfficePackage& package, const std::string& name, bool pivot);
+  enum class PartKind { drawing, pivotCache, captions, richValues, externalCache };
+  static std::optional<PartKind> kindOf(std::string_view name);
+  void readPart(const OfficePackage& package, const std::string& name, PartKind kind);
 };
 
 // Whether the part is one whose texts WorkbookTexts reads as DrawingML.

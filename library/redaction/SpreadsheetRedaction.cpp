@@ -71,7 +71,7 @@ std::map<std::size_t, std::vector<Redactor::Span>> spansByCell(const std::vector
 // whose chosen ranges are replaced there.
 void redactSheet(OfficePackage& package, const Workbook& workbook, const AnalyzedDocument& document,
                  const std::vector<Finding>& findings, std::size_t page, const WorkbookTexts& outside,
-                 std::set<std::int64_t>& kept) {
+                 std::set<std::int64_t>& kept, std::set<QString>& sheetsToRename) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
   const auto* stored = package.part(sheet.path);
   if (stored == nullptr) throw AnalysisError::unreadable();
@@ -97,7 +97,7 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   for (auto span = spans.lower_bound(sheetRanges); span != spans.end(); span = spans.erase(span)) {
     outsideReplacements.emplace(span->first - sheetRanges, mergedReplacements(span->second));
   }
-  outside.replace(package, outsideReplacements);
+  sheetsToRename = outside.replace(package, outsideReplacements);
   for (const auto& [index, string] : stringCells) {
     if (!spans.contains(index)) kept.insert(string);
   }
@@ -245,8 +245,9 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
 
   const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
   std::set<std::int64_t> kept;
+  std::set<QString> sheetsToRename;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
-    redactSheet(package, workbook, document, findings, page, outside, kept);
+    redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename);
   }
   keepStringsOfNonPageSheets(package, workbook, kept);
   emptyUnusedSharedStrings(package, workbook, kept);
@@ -259,7 +260,7 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));
-  renameSheetsHolding(package, workbook.part, scrub);
+  renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   joinRunsHolding(package, scrub);
   scrub.scrub(package);
   if (scrub.anyLeft(package)) throw AnalysisError::unreadable();

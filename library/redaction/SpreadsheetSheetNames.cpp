@@ -91,7 +91,7 @@ bool rewriteReferences(QString& text, const QString& from, const QString& to) {
 }  // namespace
 
 std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std::string& workbookPart,
-                                               const ValueScrub& values) {
+                                               const ValueScrub& values, const std::set<QString>& chosen) {
   std::map<QString, QString> renamed;
   const auto* bytes = package.part(workbookPart);
   if (bytes == nullptr) return renamed;
@@ -107,7 +107,7 @@ std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const QString old = names[i];
     const std::u16string text = old.toStdU16String();
-    if (values.replaceAll(text) == text) continue;
+    if (!chosen.contains(old) && values.replaceAll(text) == text) continue;
     if (word.isEmpty()) word = defaultWord(original);
     int number = static_cast<int>(i) + 1;
     QString name = word + u' ' + QString::number(number);

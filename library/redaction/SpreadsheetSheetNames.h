@@ -4,7 +4,8 @@
 // a reference written with it would name another workbook.
 //
 // renameSheetsHolding() gives every sheet of the workbook part whose name holds a
-// value (as ValueScrub::replaceAll finds it) a neutral name: the word the workbook's
+// value (as ValueScrub::replaceAll finds it), or is one of `chosen` (names in which
+// the review chose a value, however short), a neutral name: the word the workbook's
 // default-looking sheet names use ("Sheet", "Foglio", "Feuil", "Tabelle", "Hoja",
 // ...; "Sheet" when none does), a space and the sheet's position, the number raised
 // until no other sheet has the name (case ignored). Every reference to the sheet in
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "library/office/OfficePackage.h"
@@ -26,6 +28,6 @@
 namespace velquin::Spreadsheet {
 
 std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std::string& workbookPart,
-                                               const ValueScrub& values);
+                                               const ValueScrub& values, const std::set<QString>& chosen);
 
 }  // namespace velquin::Spreadsheet

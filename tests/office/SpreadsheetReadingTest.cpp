@@ -175,7 +175,7 @@ TEST(SpreadsheetReading, ReadsSheetsInOrderWithNamesAndSharedStrings) {
   ASSERT_EQ(sheets.size(), 3u);
   EXPECT_EQ(sheets[0], (SheetText{"Data", "IT60X0542811101000000123456\ta & b", {{0, 27}, {28, 33}}}));
   EXPECT_EQ(sheets[1], (SheetText{"Sheet", "x", {{0, 1}}}));
-  EXPECT_EQ(sheets[2], (SheetText{"Sheet", "", {}}));
+  EXPECT_EQ(sheets[2], (SheetText{"Sheet", "Data", {{0, 4}}})) << "the last page ends with the sheet names";
   EXPECT_EQ(Spreadsheet::read(folder.path("w.xlsx")), sheets) << "reading is deterministic";
 }
 
@@ -183,13 +183,13 @@ TEST(SpreadsheetReading, WorkbookFoundThroughFallbackNameOrCaseInsensitively) {
   ScratchFolder folder;
   auto parts = workbookParts({{"A", "<row><c><v>1</v></c></row>"}});
   *findPart(parts, "_rels/.rels") = relationshipsXml({});
-  EXPECT_EQ(Spreadsheet::read(folder.zip("fallback.xlsx", parts)).at(0).text, "1");
+  EXPECT_EQ(Spreadsheet::read(folder.zip("fallback.xlsx", parts)).at(0).text, "1\nA");
 
   auto mixed = workbookParts({{"A", "<row><c><v>2</v></c></row>"}});
   *findPart(mixed, "_rels/.rels") = relationshipsXml({{"rId1", kRelTypes + "officeDocument", "xl/Workbook.xml"}});
   *findPart(mixed, "xl/_rels/workbook.xml.rels") =
       relationshipsXml({{"rId1", kRelTypes + "worksheet", "Worksheets/SHEET1.xml"}});
-  EXPECT_EQ(Spreadsheet::read(folder.zip("case.xlsx", mixed)).at(0).text, "2");
+  EXPECT_EQ(Spreadsheet::read(folder.zip("case.xlsx", mixed)).at(0).text, "2\nA");
 }
 
 // Cells of a workbook whose shared strings cannot be read would read empty: such a
@@ -198,7 +198,7 @@ TEST(SpreadsheetReading, SharedStringsMissingReadAsEmptyAndBrokenOnesRefuseTheFi
   ScratchFolder folder;
   auto parts = workbookParts({{"A", "<row><c t=\"s\"><v>0</v></c><c><v>7</v></c></row>"}},
                              std::vector<std::string>{"a &amp; b &lt;&#233;&#x20AC;&gt; &quot;&apos;"});
-  EXPECT_EQ(Spreadsheet::read(folder.zip("entities.xlsx", parts)).at(0).text, u"a & b <\u00E9\u20AC> \"'\t7");
+  EXPECT_EQ(Spreadsheet::read(folder.zip("entities.xlsx", parts)).at(0).text, u"a & b <\u00E9\u20AC> \"'\t7\nA");
   *findPart(parts, "xl/sharedStrings.xml") = "<sst><si><t>hello</t>";
   try {
     Spreadsheet::read(folder.zip("broken.xlsx", parts));
@@ -207,7 +207,7 @@ TEST(SpreadsheetReading, SharedStringsMissingReadAsEmptyAndBrokenOnesRefuseTheFi
     EXPECT_EQ(error.errorCase(), AnalysisError::Case::unreadable);
   }
   std::erase_if(parts, [](const auto& p) { return p.first == "xl/sharedStrings.xml"; });
-  EXPECT_EQ(Spreadsheet::read(folder.zip("missing.xlsx", parts)).at(0).text, "\t7");
+  EXPECT_EQ(Spreadsheet::read(folder.zip("missing.xlsx", parts)).at(0).text, "\t7\nA");
 }
 
 TEST(SpreadsheetReading, Failures) {

@@ -59,6 +59,12 @@ w.defined_names.append(DefinedName("Total", attr_text="'Anna Rossi'!$B$1:$B$2"))
 c = BarChart(); c.add_data(Reference(a, min_col=2, min_row=1, max_row=2)); s.add_chart(c, "D2")
 w.save(out + "/sheets.xlsx")
 
+w = openpyxl.Workbook(); s = w.active; s.title = "Totals"
+e = w.create_sheet("Elena Fontana"); z = w.create_sheet("Zed")
+e["A1"] = 7; z["A1"] = 3
+s["A1"] = "='Elena Fontana'!A1+Zed!A1"
+w.save(out + "/names-only.xlsx")
+
 w = openpyxl.Workbook(); s = w.active; s.title = "Report"
 s["A1"] = "Amount"; s["A2"] = 3; s["A3"] = 4
 v = DataValidation(type="list", formula1='"Luca Bianchi,Other"', promptTitle="Owner",
@@ -147,6 +153,61 @@ NamedParts valuesOutsideCells() {
   return parts;
 }
 
+// Values a workbook keeps in parts beside its sheets: a slicer's and a timeline's
+// captions, a rich value (as a linked data type's card shows it), an external
+// link's cached cell and a chartEx chart's category and series name.
+NamedParts valuesInSidePartsOfTheWorkbook() {
+  auto parts = workbookParts({{"Side", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}});
+  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+  const std::string x15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+  const std::string cx = "http://schemas.microsoft.com/office/drawing/2014/chartex";
+  const std::string msRels = "http://schemas.microsoft.com/office/";
+  std::string& workbook = *findPart(parts, "xl/workbook.xml");
+  workbook.insert(workbook.find("</sheets>") + 9,
+                  "<externalReferences><externalReference r:id=\"rIdLink\"/></externalReferences>");
+  const struct {
+    std::string name, type, relationship, xml;
+  } sideParts[] = {
+      {"slicers/slicer1.xml", "application/vnd.ms-excel.slicer+xml", msRels + "2007/relationships/slicer",
+       "<slicers xmlns=\"" + x14 + "\"><slicer name=\"Owner\" cache=\"Slicer_Owner\" "
+       "caption=\"Owner Ugo Marchi\" rowHeight=\"241300\"/></slicers>"},
+      {"timelines/timeline1.xml", "application/vnd.ms-excel.timeline+xml", msRels + "2011/relationships/timeline",
+       "<timelines xmlns=\"" + x15 + "\"><timeline name=\"Date\" cache=\"NativeTimeline_Date\" "
+       "caption=\"Dates of Vera Galli\" level=\"2\" selectionLevel=\"2\"/></timelines>"},
+      {"richData/rdrichvalue.xml", "application/vnd.ms-excel.rdrichvalue+xml",
+       msRels + "2017/06/relationships/rdRichValue",
+       "<rvData xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2017/richdata\" count=\"1\">"
+       "<rv s=\"0\"><v>Walter Longo</v><v>5</v></rv></rvData>"},
+      {"externalLinks/externalLink1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+       kRelTypes + "externalLink",
+       "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\"><externalBook r:id=\"rIdBook\">"
+       "<sheetNames><sheetName val=\"Ext\"/></sheetNames><sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\">"
+       "<cell r=\"A1\" t=\"str\"><v>Tina Ruggeri</v></cell></row></sheetData></sheetDataSet></externalBook>"
+       "</externalLink>"},
+      {"charts/chartEx1.xml", "application/vnd.ms-office.chartex+xml", msRels + "2014/relationships/chartEx",
+       "<cx:chartSpace xmlns:cx=\"" + cx + "\"><cx:chartData><cx:data id=\"0\"><cx:strDim type=\"cat\">"
+       "<cx:f>Side!$A$1</cx:f><cx:lvl ptCount=\"1\"><cx:pt idx=\"0\">Xenia Pozzi</cx:pt></cx:lvl></cx:strDim>"
+       "</cx:data></cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion><cx:series layoutId=\"treemap\">"
+       "<cx:tx><cx:txData><cx:f/><cx:v>Yuri Caputo</cx:v></cx:txData></cx:tx><cx:dataId val=\"0\"/></cx:series>"
+       "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>"},
+  };
+  for (const auto& part : sideParts) {
+    parts.push_back({"xl/" + part.name, kXmlDecl + part.xml});
+    addOverride(parts, "xl/" + part.name, part.type);
+  }
+  addRelationship(parts, "xl/_rels/workbook.xml.rels", "rIdLink", kRelTypes + "externalLink",
+                  "externalLinks/externalLink1.xml");
+  addRelationship(parts, "xl/_rels/workbook.xml.rels", "rIdRich", msRels + "2017/06/relationships/rdRichValue",
+                  "richData/rdrichvalue.xml");
+  addRelationship(parts, "xl/worksheets/_rels/sheet1.xml.rels", "rIdSlicer", msRels + "2007/relationships/slicer",
+                  "../slicers/slicer1.xml");
+  addRelationship(parts, "xl/worksheets/_rels/sheet1.xml.rels", "rIdTimeline",
+                  msRels + "2011/relationships/timeline", "../timelines/timeline1.xml");
+  parts.push_back({"xl/externalLinks/_rels/externalLink1.xml.rels",
+                   relationshipsXml({{"rIdBook", kRelTypes + "externalLinkPath", "other.xlsx", "External"}})});
+  return parts;
+}
+
 NamedParts embeddedObject() {
   auto parts = workbookParts({{"Object",
                                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Pietro Gallo</t></is></c></row>",
@@ -207,6 +268,7 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
   const ScratchFolder& folder = *folder_;
   folder.zip("formula-cells.xlsx", formulaCells());
   folder.zip("outside-cells.xlsx", valuesOutsideCells());
+  folder.zip("side-parts.xlsx", valuesInSidePartsOfTheWorkbook());
   folder.zip("embedded.xlsx", embeddedObject());
   folder.zip("gzip.xlsx", gzipPart(readAll(folder.path("blob.gz"))));
   folder.zip("model.xlsx", dataModel());
@@ -218,9 +280,12 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
        {u"frank.black@example.com", u"grace.hall@example.com", u"henry.ford@example.com",
         u"IT60 X054 2811 1010 0000 0123 456"}},
       {"sheets.xlsx", {u"Anna Rossi", u"anna.rossi@example.org"}},
+      {"names-only.xlsx", {u"Elena Fontana", u"Zed"}},
       {"outside.xlsx",
        {u"Luca Bianchi", u"luca.bianchi@example.com", u"Marta Verdi", u"marta.verdi@example.com", u"Paolo Neri"}},
       {"outside-cells.xlsx", {u"Ivo Rossetti", u"Olga Ferri", u"Nora Conti"}},
+      {"side-parts.xlsx",
+       {u"Ugo Marchi", u"Vera Galli", u"Walter Longo", u"Tina Ruggeri", u"Xenia Pozzi", u"Yuri Caputo"}},
       {"embedded.xlsx", {u"Pietro Gallo"}, {"embedded files removed"}},
       {"gzip.xlsx", {u"Quinto Sala"}, {"compressed parts removed"}},
       {"model.xlsx", {u"Sara Villa"}, {"data model removed"}},
@@ -253,6 +318,17 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[1].name, "Sheet 2");
   EXPECT_EQ(pages[2].name, "Sheet 3");
+  const auto renamed = Spreadsheet::read(folder.path("copy-names-only.xlsx"));
+  ASSERT_EQ(renamed.size(), 3u);
+  EXPECT_EQ(renamed[1].name, "Sheet 2") << "a value found only as a sheet name renames the sheet";
+  EXPECT_EQ(renamed[2].name, "Sheet 3") << "however short it is";
+
+  const OfficePackage side = OfficePackage::load(folder.path("copy-side-parts.xlsx"));
+  for (const char* name : {"xl/slicers/slicer1.xml", "xl/timelines/timeline1.xml", "xl/richData/rdrichvalue.xml",
+                           "xl/externalLinks/externalLink1.xml", "xl/charts/chartEx1.xml"}) {
+    ASSERT_NE(side.part(name), nullptr) << name << " is kept, its values replaced where they stand";
+    EXPECT_NE(asText(*side.part(name)).find("[REDACTED]"), std::string_view::npos) << name;
+  }
 
   if (!hasTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const auto out = folder.path("recalculated");
@@ -272,6 +348,8 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
     }
   }
   EXPECT_EQ(sheets["copy-sheets-Summary.csv"], "43\n10\n50\n") << "cross-sheet formulas follow the renamed sheets";
+  EXPECT_EQ(sheets["copy-names-only-Totals.csv"], "10\n");
+  EXPECT_EQ(sheets["copy-side-parts-Side.csv"], "1\n") << "the copy keeps its side parts and opens";
   EXPECT_EQ(sheets["copy-formulas-Data.csv"],
             "Pay to [REDACTED],Bob\nMail [REDACTED],\n[REDACTED],\nwrite,\n[REDACTED],\n[REDACTED],\n");
 }

@@ -94,7 +94,7 @@ TEST(SpreadsheetRedaction, CellsBecomeInlineStringsWithPlaceholders) {
   const OfficePackage copy = redaction.run();
   auto sheets = Spreadsheet::read(redaction.output);
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(sheets[0].text, "[PHONE]\tConto [IBAN]\t[REDACTED]\t[REDACTED]\tuntouched\nshared by both\t42");
+  EXPECT_EQ(sheets[0].text, "[PHONE]\tConto [IBAN]\t[REDACTED]\t[REDACTED]\tuntouched\nshared by both\t42\nS");
 
   auto sheet = XmlDocument::parse(partText(copy, "xl/worksheets/sheet1.xml"), XmlParseMode::keepWhitespace);
   ASSERT_TRUE(sheet);
@@ -127,7 +127,7 @@ TEST(SpreadsheetRedaction, SharedFormulaOfATouchedMasterIsDroppedFromItsOtherCel
   const std::string sheet = partText(copy, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"A2\"><v>8</v></c>"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<c r=\"A3\"><f t=\"shared\" si=\"1\"/><v>9</v></c>"), std::string::npos) << sheet;
-  EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "[PHONE]\n8\n9");
+  EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "[PHONE]\n8\n9\nS");
 }
 
 TEST(SpreadsheetRedaction, ScrubbedFromOtherPartsOnlyWhenChosenEverywhereAndLongEnough) {
@@ -150,7 +150,7 @@ TEST(SpreadsheetRedaction, ScrubbedFromOtherPartsOnlyWhenChosenEverywhereAndLong
   const std::string cache = partText(copy, "xl/pivotCache/pivotCacheRecords1.xml");
   EXPECT_NE(cache.find("<s v=\"[REDACTED]\"/><s v=\"ABC\"/><s v=\"Kept Value\"/><n v=\"[NAME]\"/>"), std::string::npos)
       << cache;
-  EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "[REDACTED]\t[REDACTED]\tKept Value\t[REDACTED]");
+  EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "[REDACTED]\t[REDACTED]\tKept Value\t[REDACTED]\nS");
 }
 
 TEST(SpreadsheetRedaction, Failures) {
@@ -245,7 +245,7 @@ TEST(SpreadsheetRedaction, NothingChosenStillCleansTheWorkbook) {
   EXPECT_NE(shared.find("used"), std::string::npos);
   EXPECT_EQ(shared.find("unused by any cell"), std::string::npos);
   EXPECT_TRUE(copy.validate().empty());
-  EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "used");
+  EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "used\nS");
 }
 
 }  // namespace

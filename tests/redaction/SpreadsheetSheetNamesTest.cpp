@@ -46,7 +46,7 @@ TEST(SpreadsheetSheetNames, RenamedSheetsAreFollowedByEveryReference) {
                                        {"xl/pivotCache/pivotCacheDefinition1.xml",
                                         "<pivotCacheDefinition><worksheetSource sheet=\"" + c.sheets[1] +
                                             "\"/></pivotCacheDefinition>"}});
-    const auto renamed = Spreadsheet::renameSheetsHolding(package, "xl/workbook.xml", values);
+    const auto renamed = Spreadsheet::renameSheetsHolding(package, "xl/workbook.xml", values, {});
     ASSERT_EQ(renamed.size(), 1u);
     EXPECT_EQ(renamed.begin()->second.toStdString(), c.newName);
     const std::string workbook(asText(*package.part("xl/workbook.xml")));
@@ -63,7 +63,7 @@ TEST(SpreadsheetSheetNames, SheetsWithoutAChosenValueKeepTheirNames) {
   const Spreadsheet::ValueScrub values(std::vector<Spreadsheet::ScrubValue>{{u"Anna Rossi", u"[NAME]"}});
   OfficePackage package = packageOf({{"xl/workbook.xml", workbookWith({"Summary", "Data"})}});
   const OfficePackage before = package;
-  EXPECT_TRUE(Spreadsheet::renameSheetsHolding(package, "xl/workbook.xml", values).empty());
+  EXPECT_TRUE(Spreadsheet::renameSheetsHolding(package, "xl/workbook.xml", values, {}).empty());
   EXPECT_EQ(package.parts, before.parts);
 }
 

@@ -79,7 +79,7 @@ TEST(SpreadsheetVisibleValues, HeadersAndFootersAreFoundAndReplacedAroundTheirCo
   const auto found = copy.document.allFindings();
   EXPECT_EQ(found.size(), 6u) << "each header and footer gives its finding";
 
-  EXPECT_EQ(copy.text(), "1\n[EMAIL]\tPage \nPay to [IBAN] \n[NAME] & Co\n[EMAIL]\n[NAME]\n[IBAN]");
+  EXPECT_EQ(copy.text(), "1\n[EMAIL]\tPage \nPay to [IBAN] \n[NAME] & Co\n[EMAIL]\n[NAME]\n[IBAN]\nS");
   const std::string sheet = partText(copy.package, "xl/worksheets/sheet1.xml");
   for (const char* kept :
        {"<oddHeader>&amp;L&amp;\"Arial,Bold\"[EMAIL]&amp;RPage &amp;P</oddHeader>",
@@ -130,7 +130,7 @@ TEST(SpreadsheetVisibleValues, FormulaLiteralsAreFoundAndReplacedInsideValidForm
 
   EXPECT_EQ(copy.text(),
             "Pay to [IBAN]\nDear [NAME]!\n\"[NAME]\" said  x\nPay to [IBAN]\nMail [EMAIL]\nDear [NAME]!\n"
-            "\"[NAME]\" said 1\n[EMAIL]\n[IBAN]\n[EMAIL] / [EMAIL]\nanna.rossi\nstale recalculated");
+            "\"[NAME]\" said 1\n[EMAIL]\n[IBAN]\n[EMAIL] / [EMAIL]\nanna.rossi\nstale recalculated\nS");
   const std::string sheet = partText(copy.package, "xl/worksheets/sheet1.xml");
   for (const char* cell : {
            "<c r=\"A1\"><f>\"Pay to [IBAN]\"</f></c>",
@@ -184,7 +184,7 @@ TEST(SpreadsheetVisibleValues, PartsThatCannotBeProvenCleanLeaveTheCopyAndAreNam
   Copy copy(formWorkbook(std::size_t{8} << 20));
   EXPECT_EQ(copy.result.removed,
             (std::vector<std::string>{"ActiveX controls removed", "custom data removed", "embedded files removed"}));
-  EXPECT_EQ(copy.text(), "[NAME]");
+  EXPECT_EQ(copy.text(), "[NAME]\nS");
   for (const std::string& name : copy.package.order) {
     EXPECT_FALSE(name.find("activeX") != std::string::npos || name.starts_with("customXml/") ||
                  name.starts_with("xl/embeddings/"))
