@@ -5,12 +5,13 @@ namespace velquin {
 
 // Never destroyed: an engine may still be in use by a detached task while the
 // process exits, and Tesseract's own globals are gone by then.
-OcrEnginePool& OcrEnginePool::shared() {
-  static OcrEnginePool* const pool = new OcrEnginePool;
-  return *pool;
+OcrEnginePool& OcrEnginePool::shared(EngineUse use) {
+  static OcrEnginePool* const wholePictures = new OcrEnginePool(EngineUse::wholePicture);
+  static OcrEnginePool* const bands = new OcrEnginePool(EngineUse::band);
+  return use == EngineUse::band ? *bands : *wholePictures;
 }
 
-OcrEnginePool::OcrEnginePool() {
+OcrEnginePool::OcrEnginePool(EngineUse use) : use_(use) {
   engines_.reserve(kMaxEngines);
   idle_.reserve(kMaxEngines);
 }
@@ -38,7 +39,7 @@ OcrEngine& OcrEnginePool::borrow() {
   std::unique_ptr<OcrEngine> engine;
   try {
     const std::lock_guard oneStartAtATime(startMutex_);
-    engine = std::make_unique<OcrEngine>();
+    engine = std::make_unique<OcrEngine>(std::nullopt, use_);
   } catch (...) {
     lock.lock();
     --starting_;

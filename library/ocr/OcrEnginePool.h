@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide text-recognition engines, lent to one caller at a time.
 //
+// There is one pool per EngineUse, whose engines load that use's languages
+// (languagesFor); each pool holds at most kMaxEngines engines.
+//
 // withEngine() runs `work` with exclusive use of one engine and passes on its
 // result and its exceptions; the engine goes back to the pool either way. It lends
 // an idle engine when there is one (the one returned last), starts a new one with
-// the default data folder when every engine is busy and fewer than kMaxEngines
+// the default data folder and the pool's languages when every engine is busy and fewer than kMaxEngines
 // exist, and otherwise waits until one comes back. So callers that recognise one
 // image after another share a single engine, and concurrent callers (the page
 // workers of a document) get one each. Engines start one at a time, since
@@ -27,7 +30,7 @@ class OcrEnginePool {
  public:
   static constexpr int kMaxEngines = 8;
 
-  static OcrEnginePool& shared();
+  static OcrEnginePool& shared(EngineUse use = EngineUse::wholePicture);
 
   template <typename Work>
   auto withEngine(Work&& work) {
@@ -52,11 +55,12 @@ class OcrEnginePool {
     OcrEngine& engine_;
   };
 
-  OcrEnginePool();
+  explicit OcrEnginePool(EngineUse use);
 
   OcrEngine& borrow();
   void giveBack(OcrEngine& engine);
 
+  const EngineUse use_;
   std::mutex mutex_;
   std::mutex startMutex_;
   std::condition_variable available_;

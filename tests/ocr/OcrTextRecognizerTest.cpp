@@ -272,7 +272,12 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, kIban);
 
-  EXPECT_EQ(OcrEngine::availableLanguages(OcrEngine::defaultDataFolder()), (QStringList{"ita", "eng"}));
+  const QString system = OcrEngine::defaultDataFolder();
+  EXPECT_EQ(OcrEngine::availableLanguages(system), (QStringList{"ita", "eng", "fra", "deu", "spa", "por"}));
+  EXPECT_EQ(OcrEngine::availableLanguages(system, EngineUse::wholePicture), OcrEngine::availableLanguages(system));
+  EXPECT_EQ(OcrEngine::availableLanguages(system, EngineUse::band), (QStringList{"ita", "eng"}));
+  EXPECT_EQ(OcrEngine::availableLanguages(englishOnly.path(), EngineUse::band), (QStringList{"eng"}));
+  EXPECT_EQ(OcrEngine(std::nullopt, EngineUse::band).languages(), "ita+eng");
 
   QTemporaryDir empty;
   try {
