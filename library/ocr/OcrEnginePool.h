@@ -2,7 +2,11 @@
 // The process-wide text-recognition engines, lent to one caller at a time.
 //
 // There is one pool per EngineUse, whose engines load that use's languages
-// (languagesFor); each pool holds at most kMaxEngines engines.
+// (languagesFor); each pool holds at most kMaxEngines engines. Before a pool
+// starts an engine, the other pool's idle engines are ended, so engines one kind
+// of reading left behind never add their memory to another kind's (eight band
+// engines on top of the idle engines of earlier pages would take the largest
+// picture past its memory budget).
 //
 // withEngine() runs `work` with exclusive use of one engine and passes on its
 // result and its exceptions; the engine goes back to the pool either way. It lends
@@ -10,8 +14,8 @@
 // the default data folder and the pool's languages when every engine is busy and fewer than kMaxEngines
 // exist, and otherwise waits until one comes back. So callers that recognise one
 // image after another share a single engine, and concurrent callers (the page
-// workers of a document) get one each. Engines start one at a time, since
-// Tesseract keeps part of an engine's settings process-wide. An engine that cannot
+// workers of a document) get one each. Engines of both pools start and end one at a
+// time, since Tesseract keeps part of an engine's settings process-wide. An engine that cannot
 // start throws OcrError to the caller that needed it, and the next caller tries
 // again. Safe to call from any thread. engineStarts() counts the engines the pool
 // has started.
@@ -59,10 +63,12 @@ class OcrEnginePool {
 
   OcrEngine& borrow();
   void giveBack(OcrEngine& engine);
+  // Ends the idle engines; called with startMutex() held.
+  void endIdleEngines();
+  static std::mutex& startMutex();
 
   const EngineUse use_;
   std::mutex mutex_;
-  std::mutex startMutex_;
   std::condition_variable available_;
   // Both hold at most kMaxEngines entries, reserved up front, so adding one never
   // allocates.

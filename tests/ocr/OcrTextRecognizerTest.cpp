@@ -296,6 +296,21 @@ TEST(OcrTextRecognizer, PoolStartsOneEngineAcrossWarmUpAndRecognitions) {
   EXPECT_EQ(OcrEnginePool::shared().engineStarts(), 1);
 }
 
+TEST(OcrTextRecognizer, StartingAnEngineOfOneUseEndsTheIdleEnginesOfTheOther) {
+  OcrEnginePool& bands = OcrEnginePool::shared(EngineUse::band);
+  OcrEnginePool& pictures = OcrEnginePool::shared(EngineUse::wholePicture);
+  const auto languages = [](OcrEngine& engine) { return engine.languages(); };
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.engineStarts(), 1) << "an idle band engine is lent again";
+  EXPECT_EQ(pictures.withEngine(languages), "ita+eng+fra+deu+spa+por");
+  EXPECT_EQ(pictures.engineStarts(), 1);
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.engineStarts(), 2) << "the idle band engine ended when a picture engine started";
+  EXPECT_EQ(pictures.withEngine(languages), "ita+eng+fra+deu+spa+por");
+  EXPECT_EQ(pictures.engineStarts(), 2);
+}
+
 TEST(OcrTextRecognizer, ConcurrentCallersShareTheEngineSafely) {
   const QImage image = testing::drawText({640, 60}, {kIban});
   std::vector<Recognition> results(3);
