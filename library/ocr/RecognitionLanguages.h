@@ -10,7 +10,7 @@
 // - EngineUse::band (the bands of a frame too large to read at once, the regions
 //   read again across their edges, and the reduced copy that judges the frame's
 //   turn): Italian and English only. Up to eight band engines run together, and
-//   each further language adds about 20 MB to every one of them: eight
+//   each further language adds about 25 MB to every one of them: eight
 //   six-language engines take the largest picture read (160 MP) from under 2 GB
 //   to about 2.8 GB, past its memory budget.
 #pragma once
