@@ -72,7 +72,7 @@ int uprightTurnOf(const QImage& frame) {
       frame.copy(QRect(corner, window)).scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (sample.isNull()) return 0;
   const int resolution = std::max(1, static_cast<int>(std::lround(TextRecognizer::sourceResolutionOf(frame) * scale)));
-  return TextRecognizer::uprightTurn(sample, resolution);
+  return TextRecognizer::uprightTurn(sample, resolution, EngineUse::band);
 }
 
 }  // namespace velquin::FrameOrientation

@@ -3,7 +3,7 @@
 // reduced copy before the frame is cut into bands.
 //
 // uprightTurnOf(frame) gives the clockwise turn (0, 90, 180 or 270) that stands
-// the frame's text upright (TextRecognizer::uprightTurn) as judged on a sample:
+// the frame's text upright (TextRecognizer::uprightTurn, by a band engine) as judged on a sample:
 // the part of the frame, of the frame's proportions, that holds the most ink
 // (judged on a thumbnail) among those small enough for the sample to hold at
 // most kSamplePixels once scaled down (never up) so that its taller letters

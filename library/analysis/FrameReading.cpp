@@ -44,7 +44,7 @@ std::vector<OCRPiece> readRegion(const QImage& frame, const QRect& region, int t
                        std::max(1, static_cast<int>(part.height() * scale)), Qt::IgnoreAspectRatio,
                        Qt::SmoothTransformation);
   }
-  return TextRecognizer::read(part, resolution, 0).pieces;
+  return TextRecognizer::read(part, resolution, 0, EngineUse::band).pieces;
 }
 
 TextRecognizer::Recognition bandedRecognition(const QImage& frame, const FrameBands::Layout& layout, int turn,
@@ -62,7 +62,7 @@ TextRecognizer::Recognition bandedRecognition(const QImage& frame, const FrameBa
         return [&](int index) {
           const auto at = static_cast<std::size_t>(index);
           BandReading reading;
-          reading.pieces = TextRecognizer::read(FrameBands::picture(frame, layout.bands[at], turn), resolution, 0).pieces;
+          reading.pieces = TextRecognizer::read(FrameBands::picture(frame, layout.bands[at], turn), resolution, 0, EngineUse::band).pieces;
           if (index > 0) {
             const FrameBands::Band strip = FrameBands::sharedStrip(layout.bands, at, layout.overlap);
             reading.crossing = FrameBands::crossingLetters(FrameBands::picture(frame, strip, turn), strip,

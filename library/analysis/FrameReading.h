@@ -7,7 +7,9 @@
 // the turn that stands its text upright is judged first on a reduced copy
 // (FrameOrientation), and the frame is read in the overlapping bands of
 // FrameBands::layoutOf cut across its upright view, each band read upright
-// without a turn of its own. The bands are recognised
+// without a turn of its own. The turn, the bands and the regions read again use
+// the band engines (EngineUse::band: fewer languages, so that eight of them fit
+// the memory budget of the largest picture). The bands are recognised
 // on up to `workers` threads (PageWorkers::forEachInOrder), each holding only its
 // band's picture while the frame's pixels are shared; `bandProgress(i, n)`
 // is called on the calling thread before band i's lines are taken. The bands'

@@ -18,14 +18,6 @@ namespace velquin {
 
 namespace {
 
-// Italian and English only: each further language adds about 20 MB to an engine,
-// and with the eight engines that read the bands of a very large picture, four
-// more languages take it past its memory budget.
-const QStringList& preferredLanguages() {
-  static const QStringList languages{"ita", "eng"};
-  return languages;
-}
-
 QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
   const std::unique_ptr<char[]> text(iterator.GetUTF8Text(level));
   return text ? QString::fromUtf8(text.get()) : QString();
@@ -114,17 +106,18 @@ QString OcrEngine::defaultDataFolder() {
   return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
 }
 
-QStringList OcrEngine::availableLanguages(const QString& dataFolder) {
+QStringList OcrEngine::availableLanguages(const QString& dataFolder, EngineUse use) {
   QStringList available;
-  for (const QString& language : preferredLanguages()) {
+  for (const QString& language : languagesFor(use)) {
     if (QFileInfo(QDir(dataFolder).filePath(language + ".traineddata")).isFile()) available << language;
   }
   return available;
 }
 
-OcrEngine::OcrEngine(std::optional<QString> dataFolder) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
+OcrEngine::OcrEngine(std::optional<QString> dataFolder, EngineUse use)
+    : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   const QString folder = dataFolder.value_or(defaultDataFolder());
-  languages_ = availableLanguages(folder).join('+');
+  languages_ = availableLanguages(folder, use).join('+');
   api_->SetVariable("debug_file", "/dev/null");
   std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "debug_file"};
   std::vector<std::string> values{"0", "0", "/dev/null"};

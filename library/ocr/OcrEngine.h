@@ -3,9 +3,9 @@
 //
 // The engine runs the LSTM recogniser with automatic page segmentation, without
 // the dictionary word lists and with the identifier shapes of IdentifierPatterns
-// in its language model. Its languages are those of Italian and English whose
-// .traineddata lies in the data folder, in that order, joined by "+"; with
-// neither, the engine's default, which must then load.
+// in its language model. Its languages are those preferred for its use
+// (languagesFor) whose .traineddata lies in the data folder, in that order,
+// joined by "+"; with none, the engine's default, which must then load.
 // The data folder is the given one, else $TESSDATA_PREFIX, else the system's.
 // Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
 // data folder throws OcrError.
@@ -54,6 +54,7 @@
 #include "library/ocr/OcrError.h"
 #include "library/ocr/EngineMapping.h"
 #include "library/ocr/OcrPiece.h"
+#include "library/ocr/RecognitionLanguages.h"
 #include "library/ocr/TextOrientation.h"
 
 namespace tesseract {
@@ -85,7 +86,7 @@ class OcrEngine {
     int uprightDegrees = 0;
   };
 
-  explicit OcrEngine(std::optional<QString> dataFolder = std::nullopt);
+  explicit OcrEngine(std::optional<QString> dataFolder = std::nullopt, EngineUse use = EngineUse::wholePicture);
   ~OcrEngine();
   OcrEngine(const OcrEngine&) = delete;
   OcrEngine& operator=(const OcrEngine&) = delete;
@@ -102,8 +103,8 @@ class OcrEngine {
   // The data folder used when none is given.
   static QString defaultDataFolder();
 
-  // The preferred Tesseract languages whose data lies in `dataFolder`, in order.
-  static QStringList availableLanguages(const QString& dataFolder);
+  // The languages preferred for `use` whose data lies in `dataFolder`, in order.
+  static QStringList availableLanguages(const QString& dataFolder, EngineUse use = EngineUse::wholePicture);
 
  private:
   // The page turned clockwise by `degrees`, and its mapping.

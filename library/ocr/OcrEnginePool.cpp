@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/ocr/OcrEnginePool.h"
 
+#include <algorithm>
+
 namespace velquin {
 
 // Never destroyed: an engine may still be in use by a detached task while the
 // process exits, and Tesseract's own globals are gone by then.
-OcrEnginePool& OcrEnginePool::shared() {
-  static OcrEnginePool* const pool = new OcrEnginePool;
-  return *pool;
+OcrEnginePool& OcrEnginePool::shared(EngineUse use) {
+  static OcrEnginePool* const wholePictures = new OcrEnginePool(EngineUse::wholePicture);
+  static OcrEnginePool* const bands = new OcrEnginePool(EngineUse::band);
+  return use == EngineUse::band ? *bands : *wholePictures;
 }
 
-OcrEnginePool::OcrEnginePool() {
+OcrEnginePool::OcrEnginePool(EngineUse use) : use_(use) {
   engines_.reserve(kMaxEngines);
   idle_.reserve(kMaxEngines);
 }
@@ -31,14 +34,16 @@ OcrEngine& OcrEnginePool::borrow() {
     return *engine;
   }
   // Starting an engine loads its language data; other callers keep borrowing and
-  // returning engines meanwhile. Engines start one at a time: Tesseract keeps some
-  // of the settings an engine makes at its start (debug_file) process-wide.
+  // returning engines meanwhile. Engines of both pools start and end one at a
+  // time (startMutex): Tesseract keeps some of the settings an engine makes at its
+  // start (debug_file) process-wide.
   ++starting_;
   lock.unlock();
   std::unique_ptr<OcrEngine> engine;
   try {
-    const std::lock_guard oneStartAtATime(startMutex_);
-    engine = std::make_unique<OcrEngine>();
+    const std::lock_guard oneStartAtATime(startMutex());
+    shared(use_ == EngineUse::band ? EngineUse::wholePicture : EngineUse::band).endIdleEngines();
+    engine = std::make_unique<OcrEngine>(std::nullopt, use_);
   } catch (...) {
     lock.lock();
     --starting_;
@@ -50,6 +55,26 @@ OcrEngine& OcrEnginePool::borrow() {
   ++engineStarts_;
   engines_.push_back(std::move(engine));
   return *engines_.back();
+}
+
+std::mutex& OcrEnginePool::startMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void OcrEnginePool::endIdleEngines() {
+  std::vector<std::unique_ptr<OcrEngine>> ended;
+  {
+    std::lock_guard lock(mutex_);
+    for (OcrEngine* const idle : idle_) {
+      const auto owner = std::find_if(engines_.begin(), engines_.end(),
+                                      [&](const std::unique_ptr<OcrEngine>& engine) { return engine.get() == idle; });
+      ended.push_back(std::move(*owner));
+      engines_.erase(owner);
+    }
+    idle_.clear();
+  }
+  available_.notify_all();
 }
 
 void OcrEnginePool::giveBack(OcrEngine& engine) {

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide text-recognition engines, lent to one caller at a time.
 //
+// There is one pool per EngineUse, whose engines load that use's languages
+// (languagesFor); each pool holds at most kMaxEngines engines. Before a pool
+// starts an engine, the other pool's idle engines are ended, so engines one kind
+// of reading left behind never add their memory to another kind's (eight band
+// engines on top of the idle engines of earlier pages would take the largest
+// picture past its memory budget).
+//
 // withEngine() runs `work` with exclusive use of one engine and passes on its
 // result and its exceptions; the engine goes back to the pool either way. It lends
 // an idle engine when there is one (the one returned last), starts a new one with
-// the default data folder when every engine is busy and fewer than kMaxEngines
+// the default data folder and the pool's languages when every engine is busy and fewer than kMaxEngines
 // exist, and otherwise waits until one comes back. So callers that recognise one
 // image after another share a single engine, and concurrent callers (the page
-// workers of a document) get one each. Engines start one at a time, since
-// Tesseract keeps part of an engine's settings process-wide. An engine that cannot
+// workers of a document) get one each. Engines of both pools start and end one at a
+// time, since Tesseract keeps part of an engine's settings process-wide. An engine that cannot
 // start throws OcrError to the caller that needed it, and the next caller tries
 // again. Safe to call from any thread. engineStarts() counts the engines the pool
 // has started.
@@ -27,7 +34,7 @@ class OcrEnginePool {
  public:
   static constexpr int kMaxEngines = 8;
 
-  static OcrEnginePool& shared();
+  static OcrEnginePool& shared(EngineUse use = EngineUse::wholePicture);
 
   template <typename Work>
   auto withEngine(Work&& work) {
@@ -52,13 +59,16 @@ class OcrEnginePool {
     OcrEngine& engine_;
   };
 
-  OcrEnginePool();
+  explicit OcrEnginePool(EngineUse use);
 
   OcrEngine& borrow();
   void giveBack(OcrEngine& engine);
+  // Ends the idle engines; called with startMutex() held.
+  void endIdleEngines();
+  static std::mutex& startMutex();
 
+  const EngineUse use_;
   std::mutex mutex_;
-  std::mutex startMutex_;
   std::condition_variable available_;
   // Both hold at most kMaxEngines entries, reserved up front, so adding one never
   // allocates.

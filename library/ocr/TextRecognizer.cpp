@@ -104,19 +104,20 @@ int sourceResolutionOf(const QImage& image) {
   return dpi >= 70 && dpi <= 1200 ? static_cast<int>(std::lround(dpi)) : 300;
 }
 
-OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution, std::optional<int> knownTurn) {
+OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution, std::optional<int> knownTurn,
+                        EngineUse use) {
   const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
   const EnginePicture picture = EnginePicture::of(image);
   const int engineResolution = static_cast<int>(std::lround(resolution * picture.scale));
-  return OcrEnginePool::shared().withEngine([&](OcrEngine& engine) {
+  return OcrEnginePool::shared(use).withEngine([&](OcrEngine& engine) {
     return engine.recognize(picture.grey, picture.mapping, engineResolution, knownTurn);
   });
 }
 
-int uprightTurn(const QImage& image, int sourceResolution) {
+int uprightTurn(const QImage& image, int sourceResolution, EngineUse use) {
   const QImage grey = EngineImage::prepare(image);
   if (grey.isNull()) return 0;
-  return OcrEnginePool::shared().withEngine(
+  return OcrEnginePool::shared(use).withEngine(
       [&](OcrEngine& engine) { return engine.uprightTurn(grey, sourceResolution); });
 }
 

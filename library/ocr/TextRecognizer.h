@@ -3,7 +3,7 @@
 //
 // recognize() makes the image's EnginePicture (upright, enlarged to the text size
 // the engine reads best) outside the engine's lock, reads it with the shared
-// engine (OcrEnginePool), puts the recognised lines into reading order as the
+// engine for whole pictures (OcrEnginePool), puts the recognised lines into reading order as the
 // page reads upright (orderedLines with the engine's turn), joins them into the page text (pieces of one visual line
 // separated by "\t", visual lines by "\n"), runs `detect` over that text as
 // recognised text (TextOrigin::recognized), and
@@ -16,7 +16,8 @@
 // read() is the recognition of recognize() without the assembly: the engine's
 // lines of `image` in the engine's order, boxes as fractions of the image, and
 // the turn that stood its text upright; with a `knownTurn` the image is turned by
-// it and read without looking for its orientation.
+// it and read without looking for its orientation. read() and uprightTurn() use an
+// engine of the pool for `use`.
 //
 // uprightTurn() is the clockwise turn (0, 90, 180 or 270) that stands the text of
 // `image` upright, judged by the engine (OcrEngine::uprightTurn) on the image as
@@ -68,9 +69,9 @@ Recognition recognize(const QImage& image, const DetectFunction& detect,
                       std::optional<int> sourceResolution = std::nullopt);
 
 OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution = std::nullopt,
-                        std::optional<int> knownTurn = std::nullopt);
+                        std::optional<int> knownTurn = std::nullopt, EngineUse use = EngineUse::wholePicture);
 
-int uprightTurn(const QImage& image, int sourceResolution);
+int uprightTurn(const QImage& image, int sourceResolution, EngineUse use = EngineUse::wholePicture);
 
 // The text assembly and box mapping of recognize() over pieces already in
 // reading order.

@@ -272,7 +272,12 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, kIban);
 
-  EXPECT_EQ(OcrEngine::availableLanguages(OcrEngine::defaultDataFolder()), (QStringList{"ita", "eng"}));
+  const QString system = OcrEngine::defaultDataFolder();
+  EXPECT_EQ(OcrEngine::availableLanguages(system), (QStringList{"ita", "eng", "fra", "deu", "spa", "por"}));
+  EXPECT_EQ(OcrEngine::availableLanguages(system, EngineUse::wholePicture), OcrEngine::availableLanguages(system));
+  EXPECT_EQ(OcrEngine::availableLanguages(system, EngineUse::band), (QStringList{"ita", "eng"}));
+  EXPECT_EQ(OcrEngine::availableLanguages(englishOnly.path(), EngineUse::band), (QStringList{"eng"}));
+  EXPECT_EQ(OcrEngine(std::nullopt, EngineUse::band).languages(), "ita+eng");
 
   QTemporaryDir empty;
   try {
@@ -289,6 +294,21 @@ TEST(OcrTextRecognizer, PoolStartsOneEngineAcrossWarmUpAndRecognitions) {
   TextRecognizer::recognize(image, fixedStringFinder("x"));
   TextRecognizer::recognize(image, fixedStringFinder("x"));
   EXPECT_EQ(OcrEnginePool::shared().engineStarts(), 1);
+}
+
+TEST(OcrTextRecognizer, StartingAnEngineOfOneUseEndsTheIdleEnginesOfTheOther) {
+  OcrEnginePool& bands = OcrEnginePool::shared(EngineUse::band);
+  OcrEnginePool& pictures = OcrEnginePool::shared(EngineUse::wholePicture);
+  const auto languages = [](OcrEngine& engine) { return engine.languages(); };
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.engineStarts(), 1) << "an idle band engine is lent again";
+  EXPECT_EQ(pictures.withEngine(languages), "ita+eng+fra+deu+spa+por");
+  EXPECT_EQ(pictures.engineStarts(), 1);
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.engineStarts(), 2) << "the idle band engine ended when a picture engine started";
+  EXPECT_EQ(pictures.withEngine(languages), "ita+eng+fra+deu+spa+por");
+  EXPECT_EQ(pictures.engineStarts(), 2);
 }
 
 TEST(OcrTextRecognizer, ConcurrentCallersShareTheEngineSafely) {
