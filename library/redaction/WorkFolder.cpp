@@ -5,10 +5,13 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,6 +24,54 @@ namespace velquin::WorkFolder {
 namespace {
 
 constexpr std::string_view kPrefix = "Velquin-";
+
+// The descriptors that hold the in-use locks of this process's work folders, by path.
+struct HeldLocks {
+  std::mutex mutex;
+  std::map<std::string, int> descriptors;
+};
+
+HeldLocks& heldLocks() {
+  static HeldLocks locks;
+  return locks;
+}
+
+int openFolder(const std::filesystem::path& folder) {
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void holdInUseLock(const std::filesystem::path& folder) {
+  const int descriptor = openFolder(folder);
+  if (descriptor < 0) return;
+  if (::flock(descriptor, LOCK_SH) != 0) {
+    ::close(descriptor);
+    return;
+  }
+  HeldLocks& locks = heldLocks();
+  const std::lock_guard<std::mutex> guard(locks.mutex);
+  const auto [entry, added] = locks.descriptors.emplace(folder.string(), descriptor);
+  if (!added) ::close(descriptor);
+}
+
+void releaseInUseLock(const std::filesystem::path& folder) noexcept {
+  HeldLocks& locks = heldLocks();
+  const std::lock_guard<std::mutex> guard(locks.mutex);
+  const auto entry = locks.descriptors.find(folder.string());
+  if (entry == locks.descriptors.end()) return;
+  ::close(entry->second);
+  locks.descriptors.erase(entry);
+}
+
+// Removes `folder` when no running redaction holds it; the exclusive lock taken
+// here keeps it while it goes.
+bool removeUnlessInUse(const std::filesystem::path& folder) noexcept {
+  const int descriptor = openFolder(folder);
+  if (descriptor < 0) return false;
+  const bool unused = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+  if (unused) WorkFolder::remove(folder);
+  ::close(descriptor);
+  return unused;
+}
 
 }  // namespace
 
@@ -39,11 +90,13 @@ void create(const std::filesystem::path& folder) {
     WorkFolder::remove(folder);
     throw FileError::otherFailure(error, folder, "Couldn't create the work folder");
   }
+  holdInUseLock(folder);
 }
 
 void remove(const std::filesystem::path& folder) noexcept {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+  releaseInUseLock(folder);
 }
 
 bool isWorkFolderName(const std::string& name) {
@@ -66,8 +119,9 @@ int removeStaleIn(const std::filesystem::path& folder, std::time_t startedAt) no
         stale.push_back(it->path());
       }
     }
-    for (const std::filesystem::path& path : stale) WorkFolder::remove(path);
-    return static_cast<int>(stale.size());
+    int removed = 0;
+    for (const std::filesystem::path& path : stale) removed += removeUnlessInUse(path) ? 1 : 0;
+    return removed;
   } catch (...) {
     return 0;
   }

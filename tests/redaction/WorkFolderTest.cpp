@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
@@ -84,6 +86,37 @@ TEST(WorkFolder, StaleFoldersOfEarlierRunsAreRemovedWithoutFollowingLinks) {
   EXPECT_TRUE(fs::is_regular_file(plainFile));
   EXPECT_TRUE(fs::is_directory(otherName));
   EXPECT_EQ(WorkFolder::removeStaleIn(tmp / "missing", runStart), 0);
+}
+
+// A folder a running redaction holds stays however old it looks, whichever
+// process asks; once the redaction gives it up, it goes like any other.
+TEST(WorkFolder, AFolderInUseIsNeverStale) {
+  QTemporaryDir root;
+  const fs::path tmp(root.path().toStdString());
+  const std::time_t runStart = std::time(nullptr);
+  const fs::path inUse = tmp / (std::string("Velquin-") + kUuid);
+  WorkFolder::create(inUse);
+  std::ofstream(inUse / "partial_r.pdf") << "partial";
+  setAge(inUse, runStart - 3600);
+
+  EXPECT_EQ(WorkFolder::removeStaleIn(tmp, runStart), 0);
+  EXPECT_TRUE(fs::is_regular_file(inUse / "partial_r.pdf"));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(WorkFolder::removeStaleIn(tmp, runStart) == 0 && fs::exists(inUse) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process removed a folder in use";
+
+  const fs::path leftBehind = tmp / (std::string("Velquin-") + kOtherUuid);
+  fs::create_directories(leftBehind);
+  setAge(leftBehind, runStart - 3600);
+  EXPECT_EQ(WorkFolder::removeStaleIn(tmp, runStart), 1);
+  EXPECT_FALSE(fs::exists(leftBehind));
+
+  WorkFolder::remove(inUse);
+  EXPECT_FALSE(fs::exists(inUse));
 }
 
 }  // namespace
