@@ -131,11 +131,16 @@ std::optional<QStringList> X11DragEventSource::ownerTypes() const {
 
 template <typename Ask>
 auto X11DragEventSource::askOwner(Ask ask) const -> decltype(ask()) {
-  if (!isAvailable() || silentOwnerCount_ == count_) return std::nullopt;
+  if (!isAvailable()) return std::nullopt;
+  if (askedOwnerCount_ != count_) {
+    askedOwnerCount_ = count_;
+    unansweredAsks_ = 0;
+  }
+  if (unansweredAsks_ >= ownerAsksUnanswered) return std::nullopt;
   QElapsedTimer waited;
   waited.start();
   auto answer = ask();
-  if (!answer && waited.elapsed() >= ownerAnswerTimeoutMs) silentOwnerCount_ = count_;
+  if (!answer && waited.elapsed() >= ownerAnswerTimeoutMs) ++unansweredAsks_;
   return answer;
 }
 

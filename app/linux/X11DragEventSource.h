@@ -46,9 +46,12 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   std::optional<QByteArray> ownerUriList() const override;
 
   // How long ownerTargets() and ownerUriList() wait for the owner's answer. An
-  // owner that lets that time pass without answering is not asked again (the
-  // asks run on the GUI thread) until the drag selection changes owner.
+  // owner that lets that time pass without answering ownerAsksUnanswered times is
+  // not asked again (the asks run on the GUI thread) until the drag selection
+  // changes owner. A source may be too busy to answer while it starts its drag,
+  // so one silence alone does not end the asking.
   static constexpr int ownerAnswerTimeoutMs = 100;
+  static constexpr int ownerAsksUnanswered = 3;
   // How many of the latest motion times an ask tries (all in one batch, so a
   // fast mouse's motions of the last moments are all covered).
   static constexpr std::size_t motionTimesKept = 256;
@@ -72,7 +75,8 @@ class X11DragEventSource final : public QObject, public DragEventSource {
   std::unique_ptr<QSocketNotifier> notifier_;
   Changed changed_;
   std::int64_t count_ = 0;
-  mutable std::int64_t silentOwnerCount_ = -1;  // the owner change whose owner never answered
+  mutable std::int64_t askedOwnerCount_ = -1;  // the owner change the asks below were made of
+  mutable int unansweredAsks_ = 0;
 };
 
 }  // namespace velquin

@@ -56,7 +56,10 @@ std::vector<Group> chainGroups(std::u16string_view text, std::int64_t start) {
   return groups;
 }
 
+// The value of a group of one to four ASCII digits (a month, a year); -1 for any
+// other group, so a long run of digits never overflows.
 int groupValue(std::u16string_view text, const Group& group) {
+  if (group.end - group.start > 4) return -1;
   int value = 0;
   for (std::int64_t i = group.start; i < group.end; ++i) {
     if (!isAsciiDigit(text[i])) return -1;

@@ -176,17 +176,19 @@ TEST_F(DragWatcherX11Test, AQtDragOfOneFileWithoutATypeListIsAFileDrag) {
   }
 }
 
-// The owner is asked on the GUI thread: one that lets an ask time out is not
+// The owner is asked on the GUI thread: one that lets a few asks time out is not
 // asked again until the drag selection changes owner.
-TEST_F(DragWatcherX11Test, AnOwnerThatNeverAnswersIsAskedOnce) {
+TEST_F(DragWatcherX11Test, AnOwnerThatNeverAnswersIsAskedAFewTimesOnly) {
   test::DragSourceProcess silent({"silent"});
   const std::int64_t count = source_->changeCount();
   silent.pressAndMove();
   ASSERT_TRUE(test::runEventsUntil([&] { return source_->changeCount() > count; }));
   QElapsedTimer waited;
-  waited.start();
-  EXPECT_EQ(source_->ownerTargets(), std::nullopt);
-  EXPECT_GE(waited.elapsed(), X11DragEventSource::ownerAnswerTimeoutMs);
+  for (int ask = 0; ask < X11DragEventSource::ownerAsksUnanswered; ++ask) {
+    waited.restart();
+    EXPECT_EQ(source_->ownerTargets(), std::nullopt);
+    EXPECT_GE(waited.elapsed(), X11DragEventSource::ownerAnswerTimeoutMs);
+  }
   waited.restart();
   EXPECT_EQ(source_->ownerTargets(), std::nullopt);
   EXPECT_EQ(source_->ownerUriList(), std::nullopt);

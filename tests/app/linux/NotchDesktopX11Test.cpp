@@ -76,9 +76,15 @@ TEST_F(NotchDesktopX11Test, AFileDragArmsThePillAndADropOnItStartsABatch) {
 
     test::DragSourceProcess source(arguments);
     source.pressAndMove();
-    source.moveAsAMouse();
+    // The hand keeps moving while the drag starts, back and forth, as a user's
+    // does: a Qt source stamps each position with its motion's time.
+    int motions = 0;
+    ASSERT_TRUE(test::runEventsUntil([&] {
+      if (zone.model().phase().kind() == NotchPhase::Kind::armed) return true;
+      source.moveAsAMouse(1, ++motions % 2 == 0 ? QPoint(5, 3) : QPoint(-5, -3));
+      return false;
+    }));
     // The pill's panel is unmapped at rest and shown once the drag arms it.
-    ASSERT_TRUE(test::runEventsUntil([&] { return zone.model().phase().kind() == NotchPhase::Kind::armed; }));
     ASSERT_TRUE(test::runEventsUntil([&] { return panel->isVisible(); }));
     source.dragTo(panel->geometry().center(),
                   [&] { return zone.model().phase().kind() == NotchPhase::Kind::hovering; });
