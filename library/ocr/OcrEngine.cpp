@@ -90,6 +90,38 @@ bool isWeak(const std::vector<OcrEngine::EngineLine>& lines) {
   return characters < OcrEngine::kFewCharacters || scoreOf(lines) < OcrEngine::kWeakConfidence * characters;
 }
 
+// A recogniser of `languages` (the engine's default when empty) from `folder`, set
+// up as the engine's contract says.
+std::unique_ptr<tesseract::TessBaseAPI> startedRecognizer(const QString& folder, const QString& languages) {
+  auto api = std::make_unique<tesseract::TessBaseAPI>();
+  api->SetVariable("debug_file", "/dev/null");
+  std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "debug_file"};
+  std::vector<std::string> values{"0", "0", "/dev/null"};
+  if (const std::string& patterns = IdentifierPatterns::file(); !patterns.empty()) {
+    names.emplace_back("user_patterns_file");
+    values.push_back(patterns);
+  }
+  const std::string path = QFile::encodeName(QDir(folder).absolutePath()).toStdString();
+  const std::string names8 = languages.toStdString();
+  // Without a language Init reports success even when it loaded nothing, so the
+  // loaded languages are checked as well.
+  if (api->Init(path.c_str(), names8.empty() ? nullptr : names8.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
+                &names, &values, false) != 0 ||
+      std::string(api->GetInitLanguagesAsString()).empty()) {
+    api->End();
+    throw OcrError("Text recognition could not start: no usable language data in " + folder.toStdString());
+  }
+  api->SetPageSegMode(tesseract::PSM_AUTO);
+  return api;
+}
+
+// The words of `text` that hold a digit, in order: the identifiers of a line.
+QStringList numberedWords(const QString& text) {
+  QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+  words.removeIf([](const QString& word) { return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }); });
+  return words;
+}
+
 }  // namespace
 
 OcrEngine::Turned OcrEngine::turned(const QImage& pixels, const EngineMapping& mapping, int degrees) {
@@ -106,39 +138,27 @@ QString OcrEngine::defaultDataFolder() {
   return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
 }
 
-QStringList OcrEngine::availableLanguages(const QString& dataFolder, EngineUse use) {
+QStringList OcrEngine::availableLanguages(const QString& dataFolder, const QStringList& languages) {
   QStringList available;
-  for (const QString& language : languagesFor(use)) {
+  for (const QString& language : languages) {
     if (QFileInfo(QDir(dataFolder).filePath(language + ".traineddata")).isFile()) available << language;
   }
   return available;
 }
 
-OcrEngine::OcrEngine(std::optional<QString> dataFolder, EngineUse use)
-    : api_(std::make_unique<tesseract::TessBaseAPI>()) {
+OcrEngine::OcrEngine(std::optional<QString> dataFolder, EngineUse use) {
   const QString folder = dataFolder.value_or(defaultDataFolder());
-  languages_ = availableLanguages(folder, use).join('+');
-  api_->SetVariable("debug_file", "/dev/null");
-  std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "debug_file"};
-  std::vector<std::string> values{"0", "0", "/dev/null"};
-  if (const std::string& patterns = IdentifierPatterns::file(); !patterns.empty()) {
-    names.emplace_back("user_patterns_file");
-    values.push_back(patterns);
-  }
-  const std::string path = QFile::encodeName(QDir(folder).absolutePath()).toStdString();
-  const std::string languages = languages_.toStdString();
-  // Without a language Init reports success even when it loaded nothing, so the
-  // loaded languages are checked as well.
-  if (api_->Init(path.c_str(), languages.empty() ? nullptr : languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr,
-                 0, &names, &values, false) != 0 ||
-      std::string(api_->GetInitLanguagesAsString()).empty()) {
-    throw OcrError("Text recognition could not start: no usable language data in " + folder.toStdString());
-  }
-  api_->SetPageSegMode(tesseract::PSM_AUTO);
+  languages_ = availableLanguages(folder, languagesFor(use).first).join('+');
+  doubtfulLineLanguages_ = availableLanguages(folder, languagesFor(use).doubtfulLines).join('+');
+  api_ = startedRecognizer(folder, languages_);
+  if (!doubtfulLineLanguages_.isEmpty()) doubtfulLineApi_ = startedRecognizer(folder, doubtfulLineLanguages_);
   orientation_ = std::make_unique<TextOrientation>(folder);
 }
 
-OcrEngine::~OcrEngine() { api_->End(); }
+OcrEngine::~OcrEngine() {
+  api_->End();
+  if (doubtfulLineApi_) doubtfulLineApi_->End();
+}
 
 OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution,
                                         std::optional<int> knownTurn) {
@@ -150,13 +170,20 @@ OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping&
   TurnedReading best;
   if (knownTurn) {
     best.page = turned(pixels, mapping, QuarterTurns::normalised(*knownTurn));
-    best.lines = read(best.page.pixels, best.page.mapping, sourceResolution);
+    best.lines = read(*api_, best.page.pixels, best.page.mapping, sourceResolution);
   } else {
     best = readUpright(pixels, mapping, sourceResolution, estimatedTurn(pixels, sourceResolution));
   }
   reading.uprightDegrees = best.page.degrees;
   for (EngineLine& line : best.lines) {
-    if (line.leastConfidence < kDoubtfulConfidence) rereadLine(line, best.page.pixels, best.page.mapping, sourceResolution);
+    if (line.leastConfidence < kDoubtfulConfidence) {
+      keepSurer(line, readAgain(*api_, line, best.page.pixels, best.page.mapping, sourceResolution));
+    }
+    if (doubtfulLineApi_ && line.leastConfidence < kDoubtfulConfidence) {
+      std::optional<EngineLine> other =
+          readAgain(*doubtfulLineApi_, line, best.page.pixels, best.page.mapping, sourceResolution);
+      if (other && numberedWords(other->piece.text) == numberedWords(line.piece.text)) keepSurer(line, std::move(other));
+    }
     if (!line.piece.text.trimmed().isEmpty()) reading.pieces.push_back(std::move(line.piece));
   }
   return reading;
@@ -186,7 +213,7 @@ OcrEngine::TurnedReading OcrEngine::readUpright(const QImage& pixels, const Engi
   const auto readAt = [&](int degrees) {
     TurnedReading reading;
     reading.page = turned(pixels, mapping, degrees);
-    reading.lines = read(reading.page.pixels, reading.page.mapping, sourceResolution);
+    reading.lines = read(*api_, reading.page.pixels, reading.page.mapping, sourceResolution);
     return reading;
   };
   if (!estimate) return readAt(0);
@@ -206,38 +233,45 @@ OcrEngine::TurnedReading OcrEngine::readUpright(const QImage& pixels, const Engi
   return best;
 }
 
-std::vector<OcrEngine::EngineLine> OcrEngine::read(const QImage& pixels, const EngineMapping& mapping,
-                                                   int sourceResolution) {
-  api_->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
-  api_->SetSourceResolution(sourceResolution);
+std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, const QImage& pixels,
+                                                   const EngineMapping& mapping, int sourceResolution) {
+  api.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
+  api.SetSourceResolution(sourceResolution);
   const OneThreadPerEngine oneThread;
-  if (api_->Recognize(nullptr) != 0) {
-    api_->Clear();
+  if (api.Recognize(nullptr) != 0) {
+    api.Clear();
     throw OcrError("Text recognition failed");
   }
-  std::vector<EngineLine> lines = readLines(*api_, mapping);
-  api_->Clear();
+  std::vector<EngineLine> lines = readLines(api, mapping);
+  api.Clear();
   return lines;
 }
 
-void OcrEngine::rereadLine(EngineLine& line, const QImage& pixels, const EngineMapping& mapping,
-                           int sourceResolution) {
-  if (line.engineBox.isEmpty()) return;
+std::optional<OcrEngine::EngineLine> OcrEngine::readAgain(tesseract::TessBaseAPI& api, const EngineLine& line,
+                                                          const QImage& pixels, const EngineMapping& mapping,
+                                                          int sourceResolution) {
+  if (line.engineBox.isEmpty()) return std::nullopt;
   const int margin = std::max(2, line.engineBox.height() / 4);
   const QRect crop = line.engineBox.adjusted(-margin, -margin, margin, margin).intersected(pixels.rect());
   const QImage part = pixels.copy(crop);
-  if (part.isNull()) return;
-  api_->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  if (part.isNull()) return std::nullopt;
+  const tesseract::PageSegMode layout = api.GetPageSegMode();
+  api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
   std::vector<EngineLine> second;
   try {
-    second = read(part, mapping.cropped(crop), sourceResolution);
+    second = read(api, part, mapping.cropped(crop), sourceResolution);
   } catch (const OcrError&) {
     // The first reading stands when the second cannot be made.
   }
-  api_->SetPageSegMode(tesseract::PSM_AUTO);
-  if (second.size() == 1 && second.front().leastConfidence > line.leastConfidence + kRereadMargin) {
-    line.piece = std::move(second.front().piece);
-    line.leastConfidence = second.front().leastConfidence;
+  api.SetPageSegMode(layout);
+  if (second.size() != 1) return std::nullopt;
+  return std::move(second.front());
+}
+
+void OcrEngine::keepSurer(EngineLine& line, std::optional<EngineLine> second) {
+  if (second && second->leastConfidence > line.leastConfidence + kRereadMargin) {
+    line.piece = std::move(second->piece);
+    line.leastConfidence = second->leastConfidence;
   }
 }
 

@@ -3,9 +3,11 @@
 //
 // The engine runs the LSTM recogniser with automatic page segmentation, without
 // the dictionary word lists and with the identifier shapes of IdentifierPatterns
-// in its language model. Its languages are those preferred for its use
+// in its language model. Its languages are the first languages of its use
 // (languagesFor) whose .traineddata lies in the data folder, in that order,
-// joined by "+"; with none, the engine's default, which must then load.
+// joined by "+"; with none, the engine's default, which must then load. The
+// use's languages for doubtful lines that lie there are loaded beside them, in a
+// second recogniser that reads nothing but those lines.
 // The data folder is the given one, else $TESSDATA_PREFIX, else the system's.
 // Tesseract's own messages go to /dev/null, never to stderr. A missing or unusable
 // data folder throws OcrError.
@@ -33,6 +35,12 @@
 // layout's guesses); the second reading replaces the first only when it is one
 // line whose least certain word the engine trusts by more than kRereadMargin
 // points over the first reading's (a bare lead is noise in the engine's scores).
+// A line still doubtful after that is read the same way in the languages for
+// doubtful lines, by the same rule, and only where both readings hold the same
+// words with digits: a name with letters the first languages lack ("Peña" read
+// "Pefa") leaves a line doubtful, and the other languages read it, while the
+// identifiers of a line are read best by the first languages (French and
+// Portuguese read the "IT" of an IBAN "17", and some zeros "9").
 //
 // uprightTurn() is the turn recognize() would choose for the page, by the same
 // rules (readings only where the estimate asks for them): a reduced sample of a
@@ -94,6 +102,9 @@ class OcrEngine {
   // The language string the engine was started with ("ita+eng"); empty for the
   // engine's default.
   const QString& languages() const { return languages_; }
+  // The languages doubtful lines are read again in ("fra+deu+spa+por"); empty when
+  // they are read again in the first languages only.
+  const QString& doubtfulLineLanguages() const { return doubtfulLineLanguages_; }
 
   Reading recognize(const QImage& grey, const EngineMapping& mapping, int sourceResolution,
                     std::optional<int> knownTurn = std::nullopt);
@@ -103,8 +114,8 @@ class OcrEngine {
   // The data folder used when none is given.
   static QString defaultDataFolder();
 
-  // The languages preferred for `use` whose data lies in `dataFolder`, in order.
-  static QStringList availableLanguages(const QString& dataFolder, EngineUse use = EngineUse::wholePicture);
+  // Those of `languages` whose data lies in `dataFolder`, in order.
+  static QStringList availableLanguages(const QString& dataFolder, const QStringList& languages);
 
  private:
   // The page turned clockwise by `degrees`, and its mapping.
@@ -123,12 +134,21 @@ class OcrEngine {
   std::optional<TextOrientation::Estimate> estimatedTurn(const QImage& pixels, int sourceResolution);
   TurnedReading readUpright(const QImage& pixels, const EngineMapping& mapping, int sourceResolution,
                             const std::optional<TextOrientation::Estimate>& estimate);
-  std::vector<EngineLine> read(const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
-  void rereadLine(EngineLine& line, const QImage& pixels, const EngineMapping& mapping, int sourceResolution);
+  static std::vector<EngineLine> read(tesseract::TessBaseAPI& api, const QImage& pixels,
+                                      const EngineMapping& mapping, int sourceResolution);
+  // `line` read again on its own by `api`, when that gives one line.
+  static std::optional<EngineLine> readAgain(tesseract::TessBaseAPI& api, const EngineLine& line,
+                                             const QImage& pixels, const EngineMapping& mapping,
+                                             int sourceResolution);
+  // Puts `second` in place of `line` when the engine trusts it more by kRereadMargin.
+  static void keepSurer(EngineLine& line, std::optional<EngineLine> second);
 
   std::unique_ptr<tesseract::TessBaseAPI> api_;
+  // Reads the doubtful lines again in other languages; null when there are none.
+  std::unique_ptr<tesseract::TessBaseAPI> doubtfulLineApi_;
   std::unique_ptr<TextOrientation> orientation_;
   QString languages_;
+  QString doubtfulLineLanguages_;
 };
 
 }  // namespace velquin

@@ -3,10 +3,10 @@
 
 namespace velquin {
 
-const QStringList& languagesFor(EngineUse use) {
-  static const QStringList everyLanguage{"ita", "eng", "fra", "deu", "spa", "por"};
-  static const QStringList italianAndEnglish{"ita", "eng"};
-  return use == EngineUse::band ? italianAndEnglish : everyLanguage;
+const RecognitionLanguages& languagesFor(EngineUse use) {
+  static const RecognitionLanguages wholePictures{{"ita", "eng"}, {"fra", "deu", "spa", "por"}};
+  static const RecognitionLanguages bands{{"ita", "eng"}, {}};
+  return use == EngineUse::band ? bands : wholePictures;
 }
 
 }  // namespace velquin

@@ -273,11 +273,16 @@ TEST(OcrTextRecognizer, LanguageDataFolders) {
   EXPECT_EQ(pieces[0].text, kIban);
 
   const QString system = OcrEngine::defaultDataFolder();
-  EXPECT_EQ(OcrEngine::availableLanguages(system), (QStringList{"ita", "eng", "fra", "deu", "spa", "por"}));
-  EXPECT_EQ(OcrEngine::availableLanguages(system, EngineUse::wholePicture), OcrEngine::availableLanguages(system));
-  EXPECT_EQ(OcrEngine::availableLanguages(system, EngineUse::band), (QStringList{"ita", "eng"}));
-  EXPECT_EQ(OcrEngine::availableLanguages(englishOnly.path(), EngineUse::band), (QStringList{"eng"}));
-  EXPECT_EQ(OcrEngine(std::nullopt, EngineUse::band).languages(), "ita+eng");
+  const QStringList six{"ita", "eng", "fra", "deu", "spa", "por"};
+  EXPECT_EQ(OcrEngine::availableLanguages(system, six), six);
+  EXPECT_EQ(OcrEngine::availableLanguages(englishOnly.path(), six), (QStringList{"eng"}));
+  EXPECT_EQ(english.doubtfulLineLanguages(), "") << "no data for the other languages: none loaded";
+  const OcrEngine picture(std::nullopt, EngineUse::wholePicture);
+  EXPECT_EQ(picture.languages(), "ita+eng");
+  EXPECT_EQ(picture.doubtfulLineLanguages(), "fra+deu+spa+por");
+  const OcrEngine band(std::nullopt, EngineUse::band);
+  EXPECT_EQ(band.languages(), "ita+eng");
+  EXPECT_EQ(band.doubtfulLineLanguages(), "");
 
   QTemporaryDir empty;
   try {
@@ -299,15 +304,15 @@ TEST(OcrTextRecognizer, PoolStartsOneEngineAcrossWarmUpAndRecognitions) {
 TEST(OcrTextRecognizer, StartingAnEngineOfOneUseEndsTheIdleEnginesOfTheOther) {
   OcrEnginePool& bands = OcrEnginePool::shared(EngineUse::band);
   OcrEnginePool& pictures = OcrEnginePool::shared(EngineUse::wholePicture);
-  const auto languages = [](OcrEngine& engine) { return engine.languages(); };
-  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
-  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  const auto languages = [](OcrEngine& engine) { return engine.languages() + u'|' + engine.doubtfulLineLanguages(); };
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng|");
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng|");
   EXPECT_EQ(bands.engineStarts(), 1) << "an idle band engine is lent again";
-  EXPECT_EQ(pictures.withEngine(languages), "ita+eng+fra+deu+spa+por");
+  EXPECT_EQ(pictures.withEngine(languages), "ita+eng|fra+deu+spa+por");
   EXPECT_EQ(pictures.engineStarts(), 1);
-  EXPECT_EQ(bands.withEngine(languages), "ita+eng");
+  EXPECT_EQ(bands.withEngine(languages), "ita+eng|");
   EXPECT_EQ(bands.engineStarts(), 2) << "the idle band engine ended when a picture engine started";
-  EXPECT_EQ(pictures.withEngine(languages), "ita+eng+fra+deu+spa+por");
+  EXPECT_EQ(pictures.withEngine(languages), "ita+eng|fra+deu+spa+por");
   EXPECT_EQ(pictures.engineStarts(), 2);
 }
 
