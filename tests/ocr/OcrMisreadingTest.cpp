@@ -106,6 +106,19 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
   }
 }
 
+// A photo of a screen form in a monospaced font, whose account line the engine
+// doubts: read again in the other languages, its "IT" becomes "17", more
+// confidently than the first reading did.
+TEST(OcrMisreading, DoubtfulLinesKeepTheDigitsOfTheirIdentifiers) {
+  testing::ensureGuiApplication();
+  const QImage photo(QStringLiteral(VELQUIN_FIXTURES "/ocr/monospaced-16px-photo.jpg"));
+  ASSERT_FALSE(photo.isNull());
+  const QString text = TextRecognizer::recognize(photo, testing::fixedStringFinder("-")).text;
+  for (const QString value : {"IT12Q7688763643647577214691", "70878320764", "352457969451422"}) {
+    EXPECT_TRUE(text.contains(value)) << value.toStdString() << " not in " << text.toStdString();
+  }
+}
+
 // The engine doubts these lines in the page reading (least word confidence
 // below OcrEngine::kDoubtfulConfidence) and reads them again on their own; the
 // boxes of the value must still lie on the value as drawn, whichever reading
