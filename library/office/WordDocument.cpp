@@ -54,25 +54,24 @@ PackageFormat packageFormat(const ZipArchive& archive) {
   return PackageFormat::other;
 }
 
-RichText readPackage(std::vector<std::uint8_t> bytes) {
-  const ZipArchive archive(std::move(bytes));
-  switch (packageFormat(archive)) {
-    case PackageFormat::docx: return readDocx(archive);
-    case PackageFormat::odt: return readOdt(archive);
-    case PackageFormat::other: break;
-  }
-  throw AnalysisError::unreadable();
-}
-
-bool packageHoldsEmbeddedFiles(std::vector<std::uint8_t> bytes) {
-  const ZipArchive archive(std::move(bytes));
-  const PackageFormat format = packageFormat(archive);
+bool holdsEmbeddedFiles(const ZipArchive& archive, PackageFormat format) {
   for (const ZipArchive::Entry& entry : archive.entries()) {
     const std::string_view name = entry.name;
     if (format == PackageFormat::docx && name.starts_with("word/embeddings/") && !name.ends_with('/')) return true;
     if (format == PackageFormat::odt && name.starts_with("Object ") && !name.ends_with('/')) return true;
   }
   return false;
+}
+
+WordFile readPackage(std::vector<std::uint8_t> bytes) {
+  const ZipArchive archive(std::move(bytes));
+  const PackageFormat format = packageFormat(archive);
+  switch (format) {
+    case PackageFormat::docx: return {readDocx(archive), holdsEmbeddedFiles(archive, format)};
+    case PackageFormat::odt: return {readOdt(archive), holdsEmbeddedFiles(archive, format)};
+    case PackageFormat::other: break;
+  }
+  throw AnalysisError::unreadable();
 }
 
 int packagePictureCount(std::vector<std::uint8_t> bytes) {
@@ -90,14 +89,18 @@ int packagePictureCount(std::vector<std::uint8_t> bytes) {
 }  // namespace
 
 RichText loadWordDocument(const std::filesystem::path& path, const QString& contentType) {
+  return loadWordFile(path, contentType).text;
+}
+
+WordFile loadWordFile(const std::filesystem::path& path, const QString& contentType) {
   if (!wordDocumentType(contentType)) throw AnalysisError::unsupportedType();
   try {
     std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
     if (!bytes) throw AnalysisError::unreadable();
     const std::string_view text = view(*bytes);
     if (text.starts_with(zipSignature)) return readPackage(std::move(*bytes));
-    if (text.starts_with(rtfSignature)) return readRtf(text);
-    if (text.starts_with(compoundFileSignature)) return readDoc(text);
+    if (text.starts_with(rtfSignature)) return {readRtf(text)};
+    if (text.starts_with(compoundFileSignature)) return {readDoc(text)};
   } catch (const AnalysisError&) {
     throw;
   } catch (const std::exception&) {
@@ -117,17 +120,6 @@ int wordImageCount(const std::filesystem::path& path, const QString& contentType
     return 0;
   } catch (const std::exception&) {
     return 0;
-  }
-}
-
-bool holdsEmbeddedFiles(const std::filesystem::path& path, const QString& contentType) {
-  try {
-    if (!wordDocumentType(contentType)) return false;
-    std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
-    if (!bytes || !view(*bytes).starts_with(zipSignature)) return false;
-    return packageHoldsEmbeddedFiles(std::move(*bytes));
-  } catch (const std::exception&) {
-    return false;
   }
 }
 

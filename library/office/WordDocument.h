@@ -10,6 +10,9 @@
 // is AnalysisError tooLarge; anything else, and every other failure of a reader, is
 // AnalysisError unreadable. All readers keep the main story
 // only (see their headers), and the same file always gives the same RichText.
+// loadWordFile is loadWordDocument that also tells, from the same read of the
+// file, whether it holds embedded files: entries under "word/embeddings/" of a
+// docx or under an "Object " folder of an odt, which a copy never keeps.
 //
 // wordImageCount never throws and follows the reader the signature chooses, whatever
 // the type says: "word/media/" entries of a docx (a folder entry included),
@@ -33,11 +36,14 @@ inline constexpr std::uintmax_t maxWordFileSize = std::uintmax_t{256} << 20;
 // Throws AnalysisError.
 RichText loadWordDocument(const std::filesystem::path& path, const QString& contentType);
 
-int wordImageCount(const std::filesystem::path& path, const QString& contentType);
+struct WordFile {
+  RichText text;
+  bool holdsEmbeddedFiles = false;
+};
 
-// Whether a docx holds entries under "word/embeddings/", or an odt entries under an
-// "Object " folder: embedded files, which a copy never keeps. False for other
-// formats and whenever the file cannot be read; never throws.
-bool holdsEmbeddedFiles(const std::filesystem::path& path, const QString& contentType);
+// Throws AnalysisError.
+WordFile loadWordFile(const std::filesystem::path& path, const QString& contentType);
+
+int wordImageCount(const std::filesystem::path& path, const QString& contentType);
 
 }  // namespace velquin

@@ -17,7 +17,6 @@
 #include "library/redaction/OutputPlacement.h"
 #include "library/redaction/PdfRedaction.h"
 #include "library/redaction/WordRedaction.h"
-#include "library/office/WordDocument.h"
 #include "library/redaction/WorkFolder.h"
 
 namespace velquin::Redactor {
@@ -63,9 +62,7 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
     case SupportedFileKind::word: {
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, "docx", workFolder);
-      redactWord(document, findings, target);
-      std::vector<std::string> removed;
-      if (holdsEmbeddedFiles(document.url, document.contentType)) removed.emplace_back("embedded files removed");
+      std::vector<std::string> removed = redactWord(document, findings, target);
       return RedactionResult{target, all, 0, 0, document.embeddedImageCount, false, std::move(removed)};
     }
     case SupportedFileKind::spreadsheet: {

@@ -9,9 +9,10 @@
 
 namespace velquin::Redactor {
 
-void redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                const std::filesystem::path& target) {
-  RichText text = loadWordDocument(document.url, document.contentType);
+std::vector<std::string> redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                                    const std::filesystem::path& target) {
+  WordFile original = loadWordFile(document.url, document.contentType);
+  RichText& text = original.text;
   if (document.pages.empty() || text.text() != document.pages.front().text) {
     throw AnalysisError::unreadable();
   }
@@ -36,6 +37,8 @@ void redactWord(const AnalyzedDocument& document, const std::vector<Finding>& fi
   }
 
   writeAtomically(target, docxData(text));
+  if (original.holdsEmbeddedFiles) return {"embedded files removed"};
+  return {};
 }
 
 }  // namespace velquin::Redactor

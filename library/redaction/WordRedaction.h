@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the redacted copy of a word-processing document as a fresh docx.
 //
-// The original is read again through loadWordDocument; when the document has no
+// The original is read again, once, through loadWordFile; when the document has no
 // pages, or the text read now differs from the analysed first page's text in any
 // UTF-16 code unit, the findings' offsets no longer fit and AnalysisError::unreadable
 // is thrown before anything is written. Otherwise the placeholder spans replace
 // their ranges (last to first), links and tooltips are removed from the whole
 // text, every attachment range (pictures and embedded objects) is deleted, and the
 // docx bytes are written atomically. Reader and writer errors pass through.
+// Returns what the copy leaves out that the review should name: "embedded files
+// removed" when the original holds embedded files (WordFile).
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "library/documents/AnalyzedDocument.h"
@@ -18,7 +21,7 @@
 
 namespace velquin::Redactor {
 
-void redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                const std::filesystem::path& target);
+std::vector<std::string> redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                                    const std::filesystem::path& target);
 
 }  // namespace velquin::Redactor
