@@ -102,10 +102,10 @@ std::unique_ptr<tesseract::TessBaseAPI> startedRecognizer(const QString& folder,
     values.push_back(patterns);
   }
   const std::string path = QFile::encodeName(QDir(folder).absolutePath()).toStdString();
-  const std::string names8 = languages.toStdString();
+  const std::string languageList = languages.toStdString();
   // Without a language Init reports success even when it loaded nothing, so the
   // loaded languages are checked as well.
-  if (api->Init(path.c_str(), names8.empty() ? nullptr : names8.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
+  if (api->Init(path.c_str(), languageList.empty() ? nullptr : languageList.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
                 &names, &values, false) != 0 ||
       std::string(api->GetInitLanguagesAsString()).empty()) {
     api->End();
