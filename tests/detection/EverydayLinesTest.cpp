@@ -24,6 +24,7 @@ TEST(EverydayLines, NumberAloneInItsFieldOfADelimitedRow) {
       {"Ricci Elena, 338.5507214, 18.75 EUR", {"personName Ricci Elena", "phone 338.5507214"}},
       {"Smith;John;347.1234567;10115;Berlin", {"phone 347.1234567"}},
       {"Order for Jones, 339.8765432, 42.50 GBP", {"phone 339.8765432"}},
+      {"| Rossi | 347.7654321 | 00184 | 2 |", {"phone 347.7654321"}},
       {"cognome;nome;cellulare;cap\n;;349.5821734;20121", {"phone 349.5821734"}},
   };
   expectEngineLines(lines);
