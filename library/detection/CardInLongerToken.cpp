@@ -34,10 +34,8 @@ bool followsRecordSegment(std::u16string_view text, std::int64_t slash) {
   while (i > 0 && !endsSegment(text[i - 1])) {
     const std::int64_t wordEnd = i;
     while (i > 0 && isAsciiLetter(text[i - 1])) --i;
-    if (i < wordEnd &&
-        hasContextRole(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)), kRecordSegment)) {
-      return true;
-    }
+    const std::u16string_view word = text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i));
+    if (!word.empty() && hasContextRole(word, kRecordSegment)) return true;
     if (i > 0 && !endsSegment(text[i - 1]) && !isAsciiLetter(text[i - 1])) --i;
   }
   return false;

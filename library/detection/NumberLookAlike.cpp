@@ -20,13 +20,11 @@ constexpr std::int64_t kLongestLabelReach = 24;
 constexpr std::int64_t kLongestSignGap = 32;
 constexpr std::int64_t kLongestFileEnding = 8;
 
-
 bool isWordUnit(char16_t unit) { return isAsciiLetter(unit) || unit == u'_'; }
 
 bool isWordUnitAt(std::u16string_view text, std::int64_t at) {
   return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isWordUnit(text[at]);
 }
-
 
 // Whether a "." and a file ending ("html", "pdf" ...) that no letter follows
 // stand at `at`: the number is a file name ("2012-October/012525.html").
@@ -70,7 +68,8 @@ bool isSignedNumber(std::u16string_view text, std::int64_t start) {
 // A "." right before the number that is a decimal point: no letter stands before
 // it, and no other "." (an ellipsis: "chiamami...3495821734").
 bool followsDecimalPoint(std::u16string_view text, std::int64_t start) {
-  return isUnitAt(text, start - 1, u'.') && !(start >= 2 && (isAsciiLetter(text[start - 2]) || text[start - 2] == u'.'));
+  if (!isUnitAt(text, start - 1, u'.')) return false;
+  return !(start >= 2 && (isAsciiLetter(text[start - 2]) || text[start - 2] == u'.'));
 }
 
 bool isPartOfLongerNumberOrWord(std::u16string_view text, std::int64_t start, std::int64_t end) {

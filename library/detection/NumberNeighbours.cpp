@@ -18,8 +18,6 @@ constexpr std::int64_t kLongestRow = 1024;
 
 bool isLineEnd(char16_t unit) { return unit == u'\n' || unit == u'\r'; }
 
-
-
 bool isNeighbourSeparator(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == u',' || unit == u';' || unit == u'[' || unit == u']' ||
          unit == u'(' || unit == u')' || unit == u'-';

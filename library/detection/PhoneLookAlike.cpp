@@ -26,7 +26,6 @@ int digitsAt(std::u16string_view text, std::int64_t at, int count) {
   return value;
 }
 
-
 // Two digits (at most 60) right after the hours and minutes "H:MM:" or
 // "HH:MM:" of a clock time: the seconds, and whatever follows them on a date line.
 bool startsAtClockSeconds(std::u16string_view text, std::int64_t start) {
