@@ -25,26 +25,18 @@ std::u16string_view wordEndingAt(std::u16string_view text, std::int64_t end) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-// What may end a path segment of a web address.
-bool endsPathSegment(std::u16string_view text, std::int64_t at) {
-  if (at >= static_cast<std::int64_t>(text.size())) return true;
-  const char16_t unit = text[at];
-  return unit == u'/' || unit == u'?' || unit == u'#' || unit == u'&' || unit == u' ' || unit == u'\t' ||
-         unit == u'\n' || unit == u'"' || unit == u'\'';
-}
-
-// Whether the path segment before the one that ends at `slash` names cards
-// ("/v1/cards/"), its words cut at "-" and "_".
-bool followsCardSegment(std::u16string_view text, std::int64_t slash) {
+// Whether the path segment before the one that begins after `slash` names a
+// record that is no card ("/testcase-detail/", "/feature/"), its words cut at
+// "-" and "_".
+bool followsRecordSegment(std::u16string_view text, std::int64_t slash) {
+  const auto endsSegment = [](char16_t unit) { return unit == u'/' || unit == u' ' || unit == u'\t' || unit == u'\n'; };
   std::int64_t i = slash;
-  while (i > 0 && text[i - 1] != u'/') {
+  while (i > 0 && !endsSegment(text[i - 1])) {
     const std::int64_t wordEnd = i;
     while (i > 0 && isAsciiLetter(text[i - 1])) --i;
-    if (i < wordEnd &&
-        hasContextRole(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)), kCardBrand)) {
-      return true;
-    }
-    if (i > 0 && text[i - 1] != u'/' && !isAsciiLetter(text[i - 1])) --i;
+    const std::u16string_view word = text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i));
+    if (!word.empty() && hasContextRole(word, kRecordSegment)) return true;
+    if (i > 0 && !endsSegment(text[i - 1]) && !isAsciiLetter(text[i - 1])) --i;
   }
   return false;
 }
@@ -57,7 +49,7 @@ bool isInLongerToken(std::u16string_view text, std::int64_t start, std::int64_t 
     return !hasContextRole(wordEndingAt(text, start - 1), kCardBrand);
   }
   return unitIs(text, start - 1, isSlash) && unitIs(text, start - 2, isAsciiAlphanumeric) &&
-         !(endsPathSegment(text, end) && followsCardSegment(text, start - 1));
+         followsRecordSegment(text, start - 1);
 }
 
 }  // namespace

@@ -33,12 +33,20 @@ const RoleList kRoleLists[] = {
       u"ref", u"release", u"rev", u"revision", u"rif", u"riferimento", u"ver", u"version", u"versione",
       u"zip"}},
     {kNumberLabel, {u"n", u"no", u"nr", u"num"}},
+    {kCodeNumberWord, {u"numero"}},
     {kMonth,
      {u"jan", u"january", u"feb", u"february", u"mar", u"march", u"apr", u"april", u"may", u"jun", u"june",
       u"jul", u"july", u"aug", u"august", u"sep", u"sept", u"september", u"oct", u"october", u"nov",
       u"november", u"dec", u"december", u"gen", u"gennaio", u"febbraio", u"marzo", u"aprile", u"mag",
       u"maggio", u"giu", u"giugno", u"lug", u"luglio", u"ago", u"agosto", u"set", u"settembre", u"ott",
       u"ottobre", u"dicembre", u"dic"}},
+    // Full names only: an abbreviation ("Mar", "Set") is no surname.
+    {kCalendarName,
+     {u"january", u"february", u"march", u"april", u"june", u"july", u"august", u"september", u"october",
+      u"november", u"december", u"gennaio", u"febbraio", u"marzo", u"aprile", u"maggio", u"giugno", u"luglio",
+      u"agosto", u"settembre", u"ottobre", u"novembre", u"dicembre", u"monday", u"tuesday", u"wednesday",
+      u"thursday", u"friday", u"saturday", u"sunday", u"lunedi", u"martedi", u"mercoledi", u"giovedi",
+      u"venerdi", u"sabato", u"domenica"}},
     // Endings of file names that are no top-level domain.
     {kFileEnding,
      {u"bz2", u"cfg", u"conf", u"cpp", u"css", u"csv", u"doc", u"docx", u"eml", u"gif", u"gmo", u"gz",
@@ -46,8 +54,9 @@ const RoleList kRoleLists[] = {
       u"po", u"pot", u"ppt", u"pptx", u"rtf", u"svg", u"tar", u"tgz", u"toml", u"txt", u"vcf", u"xls",
       u"xlsx", u"xml", u"xz", u"yaml", u"yml"}},
     {kCardBrand,
-     {u"visa", u"mastercard", u"amex", u"maestro", u"diners", u"discover", u"jcb", u"unionpay", u"postepay",
+     {u"visa", u"mastercard", u"mc", u"amex", u"maestro", u"diners", u"discover", u"jcb", u"unionpay", u"postepay",
       u"carta", u"carte", u"card", u"cards"}},
+    {kRecordSegment, {u"testcase", u"feature"}},
     {kLocaleModifier,
      {u"abegede", u"arab", u"boldquot", u"cyrillic", u"cyrl", u"deva", u"devanagari", u"euro", u"hans",
       u"hant", u"ijekavian", u"ijekavianlatin", u"iqtelif", u"latin", u"latn", u"quot", u"saaho", u"shaw",
@@ -147,8 +156,10 @@ constexpr std::int64_t kLineReach = 160;
 bool isAsciiLetterUnit(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
 bool isLineEnd(char16_t unit) { return unit == u'\n' || unit == u'\r' || unit == 0x2028 || unit == 0x2029; }
 
-// Whether a word in [from, to) of `text` has one of `roles`.
-bool stretchHoldsRole(std::u16string_view text, std::int64_t from, std::int64_t to, std::uint32_t roles) {
+// Whether a word in [from, to) of `text`, or a piece of one in camel case
+// ("callerId"), passes `counts`, which takes the word's start and end.
+template <typename Counts>
+bool stretchHoldsWord(std::u16string_view text, std::int64_t from, std::int64_t to, Counts&& counts) {
   std::int64_t i = from;
   while (i < to) {
     if (!isAsciiLetterUnit(text[i])) {
@@ -157,28 +168,25 @@ bool stretchHoldsRole(std::u16string_view text, std::int64_t from, std::int64_t 
     }
     const std::int64_t start = i;
     while (i < to && isAsciiLetterUnit(text[i])) ++i;
-    if (hasContextRole(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)), roles)) {
-      return true;
-    }
-    // The pieces of a word in camel case ("callerId").
+    if (counts(start, i)) return true;
     std::int64_t pieceStart = start;
     for (std::int64_t k = start + 1; k <= i; ++k) {
       const bool cut = k == i || (text[k] >= u'A' && text[k] <= u'Z' && text[k - 1] >= u'a' && text[k - 1] <= u'z');
       if (!cut) continue;
-      if (pieceStart > start || k < i) {
-        const std::u16string_view piece =
-            text.substr(static_cast<std::size_t>(pieceStart), static_cast<std::size_t>(k - pieceStart));
-        if (hasContextRole(piece, roles)) return true;
-      }
+      if ((pieceStart > start || k < i) && counts(pieceStart, k)) return true;
       pieceStart = k;
     }
   }
   return false;
 }
 
-}  // namespace
+// The line of [start, end) within kLineReach units each way, cut at whole words.
+struct LineAround {
+  std::int64_t start;
+  std::int64_t end;
+};
 
-bool lineHoldsRole(std::u16string_view text, std::int64_t start, std::int64_t end, std::uint32_t roles) {
+LineAround lineAround(std::u16string_view text, std::int64_t start, std::int64_t end) {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t lineStart = start;
   while (lineStart > 0 && start - lineStart < kLineReach && !isLineEnd(text[lineStart - 1])) --lineStart;
@@ -187,7 +195,45 @@ bool lineHoldsRole(std::u16string_view text, std::int64_t start, std::int64_t en
   std::int64_t lineEnd = end;
   while (lineEnd < size && lineEnd - end < kLineReach && !isLineEnd(text[lineEnd])) ++lineEnd;
   while (lineEnd < size && lineEnd > end && isAsciiLetterUnit(text[lineEnd])) --lineEnd;
-  return stretchHoldsRole(text, lineStart, start, roles) || stretchHoldsRole(text, end, lineEnd, roles);
+  return {lineStart, lineEnd};
+}
+
+template <typename Counts>
+bool lineHoldsWord(std::u16string_view text, std::int64_t start, std::int64_t end, Counts&& counts) {
+  const LineAround line = lineAround(text, start, end);
+  return stretchHoldsWord(text, line.start, start, counts) || stretchHoldsWord(text, end, line.end, counts);
+}
+
+std::u16string_view wordAt(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+// Whether a code label follows the word that ends at `end`, across spaces, tabs
+// or "_" ("numero_ordine"), before `limit`.
+bool codeLabelFollows(std::u16string_view text, std::int64_t end, std::int64_t limit) {
+  std::int64_t i = end;
+  while (i < limit && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'_')) ++i;
+  if (i == end) return false;
+  const std::int64_t wordStart = i;
+  while (i < limit && isAsciiLetterUnit(text[i])) ++i;
+  return i > wordStart && hasContextRole(wordAt(text, wordStart, i), kCodeLabel);
+}
+
+}  // namespace
+
+bool lineHoldsRole(std::u16string_view text, std::int64_t start, std::int64_t end, std::uint32_t roles) {
+  return lineHoldsWord(text, start, end, [&](std::int64_t from, std::int64_t to) {
+    return hasContextRole(wordAt(text, from, to), roles);
+  });
+}
+
+bool lineHoldsPhoneWord(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  return lineHoldsWord(text, start, end, [&](std::int64_t from, std::int64_t to) {
+    const std::uint32_t roles = contextRoles(wordAt(text, from, to));
+    if ((roles & kPhoneWord) == 0) return false;
+    return (roles & kCodeNumberWord) == 0 || !codeLabelFollows(text, to, std::min(size, to + kLineReach));
+  });
 }
 
 std::uint32_t contextRoles(std::u16string_view word) {

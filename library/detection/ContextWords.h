@@ -12,12 +12,19 @@
 //   - phoneWord: a number on the same line is a phone number.
 //   - codeLabel: a number right after it is a code (invoice, order, ISBN ...),
 //     unless a phone word stands on the line.
+//   - codeNumberWord: "numero" is a phone word, except right before a code
+//     label, whose number it then names ("Numero ordine", "numero pratica").
 //   - numberLabel: "n.", "no.", "nr.", "num.": a code only right after a code
 //     label ("fattura n. 0212345678"), never on its own.
 //   - month: a number right after it is a date ("Nov 02 2017"); a month is also
 //     an ordinary word.
+//   - calendarName: the full name of a month or weekday, which is also a
+//     surname after a given name ("Marco Aprile", "Lucia Mercoledi").
 //   - fileEnding: after "." it ends a file name ("report.pdf", "012525.html").
-//   - cardBrand: a card number after it and a dash is a card ("VISA-4111...").
+//   - cardBrand: a card number after it and a dash is a card ("VISA-4111...",
+//     "MC-5555...").
+//   - recordSegment: a path segment holding it names a record that is no card,
+//     whose id follows ("oss-fuzz.com/testcase-detail/5390364397928448").
 //   - localeModifier: "sr@latin", "ca@valencia" are locale names.
 //   - the name roles (titles, particles, places, company forms, font styles,
 //     greetings, form labels, ordinary words): see NameTagger.
@@ -55,6 +62,9 @@ enum ContextRole : std::uint32_t {
   // A font style: a run of name parts that ends in it is a typeface ("Math TeX
   // Gyre Regular").
   kFontStyle = 1u << 16,
+  kCodeNumberWord = 1u << 17,
+  kCalendarName = 1u << 18,
+  kRecordSegment = 1u << 19,
 };
 
 // The roles of `word`, folded; 0 for a word in no list.
@@ -70,5 +80,10 @@ inline bool hasContextRole(std::u16string_view word, std::uint32_t roles) {
 // meets a capital, so the words of keys count too ("phone_number",
 // "MOBILE_PHONE", "callerId").
 bool lineHoldsRole(std::u16string_view text, std::int64_t start, std::int64_t end, std::uint32_t roles);
+
+// Whether a phone word stands on the line of [start, end) of `text`, read as
+// lineHoldsRole reads it, where a code number word right before a code label
+// (across spaces: "Numero ordine cliente: ...") is no phone word.
+bool lineHoldsPhoneWord(std::u16string_view text, std::int64_t start, std::int64_t end);
 
 }  // namespace velquin

@@ -3,6 +3,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -129,10 +130,23 @@ bool isLabelInWordOrLogPrefix(std::u16string_view text, std::int64_t valueStart,
   return colon && colonAfter;
 }
 
+// Whether the value is a method called in code: "(" right after it and a word
+// of letters after its last "." ("Serial1.begin(9600)"). A serial number is
+// never written so.
+bool isMethodCall(std::u16string_view text, std::int64_t valueStart, std::int64_t valueEnd) {
+  if (valueEnd >= static_cast<std::int64_t>(text.size()) || text[valueEnd] != u'(') return false;
+  const std::u16string_view value =
+      text.substr(static_cast<std::size_t>(valueStart), static_cast<std::size_t>(valueEnd - valueStart));
+  const std::size_t dot = value.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot + 1 == value.size()) return false;
+  const std::u16string_view method = value.substr(dot + 1);
+  return std::all_of(method.begin(), method.end(), isAsciiLetter);
+}
+
 void reportValue(RegexSearch& search, std::u16string_view text, std::vector<Detection>& detections) {
   const std::int64_t start = search.start(1);
   const std::int64_t end = search.end(1);
-  if (isLabelInWordOrLogPrefix(text, start, end)) return;
+  if (isLabelInWordOrLogPrefix(text, start, end) || isMethodCall(text, start, end)) return;
   int alphanumerics = 0;
   bool hasNumber = false;
   for (std::int64_t i = start; i < end;) {
@@ -165,7 +179,8 @@ const std::vector<std::u16string>& DeviceIdentifierDetector::keywords() {
       u"n[\u00B0\u00BA]\\s*de\\s+s[\u00E9e]rie",
       u"n[\u00FAu]mero\\s+de\\s+s[\u00E9e]rie",
       u"n[\u00BAo\u00B0]\\s*de\\s+serie",
-      uR"(imei\s?2(?=[ \t]*[:#=\t\n]))",
+      uR"(imei\s?[1-9](?=[ \t]*[:#=\t\n]))",
+      uR"(imei\s*\((?:slot\s*)?(?:sim\s*)?[1-9]\))",
       u"imei",
       u"meid",
       u"iccid",
@@ -185,7 +200,8 @@ const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
       if (k > 0) source += u'|';
       source += fragments[k];
     }
-    source += uR"()[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
+    source += uR"()(?:[ \t]*\([A-Za-z]{1,4}(?:\s*[/.]\s*[A-Za-z]{1,4})*\.?\))?)";
+    source += uR"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
     source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
     return compileRegex(source, UREGEX_CASE_INSENSITIVE);
   }();

@@ -3,6 +3,9 @@
 // ICCID, EID, UDID and hardware UUIDs after a label in English, Italian, German,
 // French, Spanish or Portuguese, and MAC addresses by their shape alone.
 //
+// A label may carry a slot number ("IMEI 1:", "IMEI2:", "IMEI (slot SIM 1):")
+// and a parenthesised abbreviation ("Numero di serie (S/N):").
+//
 // Only the labelled value is reported (the label stays readable). The value may
 // touch its label ("S/N123456789") and be followed by anything but an ASCII
 // letter or digit ("IMEI 490154203237518: bloccato"). A value is reported when
@@ -10,7 +13,7 @@
 // a word the label runs on into (a small letter touching the label:
 // "serialization3.cpp") or the middle prefix of a log line (a value beginning
 // with a small letter between the label's ":" and its own ": ": "serial:
-// pl2303: fix ...").
+// pl2303: fix ...") or a method called in code ("Serial1.begin(9600)").
 // The labelled values come first in the list, then the MAC addresses.
 #pragma once
 
@@ -31,7 +34,7 @@ class DeviceIdentifierDetector {
 
   std::vector<Detection> detect(std::u16string_view text) const;
 
-  // The twenty label fragments, in pattern order.
+  // The label fragments, in pattern order.
   static const std::vector<std::u16string>& keywords();
   static const icu::RegexPattern& keywordPattern();
   static const icu::RegexPattern& macPattern();

@@ -28,24 +28,49 @@ bool isLocaleCode(std::u16string_view local) {
          });
 }
 
-// A locale name in the shape of an address: "sr@Latn", "ca@valencia.mo".
+constexpr int kMostFileEndings = 2;
+
+// Whether `label` ends a file name ("pdf", "gz" ...) and is no top-level domain.
+bool isFileEnding(std::u16string_view label) { return hasContextRole(label, kFileEnding); }
+
+// A locale name in the shape of an address: a locale code, "@", a locale
+// modifier and nothing after it but file endings and the compiled catalogue's
+// "mo" ("sr@latin.mo"). An address at such a domain has a top-level label
+// after the modifier ("ca@valencia.es", "it@euro.it").
 bool isLocaleName(std::u16string_view local, std::u16string_view domain) {
-  return isLocaleCode(local) && hasContextRole(domain.substr(0, domain.find(u'.')), kLocaleModifier);
+  if (!isLocaleCode(local)) return false;
+  const std::size_t firstDot = domain.find(u'.');
+  if (!hasContextRole(domain.substr(0, firstDot), kLocaleModifier)) return false;
+  if (firstDot == std::u16string_view::npos) return true;
+  std::size_t labelStart = firstDot + 1;
+  while (labelStart <= domain.size()) {
+    const std::size_t dot = std::min(domain.find(u'.', labelStart), domain.size());
+    const std::u16string_view label = domain.substr(labelStart, dot - labelStart);
+    if (label != u"mo" && !isFileEnding(label)) return false;
+    labelStart = dot + 1;
+  }
+  return true;
 }
 
-// Where the address inside a match ends: a match whose last label is a file
-// ending ("mario.rossi@example.com.pdf") is an address followed by that ending
-// when what stays before it still ends in a top-level label; otherwise the whole
-// match is a file name and there is no address (-1).
+// Where the address inside a match ends: a match whose last labels are one or
+// two file endings ("mario.rossi@example.com.pdf", "m.colombo@azienda.com.tar.gz")
+// is an address followed by those endings when what stays before them still
+// ends in a top-level label after the "@"; otherwise the whole match is a file
+// name and there is no address (-1).
 std::int64_t addressEnd(std::u16string_view match, std::size_t at, std::int64_t end) {
-  const std::size_t lastDot = match.rfind(u'.');
-  if (!hasContextRole(match.substr(lastDot + 1), kFileEnding)) return end;
-  const std::size_t previousDot = match.rfind(u'.', lastDot - 1);
+  std::size_t stop = match.size();
+  for (int endings = 0; endings < kMostFileEndings; ++endings) {
+    const std::size_t dot = match.rfind(u'.', stop - 1);
+    if (dot == std::u16string_view::npos || dot < at || !isFileEnding(match.substr(dot + 1, stop - dot - 1))) break;
+    stop = dot;
+  }
+  if (stop == match.size()) return end;
+  const std::size_t previousDot = match.rfind(u'.', stop - 1);
   if (previousDot == std::u16string_view::npos || previousDot < at) return -1;
-  const std::u16string_view topLevel = match.substr(previousDot + 1, lastDot - previousDot - 1);
+  const std::u16string_view topLevel = match.substr(previousDot + 1, stop - previousDot - 1);
   const bool letters = topLevel.size() >= 2 && std::all_of(topLevel.begin(), topLevel.end(), isAsciiLetter);
-  if (!letters || hasContextRole(topLevel, kFileEnding)) return -1;
-  return end - static_cast<std::int64_t>(match.size() - lastDot);
+  if (!letters || isFileEnding(topLevel)) return -1;
+  return end - static_cast<std::int64_t>(match.size() - stop);
 }
 
 }  // namespace
@@ -80,10 +105,7 @@ std::optional<Detection> EmailDetector::localPartIsValid(std::u16string_view tex
     return std::nullopt;
   }
   const std::int64_t addressStop = addressEnd(match, at, end);
-  // A page named after an address in a web path is a file name:
-  // "lintian.debian.org/full/csmall@debian.org.html".
-  const bool pathBefore = start > 0 && text[static_cast<std::size_t>(start) - 1] == u'/';
-  if (addressStop < 0 || (addressStop < end && pathBefore)) return std::nullopt;
+  if (addressStop < 0) return std::nullopt;
   return detectionAt(DetectionCategory::email, text, start, addressStop);
 }
 

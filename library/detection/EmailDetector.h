@@ -5,15 +5,16 @@
 //
 // A match is reported unless its local part begins or ends with "." or holds
 // "..", or it is a locale name: its local part is a locale code (two or three
-// small letters, optionally "_" and two capitals) and its first domain label a
-// locale modifier ("latin", "Latn", "cyrillic", "valencia", "quot" ...), as in
-// "sr@Latn.po" and "ca@valencia.mo". A match whose last label is a file ending
-// that is no top-level domain ("pdf", "txt", "html", "po" ... in ContextWords)
-// is an address followed by a file ending when the labels before the ending
-// still end in a top-level label of two or more letters: the address is
-// reported without the ending ("mario.rossi@example.com" in
-// "mario.rossi@example.com.pdf"); otherwise, or when a "/" stands right before
-// it (a page of a web path: "full/csmall@debian.org.html"), it is a file name
+// small letters, optionally "_" and two capitals), its first domain label a
+// locale modifier ("latin", "Latn", "cyrillic", "valencia", "quot" ...) and
+// nothing follows the modifier but file endings and the catalogue ending "mo"
+// ("sr@Latn.po", "sr@latin.mo"); "ca@valencia.es" is an address. A match whose
+// last one or two labels are file endings that are no top-level domain ("pdf",
+// "txt", "tar", "gz" ... in ContextWords) is an address followed by a file name's
+// endings when the labels before them still end in a top-level label after the
+// "@": the address is reported without the endings, wherever the file name
+// stands (in a path, after "./", in a link: "mario.rossi@example.com" in
+// "~/Downloads/mario.rossi@example.com.pdf"); otherwise it is a file name
 // ("en@quot.header") and nothing is reported.
 #pragma once
 

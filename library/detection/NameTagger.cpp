@@ -302,13 +302,15 @@ class LineTagger {
 // Makes the capitalised ordinary words of one line that stand beside evidence of
 // a name into name parts; the rest stay ordinary words, so an ordinary word
 // alone is never a name. The evidence, each across one space:
-//   - a known given name before it, when the word is itself a known name
-//     ("Luca Maggio", "Brian May"; not "Max Error") or a title or greeting
-//     stands before the given name ("dott. Marco Aprile"), and the word ends
-//     the run of capitalised words (not "Andrew File System") and is no call
-//     in code ("Like Add()");
-//   - a title or greeting before it, when a part follows it ("sig. Sabato
-//     Esposito", "Dear May Smith");
+//   - one or two name parts before it, when the word ends the run of
+//     capitalised words (not "Andrew File System"), is no call in code ("Like
+//     Add()") and is a surname there: a known name after a known given name
+//     ("Luca Maggio", "Brian May"; not "Max Error"), any word after parts that a
+//     title or greeting introduces ("prof. Ottavio Marzo", "Gentile Anna
+//     Sabato"), or the full name of a month or weekday after one or two known
+//     given names ("Marco Aprile", "Anna Maria Sabato", "Lucia Mercoledi");
+//   - a title or greeting before it, when a known name follows it ("sig.
+//     Sabato Esposito", "Dear May Smith"; not "M. Date Format");
 //   - a known surname after it, when the word is a known given name that does
 //     not open the line or a sentence ("Sabato Esposito"; not "Fix Keith", "Add
 //     French translation").
@@ -338,21 +340,35 @@ void promoteOrdinaryWords(std::u16string_view text, std::vector<Word>& words) {
     const std::u16string_view gap = text.substr(words[index - 1].end, words[index].start - words[index - 1].end);
     return gap.find_first_of(u".!?:;*-([\u2022") != std::u16string_view::npos;
   };
+  const auto givenName = [&](std::size_t index) {
+    return namePart(index) && (words[index].traits & kGreeting) == 0 && names.isGivenName(core(words[index]));
+  };
+  // The one or two spaced name parts right before `index` (a greeting aside):
+  // the index of the first, or nothing.
+  const auto partsBefore = [&](std::size_t index) -> std::optional<std::size_t> {
+    if (index == 0 || !spaced(index - 1, index) || !namePart(index - 1)) return std::nullopt;
+    const bool second = index >= 2 && spaced(index - 2, index - 1) && namePart(index - 2) &&
+                        (words[index - 2].traits & kGreeting) == 0;
+    return second ? index - 2 : index - 1;
+  };
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i].kind != WordKind::ordinary) continue;
     const std::u16string_view word = core(words[i]);
     const bool partAfter = i + 1 < words.size() && spaced(i, i + 1) && namePart(i + 1);
     bool promoted = partAfter && !opensSentence(i) && names.isGivenName(word) && names.isSurname(core(words[i + 1]));
-    if (i > 0 && !promoted) {
-      const Word& before = words[i - 1];
+    const std::optional<std::size_t> first = partsBefore(i);
+    if (first && !promoted) {
       const bool endsRun = !partAfter && !(i + 1 < words.size() && spaced(i, i + 1) &&
                                            words[i + 1].kind == WordKind::ordinary);
       const bool call = words[i].end < static_cast<std::int32_t>(text.size()) && text[words[i].end] == u'(';
-      const bool afterGivenName = spaced(i - 1, i) && namePart(i - 1) && names.isGivenName(core(before)) &&
-                                  endsRun && !call &&
-                                  (names.isKnownName(word) || (i >= 2 && introducesName(i - 2, i - 1)));
-      promoted = afterGivenName || (introducesName(i - 1, i) && partAfter);
+      const bool introduced = *first > 0 && introducesName(*first - 1, *first);
+      const bool afterGivenNames = givenName(i - 1) && (*first == i - 1 || givenName(*first));
+      const bool calendarName = (words[i].traits & kCalendarName) != 0;
+      const bool surname = introduced || (names.isKnownName(word) && givenName(i - 1)) ||
+                           (calendarName && afterGivenNames);
+      promoted = endsRun && !call && surname;
     }
+    if (i > 0 && !promoted) promoted = introducesName(i - 1, i) && partAfter && names.isKnownName(core(words[i + 1]));
     words[i].kind = promoted ? WordKind::part : WordKind::other;
   }
 }

@@ -12,10 +12,13 @@
 //   case (Lu or Lt); a word in capitals is a part only when every part of its
 //   run is a known name. An ordinary word, month or weekday name (ContextWords:
 //   "Delete", "Contact", "May", "Thu") is a part only when it is itself a known
-//   name after a known given name ("Luca Maggio"), or any word after a given
-//   name that a title or greeting introduces ("dott. Marco Aprile"), as the last
-//   capitalised word and not called with "(" as in code; after a title or greeting
-//   when another part follows it ("sig. Sabato Esposito", "Dear May Smith"), or
+//   name after a known given name ("Luca Maggio"), the full name of a month or
+//   weekday after one or two known given names ("Marco Aprile", "Anna Maria
+//   Sabato"), or any word after one or two parts that a title or greeting
+//   introduces ("prof. Ottavio Marzo"), as the last capitalised word and not
+//   called with "(" as in code; after a title or greeting
+//   when a known name follows it ("sig. Sabato Esposito", "Dear May Smith";
+//   not "M. Date Format"), or
 //   a known given name before a known surname, not first in its line or
 //   sentence; a month name beside it proves nothing, and alone it is never a
 //   name. A run is name parts separated by exactly one space or

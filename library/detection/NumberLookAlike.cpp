@@ -1,34 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/detection/NumberLookAlike.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "library/detection/ContextWords.h"
+#include "library/detection/NameData.h"
+#include "library/detection/NumberNeighbours.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
 namespace {
 
-// How far the search for a label or a neighbouring decimal reads.
+// How far the search for a label, or for the word before a sign, reads.
 constexpr std::int64_t kLongestLabelReach = 24;
-constexpr std::int64_t kLongestNeighbour = 32;
+constexpr std::int64_t kLongestSignGap = 32;
 constexpr std::int64_t kLongestFileEnding = 8;
-
-bool isDigitAt(std::u16string_view text, std::int64_t at) {
-  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isAsciiDigit(text[at]);
-}
 
 bool isWordUnit(char16_t unit) { return isAsciiLetter(unit) || unit == u'_'; }
 
 bool isWordUnitAt(std::u16string_view text, std::int64_t at) {
   return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isWordUnit(text[at]);
-}
-
-bool isUnitAt(std::u16string_view text, std::int64_t at, char16_t unit) {
-  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && text[at] == unit;
 }
 
 // Whether a "." and a file ending ("html", "pdf" ...) that no letter follows
@@ -51,15 +46,41 @@ bool isInPath(std::u16string_view text, std::int64_t start) {
   return isUnitAt(text, start - 1, u'/') && start >= 2 && isAsciiAlphanumeric(text[start - 2]);
 }
 
+bool isLetterUnit(char16_t unit) { return unit < 0xD800 && u_isalpha(unit); }
+
+// A "_" and a word right after the number ("340 2298815_casa", a note on the
+// number) hide it only when no phone word stands on the line.
+bool isNotedByWordAfter(std::u16string_view text, std::int64_t start, std::int64_t end) {
+  return isUnitAt(text, end, u'_') && end + 1 < static_cast<std::int64_t>(text.size()) &&
+         isAsciiLetter(text[end + 1]) && lineHoldsPhoneWord(text, start, end);
+}
+
+// A "-" right before the number, with no letter or digit before it, is a sign
+// unless a word stands before it across spaces ("Mario Rossi -3331234567", a
+// dash): "{-32 -250 1048 750}", "x = -0612345678", " *   -075258".
+bool isSignedNumber(std::u16string_view text, std::int64_t start) {
+  if (!isUnitAt(text, start - 1, u'-') || (start >= 2 && isAsciiAlphanumeric(text[start - 2]))) return false;
+  std::int64_t i = start - 1;
+  while (i > 0 && start - i < kLongestSignGap && (text[i - 1] == u' ' || text[i - 1] == u'\t')) --i;
+  return i == 0 || !isLetterUnit(text[i - 1]);
+}
+
+// A "." right before the number that is a decimal point: no letter stands before
+// it, and no other "." (an ellipsis: "chiamami...3495821734").
+bool followsDecimalPoint(std::u16string_view text, std::int64_t start) {
+  if (!isUnitAt(text, start - 1, u'.')) return false;
+  return !(start >= 2 && (isAsciiLetter(text[start - 2]) || text[start - 2] == u'.'));
+}
+
 bool isPartOfLongerNumberOrWord(std::u16string_view text, std::int64_t start, std::int64_t end) {
-  if (isWordUnitAt(text, start - 1) || isWordUnitAt(text, end) || isUnitAt(text, start - 1, u'\\')) return true;
-  const bool sign = isUnitAt(text, start - 1, u'-') && !isAsciiAlphanumeric(start >= 2 ? text[start - 2] : u' ');
-  if (sign) return true;
-  if (isUnitAt(text, end, u':') && isDigitAt(text, end + 1) && isDigitAt(text, end + 2)) return true;
+  if (isWordUnitAt(text, start - 1) || isUnitAt(text, start - 1, u'\\')) return true;
+  if (isWordUnitAt(text, end) && !isNotedByWordAfter(text, start, end)) return true;
+  if (isSignedNumber(text, start)) return true;
+  if (isUnitAt(text, end, u':') && isAsciiDigitAt(text, end + 1) && isAsciiDigitAt(text, end + 2)) return true;
   // The digits after a decimal point, also of a decimal written without its
   // leading zero (".0345678").
-  if (isUnitAt(text, start - 1, u'.') && !(start >= 2 && isAsciiLetter(text[start - 2]))) return true;
-  if (isUnitAt(text, end, u'.') && isDigitAt(text, end + 1)) return true;
+  if (followsDecimalPoint(text, start)) return true;
+  if (isUnitAt(text, end, u'.') && isAsciiDigitAt(text, end + 1)) return true;
   if (isFileEndingAt(text, end)) return true;
   // Inside a dotted token: "B.11.X.32509-32512.GP".
   if (isUnitAt(text, start - 1, u'.') && isUnitAt(text, end, u'.') && isWordUnitAt(text, end + 1)) return true;
@@ -89,64 +110,6 @@ DecimalShape decimalShape(std::u16string_view number) {
   shape.fractionDigits = static_cast<std::int64_t>(number.size()) - separatorAt - 1;
   shape.leadingZero = number[0] == u'0';
   return shape;
-}
-
-bool isNeighbourSeparator(char16_t unit) {
-  return unit == u' ' || unit == u'\t' || unit == u',' || unit == u';' || unit == u'[' || unit == u']' ||
-         unit == u'(' || unit == u')' || unit == u'-';
-}
-
-bool isNumberUnit(char16_t unit) { return isAsciiDigit(unit) || unit == u'.' || unit == u','; }
-
-// Whether the token of digits, "." and "," that begins or ends at `from` (reading
-// away from the candidate in `step` direction) is a number: digits, or a decimal
-// with a ".".
-bool isDecimalToken(std::u16string_view text, std::int64_t from, int step) {
-  const auto size = static_cast<std::int64_t>(text.size());
-  std::int64_t i = from;
-  while (i >= 0 && i < size && std::abs(i - from) < kLongestNeighbour && isNumberUnit(text[i])) i += step;
-  const std::int64_t low = step > 0 ? from : i + 1;
-  const std::int64_t high = step > 0 ? i : from + 1;
-  if (high <= low) return false;
-  const std::u16string_view token =
-      text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(high - low));
-  const bool digitsOnly = std::all_of(token.begin(), token.end(), isAsciiDigit);
-  return digitsOnly || (decimalShape(token).separator == u'.' && isAsciiDigit(token.front()) && isAsciiDigit(token.back()));
-}
-
-// Whether the line of the candidate holds two ASCII letters in a row outside it
-// (a row of names and numbers, not of numbers alone), reading at most
-// kLongestNeighbour * 4 units each way.
-bool lineHoldsLetters(std::u16string_view text, std::int64_t start, std::int64_t end) {
-  const auto size = static_cast<std::int64_t>(text.size());
-  const auto isLineEnd = [](char16_t unit) { return unit == u'\n' || unit == u'\r'; };
-  for (std::int64_t i = start - 1; i > 0 && start - i < 4 * kLongestNeighbour && !isLineEnd(text[i]); --i) {
-    if (isAsciiLetter(text[i]) && isAsciiLetter(text[i - 1])) return true;
-  }
-  for (std::int64_t i = end; i + 1 < size && i - end < 4 * kLongestNeighbour && !isLineEnd(text[i]); ++i) {
-    if (isAsciiLetter(text[i]) && isAsciiLetter(text[i + 1])) return true;
-  }
-  return false;
-}
-
-// Whether a separator run is the one "," between two fields of a CSV row.
-bool isFieldComma(std::u16string_view separators) { return separators == u","; }
-
-// Another number beside the candidate, apart by separators; a neighbour in the
-// next field of a CSV row whose line also holds words is not one.
-bool hasNumberNeighbour(std::u16string_view text, std::int64_t start, std::int64_t end) {
-  const auto size = static_cast<std::int64_t>(text.size());
-  std::int64_t before = start;
-  while (before > 0 && start - before < kLongestNeighbour && isNeighbourSeparator(text[before - 1])) --before;
-  std::int64_t after = end;
-  while (after < size && after - end < kLongestNeighbour && isNeighbourSeparator(text[after])) ++after;
-  const bool numberBefore = before < start && before > 0 && isDecimalToken(text, before - 1, -1);
-  const bool numberAfter = after > end && after < size && isDecimalToken(text, after, 1);
-  if (!numberBefore && !numberAfter) return false;
-  const bool fieldsOnly =
-      (!numberBefore || isFieldComma(text.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(start - before)))) &&
-      (!numberAfter || isFieldComma(text.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(after - end))));
-  return !(fieldsOnly && lineHoldsLetters(text, start, end));
 }
 
 // Whether two or more of the space-separated tokens of the candidate are
@@ -198,6 +161,10 @@ bool countsUp(std::u16string_view candidate) {
   return digits >= 6;
 }
 
+// Two dots in a row join the ends of a range ("-32768..32767"), never the groups
+// of a number.
+bool isRange(std::u16string_view candidate) { return candidate.find(u"..") != std::u16string_view::npos; }
+
 bool opensWithLoneDigit(std::u16string_view candidate) {
   if (candidate.find(u'+') != std::u16string_view::npos || candidate.find(u'\uFF0B') != std::u16string_view::npos) {
     return false;
@@ -228,34 +195,68 @@ std::u16string wordBefore(std::u16string_view text, std::int64_t end, std::int64
   return asciiLowered(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(wordEnd - i)));
 }
 
-// Whether the candidate opens with a day (one or two digits, at most 31) or a
-// year (four digits): a date after a month name, not a number after a label
-// such as "Maggio: 333 1234567".
-bool startsWithDayOrYear(std::u16string_view text, std::int64_t start) {
+// Whether the candidate opens like a date after a month name: with a year (four
+// digits), or a day (one or two digits, at most 31) not followed by a group of
+// more than four digits; not a number after a label such as "Maggio: 333
+// 1234567", nor a landline such as "06 44231187".
+bool opensLikeADate(std::u16string_view text, std::int64_t start) {
   std::int64_t i = start;
   int value = 0;
-  while (isDigitAt(text, i) && i - start < 5) value = value * 10 + (text[i++] - u'0');
+  while (isAsciiDigitAt(text, i) && i - start < 5) value = value * 10 + (text[i++] - u'0');
   const std::int64_t digits = i - start;
-  return (digits >= 1 && digits <= 2 && value <= 31) || digits == 4;
+  if (digits == 4) return true;
+  if (digits < 1 || digits > 2 || value > 31) return false;
+  if (!isUnitAt(text, i, u' ') && !isUnitAt(text, i, u'.') && !isUnitAt(text, i, u'/') && !isUnitAt(text, i, u'-')) {
+    return true;
+  }
+  std::int64_t next = i + 1;
+  while (isAsciiDigitAt(text, next) && next - i <= 5) ++next;
+  return next - i - 1 <= 4;
+}
+
+// Whether the word at [wordStart, wordEnd) is capitalised and follows a
+// capitalised given name of the name tables across one space: a surname
+// ("Luca Maggio", "Paolo Aprile"), not a month.
+bool isSurnameAfterGivenName(std::u16string_view text, std::int64_t wordStart, std::int64_t wordEnd) {
+  if (wordEnd <= wordStart || !u_isupper(text[wordStart]) || wordStart < 3 || text[wordStart - 1] != u' ') return false;
+  const std::int64_t givenEnd = wordStart - 1;
+  std::int64_t givenStart = givenEnd;
+  while (givenStart > 0 && givenEnd - givenStart < kLongestLabelReach && isLetterUnit(text[givenStart - 1])) {
+    --givenStart;
+  }
+  if (givenEnd - givenStart < 2 || !u_isupper(text[givenStart])) return false;
+  return NameData::shared().isGivenName(
+      text.substr(static_cast<std::size_t>(givenStart), static_cast<std::size_t>(givenEnd - givenStart)));
+}
+
+// Whether `word` (ASCII letters, digits and "_") names a constant: it holds "_"
+// and every letter in it is a capital ("EPOLL_CLOEXEC").
+bool isConstantName(std::u16string_view word) {
+  return std::none_of(word.begin(), word.end(), [](char16_t unit) { return unit >= u'a' && unit <= u'z'; }) &&
+         std::any_of(word.begin(), word.end(), isAsciiLetter);
 }
 
 // Whether the word right before the candidate marks it as a code: a code label
-// ("fattura 0212345678"), a month before a day or year ("Nov 02 2017"), a number label right after
-// a code label ("fattura n. 0212345678"), or a word holding "_" with no key
-// separator after it ("S_IFREG 0100000"; "phone_number: ..." is a key).
+// ("fattura 0212345678"), a month before a date ("Nov 02 2017") unless the month
+// is a surname after a given name, a number label right after a code label
+// ("fattura n. 0212345678"), or a word holding "_" with no key separator after
+// it ("S_IFREG 0100000"; "phone_number: ..." is a key) or naming a constant in
+// capitals ("EPOLL_CLOEXEC = 02000000").
 bool followsCodeLabel(std::u16string_view text, std::int64_t start) {
   const std::int64_t limit = std::max<std::int64_t>(0, start - kLongestLabelReach);
   std::int64_t wordStart = start;
   const std::u16string word = wordBefore(text, start, limit, wordStart);
   if (word.empty() || wordStart == start) return false;
+  const auto wordEnd = wordStart + static_cast<std::int64_t>(word.size());
   if (word.find(u'_') != std::u16string::npos) {
-    const std::u16string_view gap = text.substr(static_cast<std::size_t>(wordStart + word.size()),
-                                                static_cast<std::size_t>(start - wordStart) - word.size());
-    return gap.find_first_of(u":=") == std::u16string_view::npos;
+    const std::u16string_view gap =
+        text.substr(static_cast<std::size_t>(wordEnd), static_cast<std::size_t>(start - wordEnd));
+    return gap.find_first_of(u":=") == std::u16string_view::npos ||
+           isConstantName(text.substr(static_cast<std::size_t>(wordStart), word.size()));
   }
   const std::uint32_t roles = contextRoles(word);
   if ((roles & kCodeLabel) != 0) return true;
-  if ((roles & kMonth) != 0) return startsWithDayOrYear(text, start);
+  if ((roles & kMonth) != 0) return opensLikeADate(text, start) && !isSurnameAfterGivenName(text, wordStart, wordEnd);
   if ((roles & kNumberLabel) == 0) return false;
   std::int64_t earlierStart = wordStart;
   const std::u16string earlier =
@@ -268,12 +269,13 @@ bool followsCodeLabel(std::u16string_view text, std::int64_t start) {
 bool isNumberLookAlike(std::u16string_view text, std::int64_t start, std::int64_t end) {
   const std::u16string_view candidate =
       text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-  if (isPartOfLongerNumberOrWord(text, start, end) || opensWithLoneDigit(candidate) || countsUp(candidate)) {
+  if (isPartOfLongerNumberOrWord(text, start, end) || opensWithLoneDigit(candidate) || countsUp(candidate) ||
+      isRange(candidate)) {
     return true;
   }
   // A phone word on the line outweighs a path, a label or a neighbouring number.
   return (isInPath(text, start) || isDecimal(text, start, end) || followsCodeLabel(text, start)) &&
-         !lineHoldsRole(text, start, end, kPhoneWord);
+         !lineHoldsPhoneWord(text, start, end);
 }
 
 }  // namespace velquin

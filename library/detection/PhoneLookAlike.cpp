@@ -26,10 +26,6 @@ int digitsAt(std::u16string_view text, std::int64_t at, int count) {
   return value;
 }
 
-bool isDigitAt(std::u16string_view text, std::int64_t at) {
-  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isAsciiDigit(text[at]);
-}
-
 // Two digits (at most 60) right after the hours and minutes "H:MM:" or
 // "HH:MM:" of a clock time: the seconds, and whatever follows them on a date line.
 bool startsAtClockSeconds(std::u16string_view text, std::int64_t start) {
@@ -38,9 +34,9 @@ bool startsAtClockSeconds(std::u16string_view text, std::int64_t start) {
   if (start < 4 || text[start - 1] != u':' || text[start - 4] != u':') return false;
   const int minutes = digitsAt(text, start - 3, 2);
   if (minutes < 0 || minutes > 59) return false;
-  const std::int64_t hoursLength = isDigitAt(text, start - 6) ? 2 : 1;
+  const std::int64_t hoursLength = isAsciiDigitAt(text, start - 6) ? 2 : 1;
   const int hours = digitsAt(text, start - 4 - hoursLength, static_cast<int>(hoursLength));
-  return hours >= 0 && hours <= 24 && !isDigitAt(text, start - 5 - hoursLength);
+  return hours >= 0 && hours <= 24 && !isAsciiDigitAt(text, start - 5 - hoursLength);
 }
 
 constexpr std::int64_t kLongestVersion = 64;

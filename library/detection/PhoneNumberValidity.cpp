@@ -4,6 +4,7 @@
 #include <phonenumbers/logger.h>
 #include <phonenumbers/phonenumber.pb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,16 @@ constexpr int kItalianCountryCode = 39;
 // The library's bounds on a national significant number.
 constexpr std::size_t kShortestNationalNumber = 2;
 constexpr std::size_t kLongestNationalNumber = 17;
+
+// Digits, one "." and digits.
+bool isWrittenAsDecimal(std::u16string_view candidate) {
+  const std::size_t dot = candidate.find(u'.');
+  if (dot == std::u16string_view::npos || dot == 0 || dot + 1 == candidate.size()) return false;
+  const auto digits = [](std::u16string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char16_t unit) { return unit >= u'0' && unit <= u'9'; });
+  };
+  return digits(candidate.substr(0, dot)) && digits(candidate.substr(dot + 1));
+}
 
 }  // namespace
 
@@ -58,7 +69,7 @@ DigitValidity validityOfDigits(std::string_view digits, bool afterPlus) {
 bool isValidInternationalNumber(std::u16string_view candidate) {
   if (!candidate.empty() && candidate.front() == u'(') candidate.remove_prefix(1);
   const bool plus = !candidate.empty() && candidate.front() == u'+';
-  if (!plus && candidate.substr(0, 2) != u"00") return false;
+  if (!plus && (candidate.substr(0, 2) != u"00" || isWrittenAsDecimal(candidate))) return false;
   std::string ascii;
   for (char16_t unit : candidate) {
     if (unit >= 0x80) return false;

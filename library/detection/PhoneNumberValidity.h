@@ -30,7 +30,9 @@ DigitValidity validityOfDigits(std::string_view digits, bool afterPlus);
 
 // Whether `candidate` is written in international form ("+" or "00" and a
 // country code, after an optional "(") and the library parses it as a valid
-// number: such a number is a phone whatever stands around it.
+// number: such a number is a phone whatever stands around it. A "00" reading
+// written as a decimal (digits, one "." and digits: "00840.847582083") is no
+// number in international form, which groups its digits after the country code.
 bool isValidInternationalNumber(std::u16string_view candidate);
 
 }  // namespace velquin

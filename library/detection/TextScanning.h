@@ -39,6 +39,16 @@ bool isOneOf(const std::u16string_view (&words)[N], std::u16string_view word) {
   return false;
 }
 
+// Whether `text` holds an ASCII digit at `at` (false outside the text).
+inline bool isAsciiDigitAt(std::u16string_view text, std::int64_t at) {
+  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && isAsciiDigit(text[static_cast<std::size_t>(at)]);
+}
+
+// Whether `text` holds `unit` at `at` (false outside the text).
+inline bool isUnitAt(std::u16string_view text, std::int64_t at, char16_t unit) {
+  return at >= 0 && at < static_cast<std::int64_t>(text.size()) && text[static_cast<std::size_t>(at)] == unit;
+}
+
 // The code point starting at `index` (a lone surrogate stands for itself).
 inline UChar32 codePointAt(std::u16string_view text, std::int64_t index) {
   UChar32 c;

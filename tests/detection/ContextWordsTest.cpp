@@ -30,7 +30,12 @@ TEST(ContextWords, RolesAreFoundCaseAndAccentBlind) {
       {"Spett.le", kWordTitle},
       {"dr", kDottedTitle | kWordTitle},
       {"Università", kPlace},
-      {"Lunedì", kOrdinary},
+      {"Lunedì", kOrdinary | kCalendarName},
+      {"Settembre", kMonth | kOrdinary | kCalendarName},
+      {"Set", kMonth | kOrdinary},
+      {"numero", kPhoneWord | kCodeNumberWord | kOrdinary},
+      {"MC", kCardBrand},
+      {"testcase", kRecordSegment},
       {"Regular", kFontStyle},
       {"Gentile", kGreeting},
       {"Rossi", 0},
@@ -64,6 +69,24 @@ TEST(ContextWords, LineHoldsRoleReadsWordsAndKeysOnTheSameLineOnly) {
     ASSERT_GE(start, 0) << c.name;
     EXPECT_EQ(lineHoldsRole(text, start, start + static_cast<std::int64_t>(value.size()), kPhoneWord), c.holds)
         << c.name;
+  }
+}
+
+TEST(ContextWords, NumeroBeforeACodeLabelIsNoPhoneWord) {
+  const struct {
+    const char* text;
+    bool holds;
+  } cases[] = {
+      {"Numero: 0212345678", true},
+      {"Numero di telefono 0212345678", true},
+      {"Numero ordine 0212345678", false},
+      {"numero_pratica=0212345678", false},
+      {"Numero ordine 0212345678, tel.", true},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text = utf16(c.text);
+    const auto start = static_cast<std::int64_t>(text.find(u"0212345678"));
+    EXPECT_EQ(lineHoldsPhoneWord(text, start, start + 10), c.holds) << c.text;
   }
 }
 

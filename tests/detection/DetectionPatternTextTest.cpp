@@ -57,7 +57,8 @@ TEST(DetectionPatternText, DeviceKeywords) {
       "n[\xC2\xB0\xC2\xBA]\\s*de\\s+s[\xC3\xA9" "e]rie",
       "n[\xC3\xBAu]mero\\s+de\\s+s[\xC3\xA9" "e]rie",
       "n[\xC2\xBAo\xC2\xB0]\\s*de\\s+serie",
-      R"(imei\s?2(?=[ \t]*[:#=\t\n]))",
+      R"(imei\s?[1-9](?=[ \t]*[:#=\t\n]))",
+      R"(imei\s*\((?:slot\s*)?(?:sim\s*)?[1-9]\))",
       "imei",
       "meid",
       "iccid",
@@ -72,7 +73,8 @@ TEST(DetectionPatternText, DeviceKeywords) {
   std::string joined;
   for (const std::string& fragment : fragments) joined += (joined.empty() ? "" : "|") + fragment;
   EXPECT_EQ(text(DeviceIdentifierDetector::keywordPattern()),
-            R"((?<![A-Za-z0-9])(?:)" + joined + R"()[ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)" +
+            R"((?<![A-Za-z0-9])(?:)" + joined + R"()(?:[ \t]*\([A-Za-z]{1,4}(?:\s*[/.]\s*[A-Za-z]{1,4})*\.?\))?)" +
+                R"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)" +
                 R"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))");
 }
 

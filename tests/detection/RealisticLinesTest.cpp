@@ -6,41 +6,13 @@
 // is found all the same.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "library/detection/DetectionEngine.h"
 #include "tests/detection/support/DetectionTestSupport.h"
 
 namespace velquin {
 namespace {
 
-using testing::utf16;
-
-struct Line {
-  const char* text;
-  // "category value", in text order.
-  std::vector<std::string> found;
-};
-
-std::vector<std::string> foundIn(const std::string& text, ScanMode mode) {
-  DetectionOptions options;
-  options.detectNames = true;
-  std::vector<std::string> found;
-  for (const Detection& detection : DetectionEngine(options, mode).detect(utf16(text))) {
-    found.push_back(std::string(rawValue(detection.category)) + " " + testing::utf8(detection.value));
-  }
-  return found;
-}
-
-template <std::size_t N>
-void expectLines(const Line (&lines)[N]) {
-  for (const Line& line : lines) {
-    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
-      EXPECT_EQ(foundIn(line.text, mode), line.found) << line.text << (mode == ScanMode::plain ? " (plain)" : "");
-    }
-  }
-}
+using Line = testing::EngineLine;
+using testing::expectEngineLines;
 
 TEST(RealisticLines, PhoneAfterANumberLabel) {
   const Line lines[] = {
@@ -50,7 +22,7 @@ TEST(RealisticLines, PhoneAfterANumberLabel) {
       {"Rispondete al nr. 0612345678 entro venerdì", {"phone 0612345678"}},
       {"Emergency num. 02 1234 5678", {"phone 02 1234 5678"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, PhoneAfterACodeWordWhereAPhoneWordOrPlusStands) {
@@ -61,7 +33,7 @@ TEST(RealisticLines, PhoneAfterACodeWordWhereAPhoneWordOrPlusStands) {
       {"Customer ref phone: 0039 02 1234 5678", {"phone 0039 02 1234 5678"}},
       {"Ordine 4471, cellulare del cliente 347 7654321", {"phone 347 7654321"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, PhoneInKeyValueTextWithUnderscoresInTheKey) {
@@ -71,7 +43,7 @@ TEST(RealisticLines, PhoneInKeyValueTextWithUnderscoresInTheKey) {
       {"2024-03-12 14:32:05 INFO call caller_id=+393331234567 status=ok", {"phone +393331234567"}},
       {"{\"numero_telefono\": \"06 98765432\"}", {"phone 06 98765432"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, MobileWrittenWithOneDotBesideOtherNumbers) {
@@ -80,7 +52,7 @@ TEST(RealisticLines, MobileWrittenWithOneDotBesideOtherNumbers) {
       {"Cell. 333.1234567 - 338.7654321", {"phone 333.1234567", "phone 338.7654321"}},
       {"Bianchi,Anna,347.7654321,3,2024-05-01", {"phone 347.7654321"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, NumberTouchingAWordAfterADotASlashOrAWebAddress) {
@@ -91,7 +63,7 @@ TEST(RealisticLines, NumberTouchingAWordAfterADotASlashOrAWebAddress) {
       {"Call me on 02 1234 5678.Thanks", {"phone 02 1234 5678"}},
       {"Scrivimi su https://wa.me/393471234567", {"phone 393471234567"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, CardWithExpiryAndCodeInAWebPathOrAfterABrand) {
@@ -102,7 +74,7 @@ TEST(RealisticLines, CardWithExpiryAndCodeInAWebPathOrAfterABrand) {
       {"VISA-4111111111111111", {"paymentCard 4111111111111111"}},
       {"Mastercard-5555555555554444 scade 11/26", {"paymentCard 5555555555554444"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, AddressInsideAFileName) {
@@ -111,7 +83,7 @@ TEST(RealisticLines, AddressInsideAFileName) {
       {"backup-anna.bianchi@gmail.com.txt", {"email backup-anna.bianchi@gmail.com"}},
       {"Attachment: john.smith@example.co.uk.docx", {"email john.smith@example.co.uk"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, DeviceIdFollowedByAColonOrAgainstItsLabel) {
@@ -121,7 +93,7 @@ TEST(RealisticLines, DeviceIdFollowedByAColonOrAgainstItsLabel) {
       {"S/N123456789", {"deviceID 123456789"}},
       {"Serial number: F9FXK2ABHG7F: iPad returned", {"deviceID F9FXK2ABHG7F"}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, NamePartThatIsAlsoAMonthWeekdayOrOrdinaryWord) {
@@ -134,7 +106,7 @@ TEST(RealisticLines, NamePartThatIsAlsoAMonthWeekdayOrOrdinaryWord) {
       {"Thu Jan 20 14:39:48 2022", {}},
       {"Add French translation", {}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 TEST(RealisticLines, IdentifiersAndDecimalsOfSourceCodeStayReadable) {
@@ -145,7 +117,7 @@ TEST(RealisticLines, IdentifiersAndDecimalsOfSourceCodeStayReadable) {
       {"static const T C06 = .01953125;", {}},
       {"y = .0345678;", {}},
   };
-  expectLines(lines);
+  expectEngineLines(lines);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the detection tests: UTF-8/UTF-16 conversion, a compact,
 // readable form of detection lists for comparisons, the table runner that checks
-// a detector's cases in both scanning modes, and the one that checks the engine's
+// a detector's cases in both scanning modes, the one that checks lines through
+// the engine (names on) in both modes, and the one that checks the engine's
 // readings as recognised and as typed text.
 #pragma once
 
@@ -63,6 +64,35 @@ void expectCasesInBothModes(const DetectorCase (&cases)[N]) {
     for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
       EXPECT_EQ(describe(Detector(mode).detect(utf16(c.text))), c.expected)
           << c.name << (mode == ScanMode::plain ? " (plain)" : "");
+    }
+  }
+}
+
+// One line of a table run through the engine: a text and its detections as
+// "category value", in text order.
+struct EngineLine {
+  const char* text;
+  std::vector<std::string> found;
+};
+
+// "category value" for each detection of the engine, names on, in `mode`.
+inline std::vector<std::string> engineFindings(const std::string& text, ScanMode mode) {
+  DetectionOptions options;
+  options.detectNames = true;
+  std::vector<std::string> found;
+  for (const Detection& detection : DetectionEngine(options, mode).detect(utf16(text))) {
+    found.push_back(std::string(rawValue(detection.category)) + " " + utf8(detection.value));
+  }
+  return found;
+}
+
+// Checks every line with the engine, names on, in screened and in plain scanning.
+template <std::size_t N>
+void expectEngineLines(const EngineLine (&lines)[N]) {
+  for (const EngineLine& line : lines) {
+    for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+      EXPECT_EQ(engineFindings(line.text, mode), line.found)
+          << line.text << (mode == ScanMode::plain ? " (plain)" : "");
     }
   }
 }
