@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,6 @@ using RenderProtocol::ReplyHeader;
 using RenderProtocol::Status;
 
 constexpr std::chrono::milliseconds kStopPoll{10};
-constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
 // The children running now, killed when the process exits.
 class LiveChildren {
@@ -117,17 +117,27 @@ RenderChild::~RenderChild() { end(); }
 RenderChild::Failure RenderChild::start() {
   const std::optional<std::string>& helper = RenderHelper::path();
   if (!helper) return Failure::helperMissing;
+  // The pixels' file can grow but never shrink, so no page the program has mapped
+  // can be cut from under it.
+  const int pixels = memfd_create("velquin-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (pixels < 0) return Failure::crashed;
+  if (fcntl(pixels, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+    close(pixels);
+    return Failure::crashed;
+  }
   int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return Failure::crashed;
-  setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
-  setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    close(pixels);
+    return Failure::crashed;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
   posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawn_file_actions_adddup2(&actions, pixels, 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -151,12 +161,38 @@ RenderChild::Failure RenderChild::start() {
   close(pair[1]);
   if (spawned != 0) {
     close(pair[0]);
+    close(pixels);
     return spawned == ENOENT || spawned == EACCES ? Failure::helperMissing : Failure::crashed;
   }
   children.add(pid);
   pid_ = pid;
   socket_ = pair[0];
+  pixels_ = pixels;
   return Failure::none;
+}
+
+bool RenderChild::growPixels(std::int64_t bytes) {
+  if (bytes <= pixelsLength_) return true;
+  if (ftruncate(pixels_, static_cast<off_t>(bytes)) != 0) return false;
+  pixelsLength_ = bytes;
+  return true;
+}
+
+const uchar* RenderChild::mappedPixels() {
+  if (mappedLength_ != pixelsLength_) {
+    unmapPixels();
+    void* mapped = mmap(nullptr, static_cast<std::size_t>(pixelsLength_), PROT_READ | PROT_WRITE, MAP_SHARED, pixels_, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    mapped_ = static_cast<uchar*>(mapped);
+    mappedLength_ = pixelsLength_;
+  }
+  return mapped_;
+}
+
+void RenderChild::unmapPixels() {
+  if (mapped_ != nullptr) munmap(mapped_, static_cast<std::size_t>(mappedLength_));
+  mapped_ = nullptr;
+  mappedLength_ = 0;
 }
 
 void RenderChild::end() {
@@ -171,6 +207,12 @@ void RenderChild::end() {
     close(socket_);
     socket_ = -1;
   }
+  unmapPixels();
+  if (pixels_ >= 0) {
+    close(pixels_);
+    pixels_ = -1;
+  }
+  pixelsLength_ = 0;
 }
 
 RenderChild::Failure RenderChild::failureOfEnd(Wait wait) {
@@ -222,16 +264,6 @@ RenderChild::Wait RenderChild::receive(char* data, std::size_t size, std::chrono
   return Wait::done;
 }
 
-QImage& RenderChild::bufferFor(const ReplyHeader& header) {
-  const QImage::Format format =
-      header.format == RenderProtocol::Format::grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-  if (buffer_.width() != header.pixelWidth || buffer_.height() != header.pixelHeight || buffer_.format() != format) {
-    buffer_ = QImage();
-    buffer_ = QImage(header.pixelWidth, header.pixelHeight, format);
-  }
-  return buffer_;
-}
-
 RenderChild::Result RenderChild::render(const RenderProtocol::Request& request, const RenderStop& stop) {
   if (stop && stop()) return fail(Failure::stopped);
   const QByteArray message = RenderProtocol::encodeRequest(request);
@@ -242,6 +274,10 @@ RenderChild::Result RenderChild::render(const RenderProtocol::Request& request, 
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
     if (pid_ == 0) {
       if (const Failure failure = start(); failure != Failure::none) return fail(failure);
+    }
+    if (!growPixels(RenderProtocol::sharedBytesFor(request))) {
+      end();
+      return fail(Failure::outOfMemory);
     }
     sent = send(socket_, message.constData(), static_cast<std::size_t>(message.size()), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(message.size());
@@ -263,25 +299,17 @@ RenderChild::Result RenderChild::render(const RenderProtocol::Request& request, 
     if (header.status == Status::outOfMemory) end();
     return fail(failureOf(header.status));
   }
-  QImage& buffer = bufferFor(header);
-  if (buffer.isNull()) {
+  // The pixels are the child's work, in the file it shares: they are used where
+  // they lie, until the next request.
+  uchar* bits = const_cast<uchar*>(mappedPixels());
+  if (bits == nullptr) {
     end();
     return fail(Failure::outOfMemory);
   }
-  uchar* bits = buffer.bits();
-  const auto row = static_cast<std::size_t>(header.pixelWidth) *
-                   static_cast<std::size_t>(RenderProtocol::bytesPerPixel(header.format));
-  const auto stride = static_cast<std::size_t>(buffer.bytesPerLine());
-  for (int y = 0; y < header.pixelHeight;) {
-    // Rows without padding arrive in one piece; padded rows one by one.
-    const int rows = stride == row ? header.pixelHeight : 1;
-    const Wait wait = receive(reinterpret_cast<char*>(bits + stride * static_cast<std::size_t>(y)),
-                              row * static_cast<std::size_t>(rows), deadline, stop);
-    if (wait != Wait::done) return fail(failureOfEnd(wait));
-    y += rows;
-  }
   Page page;
-  page.image = QImage(bits, header.pixelWidth, header.pixelHeight, buffer.bytesPerLine(), buffer.format());
+  page.image = QImage(bits, header.pixelWidth, header.pixelHeight,
+                      static_cast<qsizetype>(RenderProtocol::rowBytes(header.format, header.pixelWidth)),
+                      header.format == RenderProtocol::Format::grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(std::lround(header.dotsPerInch / 0.0254));
   page.image.setDotsPerMeterX(dotsPerMeter);
   page.image.setDotsPerMeterY(dotsPerMeter);

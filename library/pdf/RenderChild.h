@@ -7,8 +7,9 @@
 //
 // The child is started by the first render() (and again by the first render()
 // after it ended) with posix_spawn: a socket pair as its standard input and
-// output, standard error on /dev/null, no other descriptor, default signal
-// handling, and an empty environment (in a sanitizer build only the sanitizer's
+// output, standard error on /dev/null, a shared memory file for the pixels as
+// descriptor 3 (sealed so that it never shrinks), no other descriptor, default
+// signal handling, and an empty environment (in a sanitizer build only the sanitizer's
 // settings, with its RSS limit standing for the address-space limit). It limits
 // itself to Limits::addressSpaceBytes of address space and
 // Limits::cpuSecondsPerPage of CPU time per page, and serves any number of
@@ -19,8 +20,8 @@
 // time running out kills the child (SIGKILL) and reaps it before render()
 // returns. Everything the child sends is checked (RenderProtocol::checkReply)
 // before a pixel is read; a child that sends what it should not is killed. A
-// drawn page's image shares the RenderChild's own buffer, reused from page to
-// page: it stays valid, and may be drawn into, until the next render() or the
+// drawn page's image lies in the shared memory file, reused from page to page: it
+// stays valid, and may be drawn into, until the next render() or the
 // RenderChild's end; copy it to keep it.
 //
 // end() kills a running child and reaps it; the destructor does the same. Every
@@ -98,12 +99,17 @@ class RenderChild {
   Wait receive(char* data, std::size_t size, std::chrono::steady_clock::time_point deadline, const RenderStop& stop);
   Failure failureOfEnd(Wait wait);
   Result fail(Failure failure);
-  QImage& bufferFor(const RenderProtocol::ReplyHeader& header);
+  bool growPixels(std::int64_t bytes);
+  const uchar* mappedPixels();
+  void unmapPixels();
 
   Limits limits_;
   pid_t pid_ = 0;
   int socket_ = -1;
-  QImage buffer_;
+  int pixels_ = -1;
+  std::int64_t pixelsLength_ = 0;
+  uchar* mapped_ = nullptr;
+  std::int64_t mappedLength_ = 0;
 };
 
 }  // namespace velquin

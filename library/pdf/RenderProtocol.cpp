@@ -46,7 +46,20 @@ bool knownFormat(std::uint8_t format) {
 
 }  // namespace
 
-int bytesPerPixel(Format format) { return format == Format::grey ? 1 : 4; }
+std::int64_t rowBytes(Format format, std::int64_t width) {
+  const std::int64_t bytes = width * (format == Format::grey ? 1 : 4);
+  return (bytes + 3) / 4 * 4;
+}
+
+std::int64_t pixelBytes(Format format, std::int64_t width, std::int64_t height) {
+  return rowBytes(format, width) * height;
+}
+
+std::int64_t sharedBytesFor(const Request& request) {
+  const double longSide = std::min(std::floor(request.maxLongSide) + 1, 1e6);
+  const auto side = static_cast<std::int64_t>(longSide);
+  return std::min(pixelBytes(request.format, side, side), RenderLimits::kMaxRenderBytes / RenderLimits::kCopiesAtPeak);
+}
 
 QByteArray encodeRequest(const Request& request) {
   const QByteArray path = request.path.toUtf8();
@@ -130,9 +143,8 @@ bool checkReply(const Request& request, const ReplyHeader& header) {
   if (std::max(header.pixelWidth, header.pixelHeight) > allowedLongSide) return false;
   const QSize pixels(header.pixelWidth, header.pixelHeight);
   if (RenderLimits::renderBytes(pixels) > RenderLimits::kMaxRenderBytes) return false;
-  const auto expected = static_cast<std::uint64_t>(header.pixelWidth) * static_cast<std::uint64_t>(header.pixelHeight) *
-                        static_cast<std::uint64_t>(bytesPerPixel(request.format));
-  return header.byteCount == expected;
+  const std::int64_t expected = pixelBytes(request.format, header.pixelWidth, header.pixelHeight);
+  return header.byteCount == static_cast<std::uint64_t>(expected) && expected <= sharedBytesFor(request);
 }
 
 }  // namespace velquin::RenderProtocol

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The messages between the program and its page-render child (velquin-render).
 //
-// The program sends one RenderRequest per page; the child answers each with one
-// reply: a fixed header (RenderReplyHeader) and, for a drawn page, the page's
-// pixels right after it, row after row with no padding (4 bytes a pixel for rgb32,
-// 1 for grey). A request travels as a 4-byte length and that many bytes; every
-// number is in the machine's own byte order (both ends are built together).
+// The program sends one Request per page over a socket; the child answers each
+// with one ReplyHeader. A drawn page's pixels are then in the shared memory file
+// the program gave the child (memfd), from its start, row after row, each row
+// rowBytes() long (4 bytes a pixel for rgb32, 1 for grey, padded to a multiple of
+// 4 bytes). Before each request the program makes that file at least
+// sharedBytesFor(request) long; it never shrinks. A request travels as a 4-byte
+// length and that many bytes; every number is in the machine's own byte order
+// (both ends are built together).
 //
 // The page is drawn at scale = min(maxLongSide / its displayed long side,
 // maxPixelsPerPoint) pixels per point: the redaction asks (5000, 300/72), text
@@ -17,8 +20,8 @@
 // before a single pixel is read: a drawn page must have a positive finite page
 // size, the format asked for, a bitmap of at least one pixel whose long side is
 // within what the request allows (rounding counted) and whose bytes RenderLimits
-// lets one render take, and exactly width × height × bytes-per-pixel bytes to
-// follow.
+// lets one render take, and byteCount exactly pixelBytes() of that bitmap, which
+// sharedBytesFor(request) always holds.
 #pragma once
 
 #include <QByteArray>
@@ -64,7 +67,11 @@ struct ReplyHeader {
 
 inline constexpr std::size_t kReplyHeaderBytes = 1 + 8 + 8 + 4 + 4 + 1 + 8 + 8;
 
-int bytesPerPixel(Format format);
+std::int64_t rowBytes(Format format, std::int64_t width);
+std::int64_t pixelBytes(Format format, std::int64_t width, std::int64_t height);
+// The bytes of the largest bitmap the request allows, within what one render may
+// take.
+std::int64_t sharedBytesFor(const Request& request);
 
 // The length-prefixed request.
 QByteArray encodeRequest(const Request& request);

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/pdf/RenderServer.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -97,38 +100,59 @@ class OpenFile {
   std::unique_ptr<PageRasterizer> pages_;
 };
 
-bool answer(int out, const ReplyHeader& header, const QImage* image) {
+bool answer(int out, const ReplyHeader& header) {
   replying = 1;
   const QByteArray bytes = RenderProtocol::encodeReplyHeader(header);
-  bool written = writeFully(out, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  if (written && image != nullptr) {
-    const auto row = static_cast<std::size_t>(image->width()) *
-                     static_cast<std::size_t>(RenderProtocol::bytesPerPixel(header.format));
-    if (static_cast<std::size_t>(image->bytesPerLine()) == row) {
-      written = writeFully(out, reinterpret_cast<const char*>(image->constBits()),
-                           row * static_cast<std::size_t>(image->height()));
-    } else {
-      for (int y = 0; written && y < image->height(); ++y) {
-        written = writeFully(out, reinterpret_cast<const char*>(image->constScanLine(y)), row);
-      }
-    }
-  }
+  const bool written = writeFully(out, bytes.constData(), static_cast<std::size_t>(bytes.size()));
   replying = 0;
   return written;
 }
 
-bool draw(int out, OpenFile& file, const Request& request) {
+// The shared memory file the pixels go into, mapped at its current length (the
+// program grows it between requests, never shrinks it).
+class SharedPixels {
+ public:
+  explicit SharedPixels(int fd) : fd_(fd) {}
+  ~SharedPixels() { unmap(); }
+
+  // The mapping when it holds `bytes`; nothing when the file is shorter.
+  uchar* holding(std::int64_t bytes) {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0 || status.st_size < bytes) return nullptr;
+    if (status.st_size != size_) {
+      unmap();
+      void* mapped = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+      if (mapped == MAP_FAILED) return nullptr;
+      data_ = static_cast<uchar*>(mapped);
+      size_ = status.st_size;
+    }
+    return data_;
+  }
+
+ private:
+  void unmap() {
+    if (data_ != nullptr) munmap(data_, static_cast<std::size_t>(size_));
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+  int fd_;
+  uchar* data_ = nullptr;
+  std::int64_t size_ = 0;
+};
+
+bool draw(int out, OpenFile& file, SharedPixels& shared, const Request& request) {
   ReplyHeader header;
   header.format = request.format;
   PageRasterizer* pages = file.pagesOf(request.path);
   if (pages == nullptr) {
     header.status = Status::unreadable;
-    return answer(out, header, nullptr);
+    return answer(out, header);
   }
   const std::optional<QSizeF> size = pages->pageSize(request.pageIndex);
   if (!size || !(size->width() > 0) || !(size->height() > 0)) {
     header.status = Status::noPage;
-    return answer(out, header, nullptr);
+    return answer(out, header);
   }
   header.pageWidth = size->width();
   header.pageHeight = size->height();
@@ -136,21 +160,35 @@ bool draw(int out, OpenFile& file, const Request& request) {
   const std::optional<QSize> pixels = PageGeometry::renderableSize(*size, scale);
   if (!pixels || !RenderLimits::fits(*pixels)) {
     header.status = Status::tooLarge;
-    return answer(out, header, nullptr);
+    return answer(out, header);
+  }
+  const std::int64_t bytes = RenderProtocol::pixelBytes(request.format, pixels->width(), pixels->height());
+  uchar* target = shared.holding(bytes);
+  if (target == nullptr) {
+    header.status = Status::tooLarge;
+    return answer(out, header);
   }
   QImage image = pages->render(request.pageIndex, scale);
   if (image.isNull()) {
     header.status = Status::failed;
-    return answer(out, header, nullptr);
+    return answer(out, header);
   }
   if (request.format == RenderProtocol::Format::grey) image = image.convertToFormat(QImage::Format_Grayscale8);
+  const auto row = static_cast<std::size_t>(RenderProtocol::rowBytes(request.format, image.width()));
+  if (static_cast<std::size_t>(image.bytesPerLine()) == row) {
+    std::memcpy(target, image.constBits(), row * static_cast<std::size_t>(image.height()));
+  } else {
+    for (int y = 0; y < image.height(); ++y) {
+      std::memcpy(target + row * static_cast<std::size_t>(y), image.constScanLine(y),
+                  std::min(row, static_cast<std::size_t>(image.bytesPerLine())));
+    }
+  }
   header.status = Status::drawn;
   header.pixelWidth = image.width();
   header.pixelHeight = image.height();
   header.dotsPerInch = 72.0 * scale;
-  header.byteCount = static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height()) *
-                     static_cast<std::uint64_t>(RenderProtocol::bytesPerPixel(request.format));
-  return answer(out, header, &image);
+  header.byteCount = static_cast<std::uint64_t>(bytes);
+  return answer(out, header);
 }
 
 }  // namespace
@@ -165,9 +203,10 @@ bool limitProcess(std::int64_t addressSpaceBytes) {
   return limited;
 }
 
-int serve(int in, int out, int cpuSecondsPerPage) {
+int serve(int in, int out, int pixels, int cpuSecondsPerPage) {
   prepareAbortAnswer(out);
   OpenFile file;
+  SharedPixels shared(pixels);
   while (true) {
     std::uint32_t length = 0;
     if (!readFully(in, reinterpret_cast<char*>(&length), sizeof length)) return 0;
@@ -178,11 +217,11 @@ int serve(int in, int out, int cpuSecondsPerPage) {
     if (!request) return 1;
     armCpuLimit(cpuSecondsPerPage);
     try {
-      if (!draw(out, file, *request)) return 0;
+      if (!draw(out, file, shared, *request)) return 0;
     } catch (const std::bad_alloc&) {
       ReplyHeader header;
       header.status = Status::outOfMemory;
-      answer(out, header, nullptr);
+      answer(out, header);
       return 3;
     }
   }

@@ -2,9 +2,11 @@
 // The page-render child's side: draws the pages the program asks for, one request
 // at a time, each answered before the next is read (RenderProtocol).
 //
-// serve(in, out, cpuSecondsPerPage) reads requests from descriptor `in` and
-// writes replies to `out` until `in` ends (0) or a request is malformed (1); after
-// reporting Status::outOfMemory it ends with 3. The pages of one file are drawn by
+// serve(in, out, pixels, cpuSecondsPerPage) reads requests from descriptor `in`
+// and writes replies to `out` until `in` ends (0) or a request is malformed (1);
+// after reporting Status::outOfMemory it ends with 3. A drawn page's pixels are
+// copied into the shared memory file `pixels`; a page that does not fit in it is
+// answered Status::tooLarge. The pages of one file are drawn by
 // one PageRasterizer kept between requests, so a document is opened once however
 // many of its pages are asked for; a request for another file opens that one.
 // Before each page the process's CPU-time limit is moved to the time used so far
@@ -25,6 +27,6 @@ namespace velquin::RenderServer {
 
 bool limitProcess(std::int64_t addressSpaceBytes);
 
-int serve(int in, int out, int cpuSecondsPerPage);
+int serve(int in, int out, int pixels, int cpuSecondsPerPage);
 
 }  // namespace velquin::RenderServer

@@ -54,7 +54,8 @@ TEST(RenderProtocol, AReplyIsTakenOnlyWhenTheRequestAllowsIt) {
     bool taken;
   } cases[] = {
       {"an A4 preview", preview, drawn(595, 842, 989, 1400, Format::rgb32, 989 * 1400 * 4), true},
-      {"an A4 copy page in grey", copy, drawn(595, 842, 2479, 3508, Format::grey, 2479 * 3508), true},
+      {"an A4 copy page in grey, rows padded", copy, drawn(595, 842, 2479, 3508, Format::grey, 2480 * 3508), true},
+      {"grey rows unpadded", copy, drawn(595, 842, 2479, 3508, Format::grey, 2479 * 3508), false},
       {"a failure without pixels", preview, {Status::failed, 0, 0, 0, 0, Format::rgb32, 0, 0}, true},
       {"a failure with pixels", preview, {Status::failed, 0, 0, 0, 0, Format::rgb32, 0, 16}, false},
       {"more pixels than asked for", preview, drawn(595, 842, 1000, 1500, Format::rgb32, 1000 * 1500 * 4), false},

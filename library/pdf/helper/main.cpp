@@ -4,8 +4,9 @@
 //
 //   velquin-render ADDRESS_SPACE_BYTES CPU_SECONDS_PER_PAGE
 //
-// Started by the program (RenderChild) with a socket as standard input and output;
-// not meant to be run by hand. It limits itself first (RenderServer::limitProcess),
+// Started by the program (RenderChild) with a socket as standard input and output
+// and the shared memory file for the pixels as descriptor 3; not meant to be run
+// by hand. It limits itself first (RenderServer::limitProcess),
 // then serves requests until the program closes its end. Exit status: 0 when the
 // program closed the socket, 1 for a malformed request, 2 for a bad command line
 // or a limit that could not be set, 3 after running out of memory.
@@ -32,5 +33,5 @@ int main(int argc, char** argv) {
   int cpuSeconds = 0;
   if (argc != 3 || !parse(argv[1], addressSpace) || !parse(argv[2], cpuSeconds)) return 2;
   if (!velquin::RenderServer::limitProcess(addressSpace)) return 2;
-  return velquin::RenderServer::serve(0, 1, cpuSeconds);
+  return velquin::RenderServer::serve(0, 1, 3, cpuSeconds);
 }
