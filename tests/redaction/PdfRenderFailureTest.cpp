@@ -8,9 +8,9 @@
 
 #include "library/documents/AnalysisError.h"
 #include "tests/redaction/E2EScratch.h"
+#include "tests/redaction/StrokesPdfDocument.h"
 #include "tests/support/E2ETestSupport.h"
 #include "tests/support/RenderChildren.h"
-#include "tests/support/SlowPdf.h"
 
 namespace velquin {
 namespace {
@@ -24,10 +24,7 @@ using testing::TemporaryFolderOverride;
 TEST(PdfRenderFailure, APageItsChildCannotDrawFailsTheCopyWithTheReasonAndLeavesNothing) {
   ScratchFolders folders;
   const TemporaryFolderOverride tmp(folders.tmp());
-  const QString path = folders.original("strokes.pdf");
-  ASSERT_TRUE(testing::writeWholeFile(path, testing::crossingStrokesPdf(400000)));
-  AnalyzedDocument document{path.toStdString(), SupportedFileKind::pdf, "application/pdf", {}, 0};
-  document.pages.resize(1);
+  const AnalyzedDocument document = testing::strokesDocument(folders);
   const OutputDestination destination = OutputDestination::folder(folders.destination().toStdString());
 
   try {

@@ -12,9 +12,9 @@
 
 #include "library/redaction/FileError.h"
 #include "tests/redaction/E2EScratch.h"
+#include "tests/redaction/StrokesPdfDocument.h"
 #include "tests/support/E2ETestSupport.h"
 #include "tests/support/RenderChildren.h"
-#include "tests/support/SlowPdf.h"
 
 namespace velquin {
 namespace {
@@ -28,10 +28,7 @@ using testing::TemporaryFolderOverride;
 TEST(PdfRenderStop, AStopKillsTheChildDrawingThePage) {
   ScratchFolders folders;
   const TemporaryFolderOverride tmp(folders.tmp());
-  const QString path = folders.original("strokes.pdf");
-  ASSERT_TRUE(testing::writeWholeFile(path, testing::crossingStrokesPdf(400000)));
-  AnalyzedDocument document{path.toStdString(), SupportedFileKind::pdf, "application/pdf", {}, 0};
-  document.pages.resize(1);
+  const AnalyzedDocument document = testing::strokesDocument(folders);
   const OutputDestination destination = OutputDestination::folder(folders.destination().toStdString());
 
   std::exception_ptr failure;
