@@ -11,6 +11,7 @@
 namespace velquin {
 
 PagePicture::PagePicture(ReviewModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setObjectName(QStringLiteral("reviewPagePicture"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

@@ -7,7 +7,8 @@
 // and clipped to a rounded rectangle (radius 6).
 // One FindingBox per rectangle of each finding of the page, in the page's finding
 // order; a click on a box toggles its finding in the model. Boxes are placed on
-// every resize and their checked state follows the selection.
+// every resize and their checked state follows the selection. Its object name is
+// "reviewPagePicture".
 #pragma once
 
 #include <QImage>

@@ -7,7 +7,6 @@
 #include <QThreadPool>
 
 #include "app/review/ReviewTexts.h"
-#include "library/pdf/PageRenderer.h"
 
 namespace velquin {
 
@@ -66,7 +65,12 @@ ReviewModel::ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<
       documents_(std::move(documents)),
       leftOut_(std::move(leftOut)),
       selection_(findingsPerDocument(documents_)),
-      render_(render ? std::move(render) : PageRenderFn(&PageRenderer::thumbnail)) {
+      render_(std::move(render)) {
+  if (!render_) {
+    pages_ = std::make_shared<ChildPageRenderer>();
+    render_ = [pages = pages_](const QString& path, SupportedFileKind kind, int page, double pixels,
+                               const RenderStop& stop) { return pages->thumbnail(path, kind, page, pixels, stop); };
+  }
   if (title) title_ = *title;
   else if (!documents_.empty()) title_ = ReviewTexts::fileName(documents_.front());
   for (std::size_t file = 0; file < documents_.size(); ++file) {
@@ -87,6 +91,7 @@ void ReviewModel::stopRenders() {
   ended_->store(true);
   thumbnailsWanted_ = false;
   for (auto& [key, left] : pageRenders_) left->store(true);
+  if (pages_) pages_->end();
 }
 
 template <typename Work>

@@ -26,6 +26,11 @@
 // redact() and cancel() end the review: once either has run, both do nothing, and
 // every render of the review is told to stop and no thumbnail starts, so that the
 // redaction that follows never runs beside this review's renders.
+//
+// Without a render function of the caller's, PDF pages are drawn in render
+// children of the review's own (ChildPageRenderer): a render that is stopped
+// kills its child, and when the review ends (redact, cancel or destruction) every
+// child of the review is killed, so none outlives it.
 #pragma once
 
 #include <QImage>
@@ -46,6 +51,7 @@
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
+#include "library/pdf/ChildPageRenderer.h"
 #include "library/pdf/RenderLimits.h"
 #include "library/review/BatchSelection.h"
 
@@ -68,7 +74,8 @@ class ReviewModel : public QObject {
   static constexpr double thumbnailPixels = 160;
 
   // `documents` is the batch (at least one); an absent title becomes the first
-  // document's file name. Without `render`, pages come from PageRenderer::thumbnail.
+  // document's file name. Without `render`, pages come from
+  // ChildPageRenderer::thumbnail.
   ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<QString> title,
               std::vector<QString> leftOut, PageRenderFn render = {}, QObject* parent = nullptr);
   ~ReviewModel() override;
@@ -152,6 +159,8 @@ class ReviewModel : public QObject {
   int pageIndex_ = 0;
   PageImageCache pageImages_;
   std::map<int, QImage> thumbnails_;
+  // The review's render children, when the model draws its own pages.
+  std::shared_ptr<ChildPageRenderer> pages_;
   PageRenderFn render_;
   // Page renders under way, each with the flag that tells it the user has left.
   std::map<PageKey, std::shared_ptr<std::atomic<bool>>> pageRenders_;

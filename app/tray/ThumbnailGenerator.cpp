@@ -8,7 +8,7 @@
 #include "app/tray/TextThumbnail.h"
 #include "library/analysis/TextFileReader.h"
 #include "library/documents/FileKinds.h"
-#include "library/pdf/PageRenderer.h"
+#include "library/pdf/ChildPageRenderer.h"
 
 namespace velquin {
 namespace {
@@ -17,7 +17,8 @@ constexpr int thumbnailWidth = 360;
 constexpr int thumbnailHeight = 300;
 
 std::optional<QImage> pageThumbnail(const QString& path, SupportedFileKind kind) {
-  std::optional<QImage> image = PageRenderer::thumbnail(path, kind, 0, thumbnailWidth);
+  // A PDF page is drawn in a render child that ends with the request.
+  std::optional<QImage> image = ChildPageRenderer().thumbnail(path, kind, 0, thumbnailWidth);
   if (!image || image->isNull()) {
     return std::nullopt;
   }

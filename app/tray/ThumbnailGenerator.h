@@ -6,8 +6,9 @@
 //
 // FileThumbnailGenerator works on a pool of two threads of its own, by the file's
 // kind (FileKinds::forPath):
-//   - image and PDF: the first frame or page (PageRenderer::thumbnail at 360 pixels
-//     on the long side), smoothly scaled down to fit 360x300;
+//   - image and PDF: the first frame or page (ChildPageRenderer::thumbnail at 360
+//     pixels on the long side, a PDF page drawn in a render child), smoothly
+//     scaled down to fit 360x300;
 //   - text: the first 8 KiB, without a character cut in two at the end, decoded as
 //     the analyser decodes text files, drawn as the first 30 lines in DejaVu Sans
 //     Mono 9 px, black on a white 212x300 page;

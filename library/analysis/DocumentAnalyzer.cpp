@@ -75,8 +75,8 @@ Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& opt
   return drafts;
 }
 
-// Pages are read by the page workers, each with its own open document; the first
-// worker takes over the document opened here to check the file.
+// Pages are read by the page workers, each with its own open document and render
+// child; the first worker takes over the document opened here to check the file.
 std::vector<AnalyzedPageDraft> pdfDrafts(const std::filesystem::path& url, const DetectionOptions& options,
                                          const DocumentAnalyzer::Progress& progress) {
   const QtFileName name(url);
@@ -90,8 +90,8 @@ std::vector<AnalyzedPageDraft> pdfDrafts(const std::filesystem::path& url, const
       [&](int worker) {
         std::unique_ptr<Poppler::Document> document =
             worker == 0 ? std::move(opened) : PdfReader::openForAnalysis(path);
-        return [&detect, document = std::move(document)](int index) {
-          return PdfReader::readPage(*document, index, detect);
+        return [&detect, &path, document = std::move(document), child = std::make_unique<RenderChild>()](int index) {
+          return PdfReader::readPage(*document, path, index, *child, detect);
         };
       },
       [&](int index) {

@@ -19,9 +19,10 @@ std::string_view AnalysisError::message(Case errorCase) {
   return {};
 }
 
-const char* AnalysisError::what() const noexcept {
-  // Every message is a string literal, so the view is null-terminated.
-  return message(case_).data();
+AnalysisError::AnalysisError(Case errorCase, std::string_view reason) : AnalysisError(errorCase) {
+  if (!reason.empty()) text_.append(" (").append(reason).append(")");
 }
+
+const char* AnalysisError::what() const noexcept { return text_.c_str(); }
 
 }  // namespace velquin

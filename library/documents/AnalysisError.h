@@ -2,13 +2,15 @@
 // Why the analysis of a file failed.
 //
 // An exception with one of five cases; what() and errorDescription() give the
-// case's user-facing message exactly. Two errors are equal when their cases are,
-// and hash by case.
+// case's user-facing message exactly, followed, when the error was made with a
+// reason, by that reason in parentheses ("Couldn't read the file (page 2 could
+// not be drawn)"). Two errors are equal when their cases are, and hash by case.
 #pragma once
 
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace velquin {
@@ -23,16 +25,18 @@ class AnalysisError : public std::exception {
     tooLarge,           // "The file is too large to read safely": a reader's limit stopped it
   };
 
-  explicit AnalysisError(Case errorCase) : case_(errorCase) {}
+  explicit AnalysisError(Case errorCase) : case_(errorCase), text_(message(errorCase)) {}
+  AnalysisError(Case errorCase, std::string_view reason);
 
   static AnalysisError unsupportedType() { return AnalysisError(Case::unsupportedType); }
   static AnalysisError unreadable() { return AnalysisError(Case::unreadable); }
+  static AnalysisError unreadable(std::string_view reason) { return AnalysisError(Case::unreadable, reason); }
   static AnalysisError passwordProtected() { return AnalysisError(Case::passwordProtected); }
   static AnalysisError noPages() { return AnalysisError(Case::noPages); }
   static AnalysisError tooLarge() { return AnalysisError(Case::tooLarge); }
 
   Case errorCase() const { return case_; }
-  std::string_view errorDescription() const { return message(case_); }
+  std::string_view errorDescription() const { return text_; }
   const char* what() const noexcept override;
 
   static std::string_view message(Case errorCase);
@@ -43,6 +47,7 @@ class AnalysisError : public std::exception {
 
  private:
   Case case_;
+  std::string text_;
 };
 
 }  // namespace velquin

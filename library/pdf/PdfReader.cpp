@@ -13,6 +13,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PageRenderer.h"
+#include "library/pdf/RenderChild.h"
 
 namespace velquin::PdfReader {
 
@@ -22,15 +23,20 @@ std::u16string_view utf16(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
 }
 
-// The page's grey values, rendered at the automatic scale. Rendering is the
-// moment a scanned page needs most memory (the colour page, its alpha plane and
-// the grey copy: 52 MB for A4 at 300 dpi) and a small part of its time beside
-// recognition, so pages read at once render one after another: however the
-// workers' pages fall, at most one of them holds a colour page.
-QImage greyPage(const Poppler::Page& page) {
+// The page's grey values, drawn by `child` at the automatic scale; the image
+// shares the child's buffer. Rendering is the moment a scanned page needs most
+// memory (the colour page and its grey copy: 44 MB for A4 at 300 dpi, in the
+// child) and a small part of its time beside recognition, so pages read at once
+// render one after another: however the workers' pages fall, at most one child
+// holds a colour page.
+QImage greyPage(const QString& path, int index, RenderChild& child) {
   static std::mutex oneAtATime;
   const std::lock_guard lock(oneAtATime);
-  return PageRenderer::render(page).convertToFormat(QImage::Format_Grayscale8);
+  const RenderProtocol::Request request{path, index, PageGeometry::kAutomaticLongSide,
+                                        PageGeometry::kMaximumPixelsPerPoint, RenderProtocol::Format::grey};
+  RenderChild::Result drawn = child.render(request);
+  if (!drawn.page) throw AnalysisError::unreadable(RenderChild::reason(drawn.failure, index));
+  return drawn.page->image;
 }
 
 }  // namespace
@@ -69,13 +75,13 @@ AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
   return draft;
 }
 
-AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::DetectFunction& detect) {
+AnalyzedPageDraft ocrPage(const Poppler::Page& page, const QString& path, RenderChild& child,
+                          const TextRecognizer::DetectFunction& detect) {
   const QSizeF size = page.pageSizeF();
   // A rendered page is opaque, on white paper, and recognition reads only its grey
-  // values; keeping just those while the engine runs holds a quarter of the
-  // rendered page's memory, which counts when several pages are read at once.
-  const QImage image = greyPage(page);
-  if (image.isNull()) throw AnalysisError::unreadable();
+  // values; receiving just those holds a quarter of the rendered page's memory,
+  // which counts when several pages are read at once.
+  const QImage image = greyPage(path, page.index(), child);
   const double scale = static_cast<double>(image.width()) / size.width();
   TextRecognizer::Recognition recognition =
       TextRecognizer::recognize(image, detect, static_cast<int>(std::lround(72.0 * scale)));
@@ -95,12 +101,12 @@ std::unique_ptr<Poppler::Document> openForAnalysis(const QString& path) {
   return document;
 }
 
-AnalyzedPageDraft readPage(const Poppler::Document& document, int index,
+AnalyzedPageDraft readPage(const Poppler::Document& document, const QString& path, int index, RenderChild& child,
                            const TextRecognizer::DetectFunction& detect) {
   const auto page = document.page(index);
   if (!page) throw AnalysisError::unreadable();
   const PdfTextLayer layer(*page);
-  if (nonWhitespaceCharacterCount(layer.text()) < kTextLayerThreshold) return ocrPage(*page, detect);
+  if (nonWhitespaceCharacterCount(layer.text()) < kTextLayerThreshold) return ocrPage(*page, path, child, detect);
   return pdfTextPage(layer, page->pageSizeF(), detect);
 }
 
@@ -108,10 +114,11 @@ std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecogni
                                           const Progress& progress) {
   const auto document = openForAnalysis(path);
   const int count = document->numPages();
+  RenderChild child;
   std::vector<AnalyzedPageDraft> drafts;
   for (int index = 0; index < count; ++index) {
     if (progress) progress(index, count);
-    drafts.push_back(readPage(*document, index, detect));
+    drafts.push_back(readPage(*document, path, index, child, detect));
   }
   return drafts;
 }

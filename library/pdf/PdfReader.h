@@ -10,14 +10,17 @@
 // callers that read pages on several threads use the two directly, with one open
 // document per thread.
 //
-// readPage() reads page `index` of an open document: a page whose text layer has
-// at least kTextLayerThreshold non-whitespace characters keeps it (pdfTextPage);
-// any other page is rendered and recognised (ocrPage). Page sizes are the
-// displayed crop box in points; boxes are fractions of it.
+// readPage() reads page `index` of an open document of the file at `path`: a page
+// whose text layer has at least kTextLayerThreshold non-whitespace characters keeps
+// it (pdfTextPage); any other page is rendered by `child` and recognised
+// (ocrPage). Page sizes are the displayed crop box in points; boxes are fractions
+// of it. The child is started by the first page that needs drawing, so a PDF with
+// a text layer on every page starts none.
 //
 // pdfTextPage() runs `detect` over the text layer and boxes each detection per
-// text line it covers. ocrPage() renders the page at the automatic scale (a page
-// that renders to nothing is unreadable) and recognises it at 72 * scale dpi;
+// text line it covers. ocrPage() has `child` draw the page, in grey, at the
+// automatic scale (a page that cannot be drawn, its child killed by its limits
+// included, is unreadable, with the reason) and recognises it at 72 * scale dpi;
 // recognition errors pass through unchanged.
 //
 // nonWhitespaceCharacterCount() counts the user-perceived characters (grapheme
@@ -32,6 +35,7 @@
 
 #include "library/documents/AnalyzedPageDraft.h"
 #include "library/pdf/PdfTextLayer.h"
+#include "library/pdf/RenderChild.h"
 #include "library/ocr/TextRecognizer.h"
 
 namespace velquin::PdfReader {
@@ -45,13 +49,14 @@ std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecogni
 
 std::unique_ptr<Poppler::Document> openForAnalysis(const QString& path);
 
-AnalyzedPageDraft readPage(const Poppler::Document& document, int index,
+AnalyzedPageDraft readPage(const Poppler::Document& document, const QString& path, int index, RenderChild& child,
                            const TextRecognizer::DetectFunction& detect);
 
 AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
                               const TextRecognizer::DetectFunction& detect);
 
-AnalyzedPageDraft ocrPage(const Poppler::Page& page, const TextRecognizer::DetectFunction& detect);
+AnalyzedPageDraft ocrPage(const Poppler::Page& page, const QString& path, RenderChild& child,
+                          const TextRecognizer::DetectFunction& detect);
 
 int nonWhitespaceCharacterCount(const QString& text);
 

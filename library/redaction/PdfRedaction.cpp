@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "library/analysis/PageWorkers.h"
 #include "library/documents/AnalysisError.h"
 #include "library/documents/QtFileName.h"
 #include "library/images/JpegEncoder.h"
-#include "library/pdf/PageRasterizer.h"
+#include "library/pdf/RenderChild.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
@@ -37,20 +38,29 @@ struct FlatPage {
   QSizeF size;
 };
 
-// Page `index` as it goes into the copy, drawn by `pages`; nothing when the page
-// cannot be fetched, rendered, boxed or encoded. The boxes are burnt into the
-// rasterizer's own bitmap, which the next page draws over.
-std::optional<FlatPage> flattenedPage(PageRasterizer& pages, int index, const std::vector<Finding>& findings) {
-  const std::optional<QSizeF> size = pages.pageSize(index);
-  if (!size) return std::nullopt;
+// A page as it goes into the copy, or why it cannot.
+struct PageOutcome {
+  std::optional<FlatPage> flat;
+  std::string reason;
+};
+
+PageOutcome failedPage(std::string reason) { return PageOutcome{std::nullopt, std::move(reason)}; }
+
+// Page `index` as it goes into the copy, drawn by `child`; nothing, with the
+// reason, when the page cannot be drawn, boxed or encoded. The boxes are burnt
+// into the child's own buffer, which the next page is received into.
+PageOutcome flattenedPage(RenderChild& child, const QString& path, int index, const std::vector<Finding>& findings) {
   static const RenderStop stopped = &isStopping;
-  QImage rendered = pages.render(index, renderScale(size->width(), size->height()), stopped);
-  if (rendered.isNull()) return std::nullopt;
-  const std::optional<QImage> boxed = drawBoxes(std::move(rendered), boxesOnPage(findings, index), false);
-  if (!boxed) return std::nullopt;
-  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height(), *size};
-  if (flat.jpeg.isEmpty()) return std::nullopt;
-  return flat;
+  const RenderProtocol::Request request{path, index, maxPixelSide, renderResolution / 72.0,
+                                        RenderProtocol::Format::rgb32};
+  RenderChild::Result drawn = child.render(request, stopped);
+  if (!drawn.page) return failedPage(RenderChild::reason(drawn.failure, index));
+  const QSizeF size = drawn.page->size;
+  const std::optional<QImage> boxed = drawBoxes(std::move(drawn.page->image), boxesOnPage(findings, index), false);
+  if (!boxed) return failedPage(RenderChild::reason(RenderChild::Failure::drawingFailed, index));
+  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height(), size};
+  if (flat.jpeg.isEmpty()) return failedPage(RenderChild::reason(RenderChild::Failure::drawingFailed, index));
+  return PageOutcome{std::move(flat), {}};
 }
 
 }  // namespace
@@ -78,21 +88,22 @@ void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& fin
     throw writeError(error, target, "Couldn't create the copy at");
   }
 
-  // Pages are rendered by the page workers, each with its own rasterizer, and
-  // appended strictly in page order.
+  // Pages are drawn by the page workers, each through a render child of its own,
+  // and appended strictly in page order.
   PageWorkers::forEachInOrder(
       pageCount, PageWorkers::count(),
       [&](int) {
-        return [&findings, pages = PageRasterizer::open(path)](int index) {
-          return pages ? flattenedPage(*pages, index, findings) : std::nullopt;
+        return [&findings, &path, child = std::make_unique<RenderChild>()](int index) {
+          return flattenedPage(*child, path, index, findings);
         };
       },
       [&](int) { throwIfStopping(target); },
-      [&](int, std::optional<FlatPage> flat) {
+      [&](int, PageOutcome page) {
         throwIfStopping(target);
+        std::optional<FlatPage>& flat = page.flat;
         if (!flat) {
           writer->discard();
-          throw AnalysisError::unreadable();
+          throw AnalysisError::unreadable(page.reason);
         }
         try {
           writer->appendPage(std::string_view(flat->jpeg.constData(), std::size_t(flat->jpeg.size())),

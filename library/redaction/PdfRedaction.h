@@ -10,14 +10,17 @@
 // render on white at min(maxPixelSide / longer side, renderResolution / 72) pixels
 // per point, the boxes burnt in without alpha, a JPEG encode at quality 90 whose
 // bytes become the page image, and the page appended to the file at once. Pages
-// are rendered by up to PageWorkers::count() threads, each with its own open
-// document and one rendered page at a time, and appended strictly in page order,
-// so the copy's bytes are those of rendering the pages one after another; only the
-// encoded pages of a small reorder window wait, and no appended page's bytes are
-// kept. The first page in page order that cannot be fetched, rendered, boxed or
-// encoded deletes the partial file and throws AnalysisError::unreadable; a write
-// failure deletes it and throws FileError. The copy has no text layer, fonts,
-// links, annotations, outline or metadata other than its creator "Velquin".
+// are drawn in render children (RenderChild), never in this process, one child per
+// page worker (up to PageWorkers::count()) serving all that worker's pages, each
+// worker holding one received page at a time; pages are appended strictly in page
+// order, so the copy's bytes are those of rendering the pages one after another;
+// only the encoded pages of a small reorder window wait, and no appended page's
+// bytes are kept. The first page in page order that cannot be drawn (its child
+// killed by its limits included), boxed or encoded deletes the partial file and
+// throws AnalysisError::unreadable with the reason; a write failure deletes it and
+// throws FileError. A stop (Redactor::stopAll) kills the children at once. The
+// copy has no text layer, fonts, links, annotations, outline or metadata other
+// than its creator "Velquin".
 #pragma once
 
 #include <QImage>
