@@ -16,6 +16,7 @@
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
+#include "app/platform/FileUrls.h"
 #include "app/platform/MotionPreference.h"
 #include "app/scheduling/VirtualScheduler.h"
 #include "app/theme/ElidedText.h"
@@ -459,6 +460,24 @@ TEST_F(TrayViewTest, DragStartsAtThreePixelsWithTheCopyAndItsThumbnail) {
   EXPECT_EQ(request.actions, Qt::DropActions(Qt::CopyAction));
   EXPECT_EQ(request.defaultAction, Qt::CopyAction);
   EXPECT_EQ(dragChanges_, (std::vector<bool>{true, false}));
+}
+
+// A copy whose name is not valid UTF-8 is dragged under its own bytes.
+TEST_F(TrayViewTest, ANameThatIsNotUtf8IsDraggedUnderItsOwnBytes) {
+  const std::string folder = QFile::encodeName(folder_.path()).toStdString();
+  const fs::path copy = folder + "/caf\xe9_r.png";
+  fs::copy_file(writeImage("source.png"), copy);
+  test::addAndWait(tray_, test::trayEntry(writeImage("caf.png"), copy, scheduler_.wallNow()));
+  show();
+  FileDragSource* source = entryView().redactedCard().dragSource();
+  ASSERT_NE(source, nullptr);
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseMove(source, QPoint(40, 20));
+  QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+  ASSERT_EQ(dragStarter_.requests.size(), 1u);
+  ASSERT_EQ(dragStarter_.requests[0].urls.size(), 1);
+  EXPECT_TRUE(dragStarter_.requests[0].urls[0].toEncoded().endsWith("/caf%E9_r.png"));
+  EXPECT_EQ(localFilePath(dragStarter_.requests[0].urls[0]), copy);
 }
 
 TEST_F(TrayViewTest, EntryExpiringDuringTheDragDeletesItsViewSafely) {
