@@ -28,7 +28,7 @@ void FileDragSource::mouseReleaseEvent(QMouseEvent* event) {
 
 void FileDragSource::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (gesture_.move(event->position(), path_.has_value())) {
+  if (gesture_.move(event->position(), path_.has_value()) && (!fileCheck_ || fileCheck_())) {
     startDrag();
   }
 }

@@ -168,6 +168,20 @@ TEST_F(TrayViewTest, SingleEntryShowsCopyRevealAndRemoveOnly) {
   EXPECT_EQ(shown.notesLine().text(), "Saved in Velquin's folder");
 }
 
+// The note of a copy kept beside a linked folder comes first and says why at its
+// start, so the notes line, shortened in its middle at the tray's narrowest width,
+// still reads the reason; the other notes keep the line's end.
+TEST_F(TrayViewTest, TheLinkedFolderNoteKeepsItsReasonOnTheShortenedLine) {
+  add("report", {"Velquin's folder is a link, so copies are kept in /home/someone/.local/share/Velquin/Redacted-local",
+                 "saved in Velquin's folder", "2 not covered"});
+  show();
+  const QStringList lines = entryView().notesLine().lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("Velquin's folder is a link")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith("2 not covered")) << lines[0].toStdString();
+}
+
 TEST_F(TrayViewTest, NoDetailsNoNotesLine) {
   add("plain");
   show();
@@ -460,6 +474,28 @@ TEST_F(TrayViewTest, DragStartsAtThreePixelsWithTheCopyAndItsThumbnail) {
   EXPECT_EQ(request.actions, Qt::DropActions(Qt::CopyAction));
   EXPECT_EQ(request.defaultAction, Qt::CopyAction);
   EXPECT_EQ(dragChanges_, (std::vector<bool>{true, false}));
+}
+
+// The copy moved away and another file written under its name: the card still
+// offers the drag until the tray looks again, but a drag started now carries
+// nothing, and the entry then reads as missing.
+TEST_F(TrayViewTest, ADifferentFileAtTheCopysPathIsNeverDragged) {
+  const TrayEntry entry = add("report");
+  show();
+  const fs::path moved = fs::path(folder_.path().toStdString()) / "moved.png";
+  fs::rename(entry.redacted, moved);
+  fs::copy_file(moved, entry.redacted);
+  FileDragSource* source = entryView().redactedCard().dragSource();
+  ASSERT_NE(source, nullptr);
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseMove(source, QPoint(40, 20));
+  QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+  EXPECT_TRUE(dragStarter_.requests.empty());
+  EXPECT_TRUE(dragChanges_.empty());
+  settle();
+  EXPECT_EQ(tray_.missing(), std::set<Uuid>{entry.id});
+  EXPECT_EQ(entryView().redactedCard().caption(), "Moved or deleted");
+  EXPECT_EQ(entryView().redactedCard().dragSource(), nullptr);
 }
 
 // A copy whose name is not valid UTF-8 is dragged under its own bytes.
