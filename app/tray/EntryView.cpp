@@ -65,6 +65,7 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   cards->addStretch(1);
   originalCard_ = new FileCard(cardServices, space, spit ? 0.25 : 0, this);
   redactedCard_ = new FileCard(cardServices, space, spit ? 0.3 : 0, this);
+  redactedCard_->setObjectName(QStringLiteral("trayRedactedCard"));
   cards->addWidget(originalCard_, 0, Qt::AlignTop);
   cards->addWidget(new ArrowMark(this), 0, Qt::AlignTop);
   cards->addWidget(redactedCard_, 0, Qt::AlignTop);

@@ -8,8 +8,9 @@
 // mark, batch members and place from the tray in place (the tray view calls it
 // whenever the tray's list, groups, thumbnails or missing marks change).
 //
-// The redacted card's drag starts only while the tray still finds the entry's own
-// copy at its path (Tray::holdsCopy), looked at when the drag begins.
+// The redacted card (object name "trayRedactedCard") is dragged out only while
+// the tray still finds the entry's own copy at its path (Tray::holdsCopy), looked
+// at when the drag begins.
 //
 // Copy and Copy All copy through the tray and read "Copied" for 1.4 s after the
 // first press (each press schedules its own reset), only when something was
