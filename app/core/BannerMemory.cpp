@@ -21,24 +21,29 @@ QString fileText(const std::filesystem::path& path) { return QFile::decodeName(p
 BannerMemory::BannerMemory(std::filesystem::path file, std::function<double()> retention)
     : file_(std::move(file)), retention_(std::move(retention)) {}
 
-void BannerMemory::remember(std::uint32_t id, const std::vector<std::filesystem::path>& copies, Date now) {
+void BannerMemory::remember(const std::string& server, std::uint32_t id,
+                            const std::vector<std::filesystem::path>& copies, Date now) {
   std::vector<Record> records = read();
-  std::erase_if(records, [id](const Record& record) { return record.id == id; });
-  records.push_back(Record{id, now, copies});
+  std::erase_if(records, [&](const Record& record) { return record.server == server && record.id == id; });
+  records.push_back(Record{server, id, now, copies});
   write(std::move(records), now);
 }
 
-std::optional<std::vector<std::filesystem::path>> BannerMemory::copies(std::uint32_t id, Date now) const {
+std::optional<std::vector<std::filesystem::path>> BannerMemory::copies(const std::string& server, std::uint32_t id,
+                                                                       Date now) const {
+  if (server.empty()) return std::nullopt;
   for (const Record& record : read()) {
-    if (record.id == id && (now - record.posted).count() < retention_()) return record.copies;
+    if (record.server == server && record.id == id && (now - record.posted).count() < retention_()) {
+      return record.copies;
+    }
   }
   return std::nullopt;
 }
 
-void BannerMemory::forget(std::uint32_t id, Date now) {
+void BannerMemory::forget(const std::string& server, std::uint32_t id, Date now) {
   std::vector<Record> records = read();
   const std::size_t before = records.size();
-  std::erase_if(records, [id](const Record& record) { return record.id == id; });
+  std::erase_if(records, [&](const Record& record) { return record.server == server && record.id == id; });
   if (records.size() != before) write(std::move(records), now);
 }
 
@@ -51,7 +56,8 @@ std::vector<BannerMemory::Record> BannerMemory::read() const {
     const QJsonObject banner = value.toObject();
     const double id = banner.value("id").toDouble(-1);
     if (id < 0 || id > 0xFFFFFFFF) continue;
-    Record record{static_cast<std::uint32_t>(id), Date(Seconds(banner.value("posted").toDouble())), {}};
+    Record record{banner.value("server").toString().toStdString(), static_cast<std::uint32_t>(id),
+                  Date(Seconds(banner.value("posted").toDouble())), {}};
     for (const QJsonValue& path : banner.value("copies").toArray()) {
       const QByteArray bytes = QByteArray::fromBase64(path.toString().toLatin1());
       if (!bytes.isEmpty()) record.copies.emplace_back(bytes.toStdString());
@@ -71,7 +77,8 @@ void BannerMemory::write(std::vector<Record> records, Date now) const {
     for (const std::filesystem::path& copy : record.copies) {
       copies.append(QString::fromLatin1(QByteArray(copy.c_str()).toBase64()));
     }
-    banners.append(QJsonObject{{"id", static_cast<double>(record.id)},
+    banners.append(QJsonObject{{"server", QString::fromStdString(record.server)},
+                               {"id", static_cast<double>(record.id)},
                                {"posted", record.posted.time_since_epoch().count()},
                                {"copies", copies}});
   }

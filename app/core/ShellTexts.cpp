@@ -60,9 +60,8 @@ QString redactionFailed(const QString& reason) {
   return QStringLiteral("Couldn't save the redacted copy: ") + reason;
 }
 
-QString linkedAppFolder(const std::filesystem::path& link, const std::filesystem::path& folder) {
-  return QStringLiteral("Velquin's folder ") + QFile::decodeName(link.c_str()) +
-         QStringLiteral(" is a link, so copies are kept in ") + QFile::decodeName(folder.c_str());
+QString linkedAppFolder(const std::filesystem::path& folder) {
+  return QStringLiteral("Velquin's folder is a link, so copies are kept in ") + QFile::decodeName(folder.c_str());
 }
 
 QString shuttingDown() { return QStringLiteral("Velquin is shutting down"); }

@@ -27,8 +27,10 @@ QString redactedSummary(std::int64_t redactedCount);  // "1 item redacted", "7 i
 // "saved in Velquin's folder", or "Saved in Velquin's folder: <reason>" when the
 // chosen folder refused the copy, then the other notes.
 QStringList detailNotes(const RedactionResult& result, SupportedFileKind kind);
-// Told once per run when the standard folder is a symbolic link.
-QString linkedAppFolder(const std::filesystem::path& link, const std::filesystem::path& folder);
+// Told once per run when the standard folder is a symbolic link, before the other
+// notes: "Velquin's folder is a link, so copies are kept in <folder>". The reason
+// comes first, so a card that shortens the notes in the middle still shows it.
+QString linkedAppFolder(const std::filesystem::path& folder);
 std::optional<QString> pageProgress(std::int64_t index, std::int64_t count);  // "Page 2 of 12"
 std::optional<QString> bandProgress(std::int64_t index, std::int64_t count);  // "Part 2 of 12"
 QString redactionFailed(const QString& reason);

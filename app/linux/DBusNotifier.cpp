@@ -20,8 +20,10 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 
-QDBusMessage call(const QString& method, const QList<QVariant>& arguments = {}) {
-  QDBusMessage message = QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+// A call to `destination`: the notification service, or one server by its unique name.
+QDBusMessage call(const QString& method, const QList<QVariant>& arguments = {},
+                  const QString& destination = service) {
+  QDBusMessage message = QDBusMessage::createMethodCall(destination, objectPath, interfaceName, method);
   message.setArguments(arguments);
   return message;
 }
@@ -35,9 +37,9 @@ DBusNotifier::DBusNotifier(FileRevealer& revealer, std::function<void()> install
   connected_ = bus.isConnected();
   if (!connected_) return;
   bus.connect(service, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
-              SLOT(onActionInvoked(uint, QString)));
+              SLOT(onActionInvoked(uint, QString, QDBusMessage)));
   bus.connect(service, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
-              SLOT(onNotificationClosed(uint, uint)));
+              SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* self) {
     self->deleteLater();
@@ -78,13 +80,13 @@ void DBusNotifier::postUpdateAvailable(const QString& version, bool readyToInsta
 
 void DBusNotifier::clearUpdateNotice() { closeUpdateBanner(); }
 
-void DBusNotifier::postNotice(const QString& title, const QString& body) { post({title, body, {}, std::nullopt}); }
+void DBusNotifier::postNotice(const QString& title, const QString& body) { post({title, body, {}, std::nullopt, {}}); }
 
 void DBusNotifier::closeUpdateBanner() {
   // An update banner whose id has not arrived yet is closed when it arrives.
   ++updateGeneration_;
-  if (updateId_) closeNotification(*updateId_);
-  updateId_.reset();
+  if (updateBanner_) closeNotification(*updateBanner_);
+  updateBanner_.reset();
 }
 
 void DBusNotifier::authorizationStatus(std::function<void(AuthorizationStatus)> done) {
@@ -120,42 +122,48 @@ void DBusNotifier::send(const Pending& banner) {
     self->deleteLater();
     QDBusPendingReply<uint> reply = *self;
     const bool known = !reply.isError();
-    const uint id = known ? reply.value() : 0;
-    const bool clickedEarly = known && earlyClicks_.erase(id) > 0;
+    const BannerKey key{reply.reply().service(), known ? reply.value() : 0};
+    const bool clickedEarly = known && earlyClicks_.erase(key) > 0;
     if (--outstandingReplies_ == 0) earlyClicks_.clear();
     if (!known) return;
     if (banner.updateGeneration) {
       if (*banner.updateGeneration != updateGeneration_) {
-        closeNotification(id);
+        closeNotification(key);
         return;
       }
-      updateId_ = id;
+      updateBanner_ = key;
     }
-    shown_[id] = banner.userInfo;
-    if (memory_ && !banner.copies.empty()) memory_->remember(id, banner.copies, currentDate());
+    shown_[key] = banner.userInfo;
+    if (memory_ && !banner.copies.empty()) {
+      memory_->remember(key.first.toStdString(), key.second, banner.copies, currentDate());
+    }
     if (clickedEarly) carryOut(banner.userInfo);
   });
 }
 
-void DBusNotifier::closeNotification(uint id) {
-  shown_.erase(id);
-  QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("CloseNotification"), {QVariant::fromValue(id)}));
+void DBusNotifier::closeNotification(const BannerKey& banner) {
+  shown_.erase(banner);
+  // Asked of the server that gave the id: a server started since may have given
+  // it to another program's banner.
+  QDBusConnection::sessionBus().asyncCall(
+      call(QStringLiteral("CloseNotification"), {QVariant::fromValue(banner.second)}, banner.first));
 }
 
-void DBusNotifier::onActionInvoked(uint id, const QString&) {
-  const auto found = shown_.find(id);
+void DBusNotifier::onActionInvoked(uint id, const QString&, const QDBusMessage& signal) {
+  const BannerKey key{signal.service(), id};
+  const auto found = shown_.find(key);
   if (found != shown_.end()) {
     carryOut(found->second);
     return;
   }
   if (memory_) {
-    if (const auto copies = memory_->copies(id, currentDate())) {
+    if (const auto copies = memory_->copies(key.first.toStdString(), id, currentDate())) {
       revealExisting(*copies);
       return;
     }
   }
   if (outstandingReplies_ > 0) {
-    earlyClicks_.insert(id);
+    earlyClicks_.insert(key);
   }
 }
 
@@ -179,10 +187,11 @@ void DBusNotifier::revealExisting(const std::vector<std::filesystem::path>& copi
   if (!existing.empty()) revealer_.reveal(existing);
 }
 
-void DBusNotifier::onNotificationClosed(uint id, uint) {
-  shown_.erase(id);
-  if (memory_) memory_->forget(id, currentDate());
-  if (updateId_ == id) updateId_.reset();
+void DBusNotifier::onNotificationClosed(uint id, uint, const QDBusMessage& signal) {
+  const BannerKey key{signal.service(), id};
+  shown_.erase(key);
+  if (memory_) memory_->forget(key.first.toStdString(), id, currentDate());
+  if (updateBanner_ == key) updateBanner_.reset();
 }
 
 }  // namespace velquin

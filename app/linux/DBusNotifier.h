@@ -8,21 +8,27 @@
 // answer wait for it. When the server offers "body-markup", '&', '<' and '>' in
 // a body are escaped, so a file name is shown as it is.
 //
+// An id belongs to the server that gave it: the unique bus name that sent the
+// Notify reply. A server started since (a restart of the desktop's notification
+// daemon) numbers its banners from 1 again, so an id is known only together with
+// the sender of the signal that names it.
+//
 // A click (ActionInvoked with any key) on one of this run's banners is decided by
 // Banners::clickAction: the update calls the update callback; paths are revealed,
 // only those that still exist, in order, and nothing when none does. Ids this run
 // did not post are ignored, unless the banner memory set with setBannerMemory
-// knows them: a redaction banner's id and copies are remembered there when its id
-// arrives, so a click after a restart still reveals the copies that exist.
-// NotificationClosed forgets an id, in the memory too. A click that is
-// delivered before the Notify reply naming its id (the bus gives no order between
-// a reply and a signal) is kept while replies are outstanding and carried out when
-// that reply arrives. One update banner
-// at most is shown: a new one, or clearUpdateNotice, closes the previous one, also
-// when its id arrives later. authorizationStatus asks the permission probe set
+// knows them: a redaction banner's id, server and copies are remembered there when
+// its id arrives, so a click after a restart of the program still reveals the
+// copies that exist. NotificationClosed forgets an id, in the memory too. A click
+// that is delivered before the Notify reply naming its id (the bus gives no order
+// between a reply and a signal) is kept while replies are outstanding and carried
+// out when that reply arrives from the same server. One update banner at most is
+// shown: a new one, or clearUpdateNotice, closes the previous one (asking the
+// server that gave its id), also when its id arrives later. authorizationStatus asks the permission probe set
 // with setAuthorizationProbe, and answers notDetermined without one.
 #pragma once
 
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/core/BannerMemory.h"
@@ -66,10 +73,13 @@ class DBusNotifier final : public QObject, public Notifier {
   static QString escapedBody(const QString& body);
 
  private slots:
-  void onActionInvoked(uint id, const QString& key);
-  void onNotificationClosed(uint id, uint reason);
+  void onActionInvoked(uint id, const QString& key, const QDBusMessage& signal);
+  void onNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
 
  private:
+  // A banner's id together with the unique bus name of the server that gave it.
+  using BannerKey = std::pair<QString, uint>;
+
   struct Pending {
     QString title;
     QString body;
@@ -80,7 +90,7 @@ class DBusNotifier final : public QObject, public Notifier {
 
   void post(Pending banner);
   void send(const Pending& banner);
-  void closeNotification(uint id);
+  void closeNotification(const BannerKey& banner);
   void closeUpdateBanner();
   void carryOut(const QVariantMap& userInfo);
   void revealExisting(const std::vector<std::filesystem::path>& copies);
@@ -92,11 +102,11 @@ class DBusNotifier final : public QObject, public Notifier {
   bool connected_ = false;
   std::optional<bool> bodyMarkup_;  // unknown until the capabilities arrive
   std::vector<Pending> waiting_;
-  std::map<uint, QVariantMap> shown_;
+  std::map<BannerKey, QVariantMap> shown_;
   int outstandingReplies_ = 0;
-  std::set<uint> earlyClicks_;  // clicked ids whose Notify reply is outstanding
+  std::set<BannerKey> earlyClicks_;  // clicked banners whose Notify reply is outstanding
   std::uint64_t updateGeneration_ = 0;  // the newest update banner posted
-  std::optional<uint> updateId_;
+  std::optional<BannerKey> updateBanner_;
 };
 
 }  // namespace velquin

@@ -89,7 +89,7 @@ Task redactJob(Self self, PipelineServices services, PipelineEngine engine, Logg
   if (result.savedInFallback) {
     const std::optional<std::filesystem::path> link = linkedAppFolder();
     if (link && self->claimLinkedFolderNotice()) {
-      notes << ShellTexts::linkedAppFolder(*link, fallback);
+      notes.prepend(ShellTexts::linkedAppFolder(fallback));
       Logger(lcTray()).log("Velquin's folder %{public}s is a symbolic link; copies are kept in %{public}s",
                            QFile::decodeName(link->c_str()), QFile::decodeName(fallback.c_str()));
     }

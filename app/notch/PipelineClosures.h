@@ -14,7 +14,8 @@
 // failure it logs at error level and answers with no id and the note
 // "Couldn't save the redacted copy: " + the reason. The first copy of a run saved
 // in the program's folder while the standard one is a symbolic link carries the
-// note ShellTexts::linkedAppFolder, and the link is logged by its path in "tray". A started job is never
+// note ShellTexts::linkedAppFolder before its other notes, and the link is logged
+// by its path in "tray". A started job is never
 // stopped: its copy reaches the tray even when the caller stopped waiting. Once
 // this object is gone, a job still running answers "Velquin is shutting down".
 //

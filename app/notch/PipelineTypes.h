@@ -9,7 +9,8 @@
 //   GUI thread while it reads; the result holds the document or the error;
 // - RedactFn: writes one redacted copy and puts it into the tray; a missing
 //   entryID in the outcome marks a failure whose note says why;
-// - RedactedFn: the tray entries of a finished batch, the batch title and the
+// - RedactedFn: the tray entries of a finished batch (those the tray still
+//   knows, in the tray or pushed out of it by the batch), the batch title and the
 //   notes of the batch's documents whose copy could not be written (empty when
 //   every copy was; no entries when none was).
 #pragma once

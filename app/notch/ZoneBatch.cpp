@@ -202,12 +202,16 @@ Task NotchPanelController::spit(Self self, Scheduler& scheduler, std::vector<Uui
   self->log_.log(count == 1 ? "Spat %{public}ld copy into the tray" : "Spat %{public}ld copies into the tray",
                  count);
 
+  // The copies still listed go on the clipboard; the banner names every copy the
+  // tray still knows, also those a batch larger than the tray pushed out of it.
   std::vector<TrayEntry> entries;
+  std::vector<TrayEntry> written;
   for (const Uuid& id : ids) {
     const std::vector<TrayEntry>& listed = tray.list().entries();
     auto found = std::find_if(listed.begin(), listed.end(),
                               [&](const TrayEntry& entry) { return entry.id == id; });
     if (found != listed.end()) entries.push_back(*found);
+    if (const std::optional<TrayEntry> known = tray.entry(id)) written.push_back(*known);
   }
   const bool fromClipboard =
       self->batch_ && std::any_of(self->batch_->items.begin(), self->batch_->items.end(),
@@ -220,7 +224,7 @@ Task NotchPanelController::spit(Self self, Scheduler& scheduler, std::vector<Uui
     self->log_.log("Put the redacted copies on the clipboard");
   }
   self->finishBatch(false);
-  if (self->onRedacted) self->onRedacted(entries, title, failures);
+  if (self->onRedacted) self->onRedacted(written, title, failures);
   self->watchPointer(spitShowDuration + spitInterval * static_cast<double>(count - 1));
 
   const double interval = reduceMotion ? reducedMotionInterval : spitInterval;

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QUrl>
 
-#include "app/platform/PathText.h"
+#include "app/platform/FileUrls.h"
 
 namespace velquin {
 
@@ -27,7 +27,7 @@ std::unique_ptr<QMimeData> fileUrlsMimeData(const std::vector<std::filesystem::p
   QList<QUrl> urls;
   QByteArray copied("copy");
   for (const std::filesystem::path& path : paths) {
-    const QUrl url = QUrl::fromLocalFile(pathText(path));
+    const QUrl url = fileURL(path);
     urls.append(url);
     copied += '\n';
     copied += url.toEncoded(QUrl::FullyEncoded);

@@ -8,7 +8,7 @@
 //
 // fileUrlsMimeData(paths) is the clipboard form of a list of files that file
 // managers and chat programs paste: text/uri-list with the paths' file URLs in
-// order (Qt offers text/plain beside it), plus "x-special/gnome-copied-files",
+// order, made from the paths' bytes (fileURL; Qt offers text/plain beside it), plus "x-special/gnome-copied-files",
 // "copy" and the fully encoded URIs, one a line.
 #pragma once
 

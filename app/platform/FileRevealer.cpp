@@ -10,15 +10,23 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "app/platform/FileUrls.h"
 #include "app/platform/PathText.h"
+#include "library/documents/QtFileName.h"
 
 namespace velquin {
 namespace {
 
+// What xdg-open is given for `folder`: its path, or its file URL when the path
+// does not survive as text (xdg-open reads a URL's escapes back into bytes).
+QString folderArgument(const std::filesystem::path& folder) {
+  return QtFileName::isExactAsText(folder) ? pathText(folder) : fileURL(folder).toString(QUrl::FullyEncoded);
+}
+
 void openParentFolders(const std::vector<std::filesystem::path>& paths) {
   QStringList folders;
   for (const std::filesystem::path& path : paths) {
-    const QString folder = pathText(path.parent_path());
+    const QString folder = folderArgument(path.parent_path());
     if (!folders.contains(folder)) {
       folders.append(folder);
     }
@@ -42,7 +50,7 @@ void DesktopFileRevealer::reveal(const std::vector<std::filesystem::path>& paths
   }
   QStringList uris;
   for (const std::filesystem::path& path : paths) {
-    uris.append(QUrl::fromLocalFile(pathText(path)).toString(QUrl::FullyEncoded));
+    uris.append(fileURL(path).toString(QUrl::FullyEncoded));
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
       "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",

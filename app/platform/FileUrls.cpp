@@ -37,6 +37,13 @@ QList<QUrl> uriListURLs(const QByteArray& list) {
   return urls;
 }
 
+QUrl fileURL(const std::filesystem::path& path) {
+  // RFC 3986's path characters beside the unreserved ones stay as they are.
+  static const QByteArray pathCharacters("/!$&'()*+,;=:@");
+  const QByteArray bytes(path.c_str(), static_cast<qsizetype>(path.native().size()));
+  return QUrl::fromEncoded("file://" + bytes.toPercentEncoding(pathCharacters), QUrl::StrictMode);
+}
+
 std::filesystem::path localFilePath(const QUrl& url) {
   if (!url.isLocalFile()) return {};
   const QString host = url.host();

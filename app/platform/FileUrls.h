@@ -7,6 +7,12 @@
 // hold as they are (controls, space, DEL and every byte from 0x80) are
 // percent-encoded first, so a raw file name byte keeps its value.
 //
+// fileURL() is the local file URL of an absolute path, made from its bytes: every
+// byte a URI path may not hold as it is (and a percent sign) is percent-encoded,
+// never read as text first, so a name that is not valid UTF-8 goes out under its
+// own bytes ("caf%E9_r.txt") and localFilePath() gives the same path back. For a
+// path that is valid UTF-8 it is the URL QUrl::fromLocalFile makes. Pure.
+//
 // localFilePath() is the path of a local file URL as bytes: the URL's path with
 // its percent escapes decoded byte for byte, never through UTF-8 text, so a name
 // that is not valid UTF-8 names the same file. A URL that is no local file (its
@@ -23,6 +29,8 @@
 namespace velquin {
 
 QList<QUrl> uriListURLs(const QByteArray& list);
+
+QUrl fileURL(const std::filesystem::path& path);
 
 std::filesystem::path localFilePath(const QUrl& url);
 

@@ -65,6 +65,7 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   cards->addStretch(1);
   originalCard_ = new FileCard(cardServices, space, spit ? 0.25 : 0, this);
   redactedCard_ = new FileCard(cardServices, space, spit ? 0.3 : 0, this);
+  redactedCard_->setObjectName(QStringLiteral("trayRedactedCard"));
   cards->addWidget(originalCard_, 0, Qt::AlignTop);
   cards->addWidget(new ArrowMark(this), 0, Qt::AlignTop);
   cards->addWidget(redactedCard_, 0, Qt::AlignTop);
@@ -135,7 +136,7 @@ void EntryView::refresh() {
   redactedCard_->setCaption(TrayTexts::redactedCaption(missing));
   redactedCard_->setHighlighted(!missing);
   if (showsDragSource_ && !missing) {
-    redactedCard_->setDragSource(entry_.redacted, redacted, onDragChange_);
+    redactedCard_->setDragSource(entry_.redacted, redacted, onDragChange_, [this] { return holdsCopy(); });
   } else {
     redactedCard_->setDragSource(std::nullopt, QImage(), {});
   }
@@ -167,6 +168,13 @@ void EntryView::setMouth(std::optional<QPointF> mouth) {
   if (mouth_ == mouth) return;
   mouth_ = mouth;
   updateFlight();
+}
+
+bool EntryView::holdsCopy() {
+  if (tray_.holdsCopy(entry_)) return true;
+  // Marked missing once the drag source's event is over: the mark replaces it.
+  QMetaObject::invokeMethod(&tray_, [tray = &tray_] { tray->refreshMissing(); }, Qt::QueuedConnection);
+  return false;
 }
 
 void EntryView::updateFlight() { redactedCard_->setFlight(spit_ ? mouth_ : std::nullopt); }

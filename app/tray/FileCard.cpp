@@ -93,7 +93,7 @@ void FileCard::setFlight(std::optional<QPointF> flight) {
 }
 
 void FileCard::setDragSource(std::optional<std::filesystem::path> path, QImage image,
-                             std::function<void(bool)> onDragChange) {
+                             std::function<void(bool)> onDragChange, std::function<bool()> fileCheck) {
   if (!path) {
     delete dragSource_;
     dragSource_ = nullptr;
@@ -107,6 +107,7 @@ void FileCard::setDragSource(std::optional<std::filesystem::path> path, QImage i
   dragSource_->setFile(std::move(path));
   dragSource_->setImage(std::move(image));
   dragSource_->setOnDragChange(std::move(onDragChange));
+  dragSource_->setFileCheck(std::move(fileCheck));
   dragSource_->raise();
 }
 

@@ -64,9 +64,10 @@ class FileCard final : public QWidget {
   void setCaption(QString caption);
   void setHighlighted(bool highlighted);
   void setFlight(std::optional<QPointF> flight);
-  // Shows the drag source for `path` with `image`, or removes it for nothing.
+  // Shows the drag source for `path` with `image`, or removes it for nothing;
+  // `fileCheck` is the drag source's file check.
   void setDragSource(std::optional<std::filesystem::path> path, QImage image,
-                     std::function<void(bool)> onDragChange);
+                     std::function<void(bool)> onDragChange, std::function<bool()> fileCheck = {});
 
   const QImage& image() const { return image_; }
   const QString& name() const { return name_; }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/platform/FileIcon.h"
-#include "app/platform/PathText.h"
+#include "app/platform/FileUrls.h"
 
 namespace velquin {
 
@@ -28,7 +28,7 @@ void FileDragSource::mouseReleaseEvent(QMouseEvent* event) {
 
 void FileDragSource::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (gesture_.move(event->position(), path_.has_value())) {
+  if (gesture_.move(event->position(), path_.has_value()) && (!fileCheck_ || fileCheck_())) {
     startDrag();
   }
 }
@@ -40,7 +40,7 @@ void FileDragSource::startDrag() {
   const QSizeF shown = dragImageSize(logical.width(), logical.height());
   const qreal ratio = picture.devicePixelRatio();
   DragRequest request;
-  request.urls = {QUrl::fromLocalFile(pathText(path))};
+  request.urls = {fileURL(path)};
   if (!shown.isEmpty()) {
     const QSize pixels(std::max(1, static_cast<int>(std::lround(shown.width() * ratio))),
                        std::max(1, static_cast<int>(std::lround(shown.height() * ratio))));

@@ -5,9 +5,11 @@
 // starts one drag of the file's URL, offered for copying only, with the picture
 // (or, when there is none, the file's icon) fitted into 72 x 72 and held at its
 // centre. A press, move or release is accepted and never passed on. Nothing starts
-// without a file. onDragChange is called with true just before the drag and with
-// false once it has ended, exactly once each per drag, also when the widget is
-// deleted during the drag (the drag loop runs events).
+// without a file, nor when the file check (if set) answers, as the drag is about
+// to start, that the file at the path is no longer the one to drag. onDragChange
+// is called with true just before the drag and with false once it has ended,
+// exactly once each per drag, also when the widget is deleted during the drag
+// (the drag loop runs events).
 #pragma once
 
 #include <QImage>
@@ -29,6 +31,7 @@ class FileDragSource final : public QWidget {
   void setFile(std::optional<std::filesystem::path> path) { path_ = std::move(path); }
   void setImage(QImage image) { image_ = std::move(image); }
   void setOnDragChange(std::function<void(bool)> onDragChange) { onDragChange_ = std::move(onDragChange); }
+  void setFileCheck(std::function<bool()> check) { fileCheck_ = std::move(check); }
 
   const std::optional<std::filesystem::path>& file() const { return path_; }
 
@@ -45,6 +48,7 @@ class FileDragSource final : public QWidget {
   std::optional<std::filesystem::path> path_;
   QImage image_;
   std::function<void(bool)> onDragChange_;
+  std::function<bool()> fileCheck_;
 };
 
 }  // namespace velquin

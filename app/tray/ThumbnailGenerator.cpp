@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QRunnable>
 
-#include "app/platform/PathText.h"
 #include "app/tray/TextThumbnail.h"
 #include "library/analysis/TextFileReader.h"
 #include "library/documents/FileKinds.h"
+#include "library/documents/QtFileName.h"
 #include "library/pdf/ChildPageRenderer.h"
 
 namespace velquin {
@@ -49,13 +49,13 @@ std::optional<QImage> makeThumbnail(const std::filesystem::path& path) {
   if (!kind) {
     return std::nullopt;
   }
-  const QString text = pathText(path);
+  const QtFileName name(path);
   switch (*kind) {
     case SupportedFileKind::image:
     case SupportedFileKind::pdf:
-      return pageThumbnail(text, *kind);
+      return pageThumbnail(name.text(), *kind);
     case SupportedFileKind::text:
-      return textThumbnail(text);
+      return textThumbnail(name.text());
     case SupportedFileKind::word:
     case SupportedFileKind::spreadsheet:
       return std::nullopt;

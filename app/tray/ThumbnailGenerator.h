@@ -5,7 +5,7 @@
 // at most 360x300 pixels or with nothing.
 //
 // FileThumbnailGenerator works on a pool of two threads of its own, by the file's
-// kind (FileKinds::forPath):
+// kind (FileKinds::forPath), opening the file by its path's bytes (QtFileName):
 //   - image and PDF: the first frame or page (ChildPageRenderer::thumbnail at 360
 //     pixels on the long side, a PDF page drawn in a render child), smoothly
 //     scaled down to fit 360x300;

@@ -28,7 +28,8 @@ Tray& Tray::shared() {
   static FileThumbnailGenerator* generator = new FileThumbnailGenerator();
   const DesktopServices& services = desktopServices();
   static Tray* tray = new Tray(TrayServices{services.scheduler, *generator, services.clipboard,
-                                            services.revealer, appFolderURL()});
+                                            services.revealer, appFolderURL(),
+                                            [](double olderThan, Date now) { removeExpiredCopies(olderThan, now); }});
   return *tray;
 }
 
@@ -78,11 +79,13 @@ void Tray::setRetention(double seconds) {
 void Tray::add(TrayEntry entry, std::function<void()> done) {
   struct PendingAdd {
     TrayEntry entry;
+    std::optional<FileIdentity> copy;
     std::optional<QImage> original;
     std::optional<QImage> redacted;
     std::function<void()> done;
   };
-  auto pending = std::make_shared<PendingAdd>(PendingAdd{std::move(entry), {}, {}, std::move(done)});
+  const std::optional<FileIdentity> copy = FileIdentity::of(entry.redacted);
+  auto pending = std::make_shared<PendingAdd>(PendingAdd{std::move(entry), copy, {}, {}, std::move(done)});
   auto finish = [this, pending] {
     if (!pending->original || !pending->redacted) {
       return;
@@ -90,10 +93,12 @@ void Tray::add(TrayEntry entry, std::function<void()> done) {
     const Uuid id = pending->entry.id;
     thumbnails_[id] = Thumbnails{*pending->original, *pending->redacted};
     emit thumbnailsChanged();
+    if (pending->copy) copies_[id] = *pending->copy;
     const std::vector<TrayEntry> evicted = list_.insert(pending->entry);
     emit listChanged();
     for (const TrayEntry& gone : evicted) {
       forget(gone);
+      evicted_.push_back(gone);
     }
     if (!evicted.empty()) {
       Logger(lcTray()).log(evicted.size() == 1 ? "Evicted %{public}ld tray entry"
@@ -142,6 +147,20 @@ void Tray::group(const std::vector<Uuid>& ids) {
   emit groupsChanged();
 }
 
+std::optional<TrayEntry> Tray::entry(const Uuid& id) const {
+  const auto matches = [&](const TrayEntry& candidate) { return candidate.id == id; };
+  for (const std::vector<TrayEntry>* entries : {&list_.entries(), &evicted_}) {
+    const auto found = std::find_if(entries->begin(), entries->end(), matches);
+    if (found != entries->end()) return *found;
+  }
+  return std::nullopt;
+}
+
+bool Tray::holdsCopy(const TrayEntry& entry) const {
+  const auto copy = copies_.find(entry.id);
+  return copy != copies_.end() && FileIdentity::of(entry.redacted) == copy->second;
+}
+
 std::vector<TrayEntry> Tray::members(const TrayEntry& entry) const {
   const auto batch = groups_.find(entry.id);
   if (batch == groups_.end()) {
@@ -160,8 +179,7 @@ std::vector<TrayEntry> Tray::members(const TrayEntry& entry) const {
 void Tray::refreshMissing() {
   std::set<Uuid> missing;
   for (const TrayEntry& entry : list_.entries()) {
-    std::error_code error;
-    if (!std::filesystem::exists(entry.redacted, error)) {
+    if (!holdsCopy(entry)) {
       missing.insert(entry.id);
     }
   }
@@ -183,11 +201,16 @@ void Tray::moveSelection(int step) {
 
 int Tray::copyToPasteboard(const std::vector<TrayEntry>& entries) {
   std::vector<std::filesystem::path> paths;
+  bool foundMissing = false;
   for (const TrayEntry& entry : entries) {
-    if (missing_.count(entry.id) == 0) {
-      paths.push_back(entry.redacted);
+    if (missing_.count(entry.id) > 0) continue;
+    if (!holdsCopy(entry)) {
+      foundMissing = true;
+      continue;
     }
+    paths.push_back(entry.redacted);
   }
+  if (foundMissing) refreshMissing();
   if (paths.empty()) {
     return 0;
   }
@@ -220,8 +243,9 @@ void Tray::thumbnail(const std::filesystem::path& path, QObject* context,
 }
 
 void Tray::discard(const TrayEntry& entry) {
+  const bool ownCopy = holdsCopy(entry);
   forget(entry);
-  if (entry.ownedByApp && entryLiesInside(entry.redacted, services_.appFolder)) {
+  if (entry.ownedByApp && ownCopy && entryLiesInside(entry.redacted, services_.appFolder)) {
     std::error_code ignored;
     std::filesystem::remove(entry.redacted, ignored);
   }
@@ -237,12 +261,17 @@ void Tray::forget(const TrayEntry& entry) {
   if (groups_.erase(entry.id) > 0) {
     emit groupsChanged();
   }
+  copies_.erase(entry.id);
 }
 
 void Tray::scheduleExpiry() {
   expiry_.cancel();
   expiry_ = Scheduler::Handle();
-  const std::optional<Date> next = list_.nextExpiry();
+  std::optional<Date> next = list_.nextExpiry();
+  for (const TrayEntry& gone : evicted_) {
+    const Date end = gone.date + Seconds(list_.retention());
+    if (!next || end < *next) next = end;
+  }
   if (!next) {
     return;
   }
@@ -251,13 +280,16 @@ void Tray::scheduleExpiry() {
 }
 
 void Tray::runExpiry() {
-  const std::vector<TrayEntry> expired = list_.expire(services_.scheduler.wallNow());
+  const Date now = services_.scheduler.wallNow();
+  const std::vector<TrayEntry> expired = list_.expire(now);
   if (!expired.empty()) {
     emit listChanged();
   }
   for (const TrayEntry& entry : expired) {
     discard(entry);
   }
+  std::erase_if(evicted_, [&](const TrayEntry& gone) { return (now - gone.date).count() >= list_.retention(); });
+  if (services_.cleanUpAppFolder) services_.cleanUpAppFolder(list_.retention(), now);
   Logger(lcTray()).log(expired.size() == 1 ? "Expired %{public}ld tray entry" : "Expired %{public}ld tray entries",
                        expired.size());
   scheduleExpiry();

@@ -11,9 +11,19 @@
 // (the directory entry only: a symbolic link goes, its target stays); copies
 // anywhere else are never deleted. An evicted entry's copy always stays: it may be
 // younger than the retention the user chose (a batch of more copies than the tray
-// holds), so it is left to the launch clean-up, which deletes it by age. Each
-// insertion that evicts logs "Evicted N tray entries" ("entry" for 1) in category
-// "tray". Nothing is kept across launches.
+// holds), so it is left to the age clean-up (services.cleanUpAppFolder, which
+// deletes the program's copies by their age), run by every expiry run; the tray
+// remembers evicted entries until their retention ends, so that expiry also wakes
+// then, and entry() still finds them. Each insertion that evicts logs "Evicted N
+// tray entries" ("entry" for 1) in category "tray". Nothing is kept across
+// launches.
+//
+// A copy is the file add() found at the entry's path (FileIdentity: device, inode
+// and birth time), not whatever is there later: a file moved away and another
+// written under its name (the next copy of the same original) is not the entry's
+// copy. holdsCopy() looks at the disk now; refreshMissing() marks such an entry
+// missing like a deleted one, copyToPasteboard() skips it, and leaving the tray
+// never deletes it.
 //
 // Observation: each observed property has a change signal, emitted only when the
 // value changes; changes made in place (an insertion or removal, a new thumbnail,
@@ -22,11 +32,13 @@
 // only when something expired; after remove() when the entry was listed; never
 // after the other operations.
 //
-// Expiry: at most one task is pending, and only while the list is not empty. It
-// waits on the scheduler's continuous clock (which counts through suspend) until
-// the next expiry by the wall clock, but at least 1 s, then expires by the wall
-// clock, logs "Expired N tray entries" ("entry" for 1) in category "tray" (also for 0), schedules
-// itself again and calls onChange when something expired.
+// Expiry: at most one task is pending, and only while the list or the evicted
+// entries are not empty. It waits on the scheduler's continuous clock (which
+// counts through suspend) until the next end of a retention by the wall clock (of
+// a listed or an evicted entry), but at least 1 s, then expires by the wall clock,
+// forgets the evicted entries whose retention has ended, runs the age clean-up,
+// logs "Expired N tray entries" ("entry" for 1) in category "tray" (also for 0),
+// schedules itself again and calls onChange when something expired.
 //
 // add() makes both thumbnails (each bounded by 1.5 s), then inserts and selects
 // the entry, reschedules expiry, calls onChange and finally `done`; two adds in
@@ -36,8 +48,9 @@
 // `context` or the tray is gone.
 //
 // copyToPasteboard() writes the file URLs of the given entries that are not
-// missing and returns how many it wrote; with none it leaves the clipboard as it
-// was and returns 0, so a caller never reports a copy that did not happen.
+// missing and still hold their copy, and returns how many it wrote; with none it
+// leaves the clipboard as it was and returns 0, so a caller never reports a copy
+// that did not happen. An entry found not to hold its copy is marked missing.
 //
 // GUI thread only.
 #pragma once
@@ -52,6 +65,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/FileIdentity.h"
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
 #include "app/scheduling/Scheduler.h"
@@ -68,6 +82,8 @@ struct TrayServices {
   ClipboardWriter& clipboard;
   FileRevealer& revealer;
   std::filesystem::path appFolder;  // the program's own folder of copies
+  // Deletes the program's copies at least `olderThan` seconds old; none: nothing.
+  std::function<void(double olderThan, Date now)> cleanUpAppFolder = {};
 };
 
 class Tray final : public QObject {
@@ -107,6 +123,10 @@ class Tray final : public QObject {
   void add(TrayEntry entry, std::function<void()> done = {});
   void remove(const TrayEntry& entry);
   void group(const std::vector<Uuid>& ids);
+  // The entry with this id: listed, or evicted and within its retention.
+  std::optional<TrayEntry> entry(const Uuid& id) const;
+  // Whether the file at the entry's path is the copy add() found there.
+  bool holdsCopy(const TrayEntry& entry) const;
   // The entries listed with `entry`'s batch, newest first; just `entry` without one.
   std::vector<TrayEntry> members(const TrayEntry& entry) const;
   void refreshMissing();
@@ -128,7 +148,7 @@ class Tray final : public QObject {
  private:
   // Drops the entry's marks and deletes its copy when the program owns it.
   void discard(const TrayEntry& entry);
-  // Drops the entry's thumbnails, missing mark and batch; the copy stays.
+  // Drops the entry's thumbnails, missing mark, batch and copy identity; the copy stays.
   void forget(const TrayEntry& entry);
   void scheduleExpiry();
   void runExpiry();
@@ -140,6 +160,8 @@ class Tray final : public QObject {
   std::set<Uuid> missing_;
   std::optional<Uuid> selectedID_;
   std::map<Uuid, Uuid> groups_;
+  std::map<Uuid, FileIdentity> copies_;  // which file each entry's copy is
+  std::vector<TrayEntry> evicted_;        // in order of eviction, until their retention ends
   Scheduler::Handle expiry_;
 };
 

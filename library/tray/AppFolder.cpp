@@ -60,20 +60,22 @@ std::optional<std::filesystem::path> linkedAppFolder() {
 }
 
 ExpiredCopiesRemoval removeExpiredCopies(double olderThan, Date now) {
-  const std::filesystem::path folder = appFolderURL();
-  const AppFolderCleanup::OpenedFolder opened = AppFolderCleanup::openRealFolder(
-      folder.parent_path().parent_path(),
-      {folder.parent_path().filename().string(), folder.filename().string()});
-  ExpiredCopiesRemoval removal{0, opened.linkedPart ? opened.linkedPart : linkedAppFolder()};
-  if (opened.descriptor < 0) {
-    return removal;
-  }
-  for (const std::string& name : AppFolderCleanup::staleNames(opened.descriptor, now, olderThan)) {
-    if (::unlinkat(opened.descriptor, name.c_str(), 0) == 0) {
-      ++removal.removed;
+  const std::filesystem::path standard = standardAppFolder();
+  const std::filesystem::path data = standard.parent_path().parent_path();
+  // The standard folder and both folders used while a link stood, whether or
+  // not the link still does: a copy kept in one outlives the link.
+  const std::vector<std::string> folders[] = {
+      {"Velquin", "Redacted"}, {"Velquin", "Redacted-local"}, {"Velquin-local", "Redacted"}};
+  ExpiredCopiesRemoval removal{0, linkedAppFolder()};
+  for (const std::vector<std::string>& names : folders) {
+    const AppFolderCleanup::OpenedFolder opened = AppFolderCleanup::openRealFolder(data, names);
+    if (opened.linkedPart && !removal.skippedLink) removal.skippedLink = opened.linkedPart;
+    if (opened.descriptor < 0) continue;
+    for (const std::string& name : AppFolderCleanup::staleNames(opened.descriptor, now, olderThan)) {
+      if (::unlinkat(opened.descriptor, name.c_str(), 0) == 0) ++removal.removed;
     }
+    ::close(opened.descriptor);
   }
-  ::close(opened.descriptor);
   return removal;
 }
 

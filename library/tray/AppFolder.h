@@ -11,12 +11,15 @@
 // creates the folder when it places a copy there. Its parent plus "Sample" is the
 // welcome sample's folder.
 //
-// removeExpiredCopies() deletes every regular file directly inside appFolderURL()
-// whose creation date lies at least `olderThan` seconds before `now` (see
-// AppFolderCleanup::staleNames); start-up passes currentDate(). It acts only in a
-// real folder: files a link leads to are never touched, and the result names the
-// link that made the program leave "Velquin/Redacted" or that kept it from
-// cleaning at all (for the caller's log). The folders are opened without following
+// removeExpiredCopies() deletes every regular file directly inside
+// "Velquin/Redacted", "Velquin/Redacted-local" and "Velquin-local/Redacted" whose
+// creation date lies at least `olderThan` seconds before `now` (see
+// AppFolderCleanup::staleNames): the folder in use and the folders used while a
+// link stood, whether or not it still stands, so copies kept there while it did
+// still go once they are old. Start-up and the tray's expiry pass the current
+// date. It acts only in real folders: files a link leads to are never touched,
+// and the result names the link that made the program leave "Velquin/Redacted"
+// or that kept it from cleaning a folder (for the caller's log). The folders are opened without following
 // links and the files removed relative to the opened folder, so a link put in
 // place meanwhile is not followed either. A missing folder or a file that cannot
 // be removed is ignored; nothing is thrown and nothing is logged.

@@ -331,6 +331,61 @@ TEST(AppFolderURL, ALinkedFolderIsReplacedByARealOneBesideIt) {
   }
 }
 
+// The folders the program used while a link stood are its own: their old copies
+// go whether the link still stands or was taken away since, and a "-local" folder
+// that is itself a link is not entered.
+TEST(AppFolderCleanupLaunch, LocalFoldersAreCleanedWithOrWithoutTheirLink) {
+  TemporaryFolder data;
+  ScopedEnvironment xdg("XDG_DATA_HOME", data.path().c_str());
+  const fs::path velquin = data.path() / "Velquin";
+  const fs::path redactedLocal = velquin / "Redacted-local";
+  const fs::path velquinLocal = data.path() / "Velquin-local" / "Redacted";
+  const fs::path elsewhere = data.path() / "elsewhere";
+  const Date later = currentDate() + Seconds(kOneWeek);
+  enum class Link { redacted, velquin, none, localIsALink };
+  struct Case {
+    const char* name;
+    Link link;
+    std::size_t removed;
+  };
+  const Case cases[] = {
+      {"Redacted is a link", Link::redacted, 2},
+      {"Velquin is a link", Link::velquin, 1},
+      {"the link was taken away", Link::none, 3},
+      {"Redacted-local is itself a link", Link::localIsALink, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& gone : {velquin, data.path() / "Velquin-local", elsewhere}) fs::remove_all(gone);
+    fs::create_directories(elsewhere / "Redacted");
+    writeFile(elsewhere / "Redacted" / "someone-else.pdf");
+    fs::create_directories(velquinLocal);
+    writeFile(velquinLocal / "old_r.pdf");
+    if (c.link == Link::velquin) {
+      fs::create_directory_symlink(elsewhere, velquin);
+    } else {
+      fs::create_directories(velquin);
+      if (c.link == Link::localIsALink) {
+        fs::create_directory_symlink(elsewhere / "Redacted", redactedLocal);
+      } else {
+        fs::create_directories(redactedLocal);
+        writeFile(redactedLocal / "old_r.pdf");
+      }
+      if (c.link == Link::redacted) {
+        fs::create_directory_symlink(elsewhere / "Redacted", velquin / "Redacted");
+      } else {
+        fs::create_directories(velquin / "Redacted");
+        writeFile(velquin / "Redacted" / "old_r.pdf");
+      }
+    }
+
+    EXPECT_EQ(removeExpiredCopies(0, later).removed, c.removed);
+    EXPECT_FALSE(fs::exists(velquinLocal / "old_r.pdf"));
+    if (c.link == Link::none || c.link == Link::redacted) EXPECT_FALSE(fs::exists(redactedLocal / "old_r.pdf"));
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "Redacted" / "someone-else.pdf"));
+  }
+}
+
 TEST(AppFolderCleanupLaunch, LinkedFolderNamesTheFirstLinkOfTheAppFolders) {
   TemporaryFolder data;
   const fs::path velquin = data.path() / "Velquin";

@@ -65,9 +65,8 @@ TEST(ShellTexts, DetailNotesInTheirOrder) {
   EXPECT_EQ(T::detailNotes(refused, SupportedFileKind::text),
             QStringList{"Saved in Velquin's folder: Couldn't move the copy to \"/media/usb/a_r.txt\": "
                         "Read-only file system"});
-  EXPECT_EQ(T::linkedAppFolder("/home/a/.local/share/Velquin", "/home/a/.local/share/Velquin-local/Redacted"),
-            "Velquin's folder /home/a/.local/share/Velquin is a link, so copies are kept in "
-            "/home/a/.local/share/Velquin-local/Redacted");
+  EXPECT_EQ(T::linkedAppFolder("/home/a/.local/share/Velquin-local/Redacted"),
+            "Velquin's folder is a link, so copies are kept in /home/a/.local/share/Velquin-local/Redacted");
 }
 
 TEST(ShellTexts, GesturesAndBatchPipeline) {

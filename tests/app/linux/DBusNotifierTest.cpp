@@ -38,7 +38,10 @@ class NotificationServer {
     return matching;
   }
   uint lastId() const { return lastId_; }
+  std::string name() const { return service_.uniqueName().toStdString(); }
   void holdReplies(bool hold) { service_.holdReplies(hold); }
+  // Another program's banner takes the next id.
+  void notifyForAnotherProgram() { ++lastId_; }
   std::size_t heldCount() const { return service_.heldCount(); }
   void click(uint id) {
     service_.emitSignal(notifications, "ActionInvoked", {QVariant::fromValue(id), QString("default")});
@@ -188,10 +191,10 @@ TEST_F(DBusNotifierTest, ABannerClickedAfterARestartRevealsItsCopies) {
     earlier.setBannerMemory(&memory);
     notifierPost(server, earlier, two);
     notifierPost(server, earlier, {entry("closed")});
-    ASSERT_TRUE(test::runEventsUntil([&] { return memory.copies(2, currentDate()).has_value(); }));
-    ASSERT_TRUE(memory.copies(1, currentDate()).has_value());
+    ASSERT_TRUE(test::runEventsUntil([&] { return memory.copies(server.name(), 2, currentDate()).has_value(); }));
+    ASSERT_TRUE(memory.copies(server.name(), 1, currentDate()).has_value());
     server.close(2);
-    ASSERT_TRUE(test::runEventsUntil([&] { return !memory.copies(2, currentDate()); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !memory.copies(server.name(), 2, currentDate()); }));
   }
   BannerMemory memory(memoryFile, retention);
   DBusNotifier notifier(revealer_, {});
@@ -201,6 +204,44 @@ TEST_F(DBusNotifierTest, ABannerClickedAfterARestartRevealsItsCopies) {
   ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
   EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
                                    {two[0].redacted, two[1].redacted}}));
+}
+
+// A notification server started since numbers banners from 1 again: a click on
+// an id that names another program's banner now does nothing, in this run and
+// in the next (the banner memory), and the update banner given by the old server
+// is not closed on the new one; Velquin's banners on the new server act.
+TEST_F(DBusNotifierTest, AfterTheServerRestartsAReusedIdDoesNothing) {
+  const std::filesystem::path memoryFile = QFile::encodeName(folder_.filePath("banners.json")).toStdString();
+  BannerMemory memory(memoryFile, [] { return 86400.0; });
+  DBusNotifier notifier(revealer_, [&] { ++updates_; });
+  notifier.setBannerMemory(&memory);
+  std::string earlierName;
+  {
+    NotificationServer earlier({"actions"});
+    earlierName = earlier.name();
+    notifierPost(earlier, notifier, {entry("old")});
+    notifier.postUpdateAvailable("2.1.0", false);
+    ASSERT_TRUE(test::runEventsUntil([&] { return earlier.calls("Notify").size() == 2; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return memory.copies(earlier.name(), 1, currentDate()).has_value(); }));
+  }
+  NotificationServer restarted({"actions"});
+  ASSERT_NE(restarted.name(), earlierName);
+  restarted.notifyForAnotherProgram();
+  restarted.notifyForAnotherProgram();
+  notifier.clearUpdateNotice();
+  notifierPost(restarted, notifier, {entry("new")});
+  ASSERT_EQ(restarted.lastId(), 3u);
+  EXPECT_TRUE(restarted.calls("CloseNotification").empty());
+
+  DBusNotifier nextRun(revealer_, [&] { ++updates_; });
+  nextRun.setBannerMemory(&memory);
+  restarted.click(1);
+  restarted.click(2);
+  restarted.click(3);
+  ASSERT_TRUE(test::runEventsUntil([&] { return revealer_.calls().size() >= 2; }));
+  const std::vector<std::filesystem::path> fresh{folder_.filePath("new_r.png").toStdString()};
+  EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{fresh, fresh}));
+  EXPECT_EQ(updates_, 0);
 }
 
 TEST_F(DBusNotifierTest, AClickOnTheUpdateBannerCallsTheUpdateAndRevealsNothing) {

@@ -2,6 +2,7 @@
 // The notifier and the file revealer against notify-double, a separate process on
 // the test's private session bus, as the welcome and start-up checks use it.
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/BannerMemory.h"
 #include "app/platform/FileRevealer.h"
 #include "app/linux/DBusNotifier.h"
 #include "tests/app/support/PrivateSessionBus.h"
@@ -53,14 +55,21 @@ class NotifyDouble {
     });
   }
   void click(uint id) { send("Click", {QVariant::fromValue(id), QString("default")}); }
+  // Another program's banner, posted to the double; its id.
+  uint notifyForAnotherProgram() {
+    const QDBusMessage reply = send("Notify", {QString("other"), QVariant::fromValue(0u), QString(), QString("Other"),
+                                               QString("Not Velquin's"), QStringList{"default", "Open"},
+                                               QVariantMap(), QVariant::fromValue(-1)});
+    return reply.arguments().value(0).toUInt();
+  }
 
  private:
-  void send(const QString& member, const QList<QVariant>& arguments) {
+  QDBusMessage send(const QString& member, const QList<QVariant>& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
                                                       "/org/freedesktop/Notifications",
                                                       "org.freedesktop.Notifications", member);
     call.setArguments(arguments);
-    QDBusConnection::sessionBus().call(call);
+    return QDBusConnection::sessionBus().call(call);
   }
 
   QProcess process_;
@@ -139,6 +148,45 @@ TEST_F(NotifyDoubleTest, AClickShowsTheRemainingCopiesInTheFileManagerInOrder) {
   // banner may be after the copies were shown.
   EXPECT_TRUE(test::runEventsUntil([&] { return updates_ == 1; })) << updates_;
   EXPECT_EQ(server.calls("ShowItems").size(), 1u);
+}
+
+// The desktop's notification server restarts and numbers banners from 1 again:
+// another program's banner gets id 1, which was Velquin's on the server before.
+// Its click opens none of Velquin's old copies, in this run or the next (the
+// banner memory); Velquin's banner on the new server still shows its copy.
+TEST_F(NotifyDoubleTest, ARestartedServerReusingAnIdDoesNotShowTheOldCopies) {
+  const QString notifications = "org.freedesktop.Notifications";
+  const std::filesystem::path memoryFile = QFile::encodeName(folder_.filePath("banners.json")).toStdString();
+  BannerMemory memory(memoryFile, [] { return 86400.0; });
+  DBusNotifier notifier(revealer_, {});
+  notifier.setBannerMemory(&memory);
+  auto server = std::make_unique<NotifyDouble>("actions");
+  const std::string firstServer =
+      QDBusConnection::sessionBus().interface()->serviceOwner(notifications).value().toStdString();
+  notifier.postRedacted({entry("old")}, "Batch");
+  ASSERT_TRUE(server->waitFor("Notify", 1));
+  ASSERT_TRUE(test::runEventsUntil([&] { return memory.copies(firstServer, 1, currentDate()).has_value(); }));
+
+  server.reset();
+  ASSERT_TRUE(test::runEventsUntil(
+      [&] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(notifications).value(); }));
+  server = std::make_unique<NotifyDouble>("actions");
+  ASSERT_NE(QDBusConnection::sessionBus().interface()->serviceOwner(notifications).value().toStdString(),
+            firstServer);
+  ASSERT_EQ(server->notifyForAnotherProgram(), 1u);
+  DBusNotifier nextRun(revealer_, {});
+  nextRun.setBannerMemory(&memory);
+  server->click(1);
+  notifier.postRedacted({entry("new")}, "Batch");
+  ASSERT_TRUE(server->waitFor("Notify", 2));
+  server->click(2);
+  // Each notifier shows the new copy once; a click on id 1 acted on would have
+  // been handled first, so any old copy shown would be among these calls.
+  ASSERT_TRUE(server->waitFor("ShowItems", 2));
+  const QJsonArray fresh{QUrl::fromLocalFile(folder_.filePath("new_r.png")).toString(QUrl::FullyEncoded)};
+  for (const QJsonObject& call : server->calls("ShowItems")) {
+    EXPECT_EQ(call["arguments"].toArray()[0].toArray(), fresh);
+  }
 }
 
 TEST_F(NotifyDoubleTest, ASecondUpdateBannerClosesTheFirst) {

@@ -182,6 +182,39 @@ TEST_F(Closures, ASuccessfulRedactionOfTheSampleAddsTheEntryAndTicksTheWelcomeSt
   EXPECT_TRUE(logs.texts("app").contains(QStringLiteral("Redacted 1 item(s), 0 not located")));
 }
 
+// With "Redacted" a symbolic link, the first copy kept in the program's folder
+// says why before its other notes; later copies do not repeat it.
+TEST_F(Closures, TheLinkedFolderNoteComesFirstOnceARun) {
+  const fs::path elsewhere = base() / "elsewhere";
+  const fs::path standard = base() / "data" / "Velquin" / "Redacted";
+  fs::create_directories(elsewhere);
+  fs::create_directories(standard.parent_path());
+  fs::create_directory_symlink(elsewhere, standard);
+  const fs::path folder = appFolderURL();
+  ASSERT_EQ(folder, standard.parent_path() / "Redacted-local");
+  PipelineEngine engine = PipelineEngine::real();
+  engine.redact = [folder](const AnalyzedDocument& document, const std::vector<Finding>&, const OutputDestination&,
+                           const fs::path&) {
+    RedactionResult result;
+    result.outputURL = folder / (document.url.stem().string() + "_r.txt");
+    fs::create_directories(folder);
+    std::ofstream(result.outputURL) << "[EMAIL]\n";
+    result.redactedCount = 1;
+    result.notCoveredCount = 2;
+    result.savedInFallback = true;
+    return result;
+  };
+  make(engine);
+  ASSERT_TRUE(redactAndWait(textDocument(base() / "first.txt")).entryID);
+  ASSERT_TRUE(redactAndWait(textDocument(base() / "second.txt")).entryID);
+  ASSERT_EQ(tray->list().entries().size(), 2u);
+  EXPECT_EQ(tray->list().entries()[1].details,
+            (std::vector<std::string>{"Velquin's folder is a link, so copies are kept in " + folder.string(),
+                                      "saved in Velquin's folder", "2 not covered"}));
+  EXPECT_EQ(tray->list().entries()[0].details,
+            (std::vector<std::string>{"saved in Velquin's folder", "2 not covered"}));
+}
+
 TEST(ErrorDescription, ReasonsByKind) {
   struct Case {
     std::exception_ptr error;

@@ -314,6 +314,24 @@ TEST_F(ZoneSpit, VanishedEntriesAreGroupedButNotNotified) {
   EXPECT_TRUE(logs.texts("notch").contains(QStringLiteral("Spat 2 copies into the tray")));
 }
 
+// A batch of more copies than the tray holds: the tray keeps twenty, and the
+// banner still names all twenty-four, so its click shows every copy that exists.
+TEST_F(ZoneSpit, TheBannerOfABatchLargerThanTheTrayNamesEveryCopy) {
+  std::vector<Pile::Item> items;
+  std::deque<RedactionOutcome> outcomes;
+  for (int i = 0; i < 24; ++i) {
+    items.push_back(item("shot" + std::to_string(i) + ".png"));
+    outcomes.push_back(copied());
+  }
+  ASSERT_EQ(tray->list().entries().size(), 20u);
+  redactPile(items, outcomes);
+  run(1);
+  ASSERT_EQ(notified.size(), 1u);
+  ASSERT_EQ(notified[0].size(), 24u);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) EXPECT_EQ(notified[0][i].id, outcomes[i].entryID);
+  EXPECT_TRUE(logs.texts("notch").contains(QStringLiteral("Spat 24 copies into the tray")));
+}
+
 TEST_F(ZoneSpit, TeardownDuringThePartialFailureCardRestoresOnlyTheItemWithoutACopy) {
   const Pile::Item a = item("a.png"), b = item("b.png"), c = item("c.png");
   redactPile({a, b, c}, {copied(), failed(), copied()});

@@ -24,6 +24,14 @@ TEST(PlatformClipboard, FileUrlsAreListedInOrderForUriListAndFileManagers) {
       << uriList.toStdString();
 }
 
+TEST(PlatformClipboard, ANameThatIsNotUtf8IsListedUnderItsOwnBytes) {
+  test::ensureGuiApplication();
+  const std::unique_ptr<QMimeData> data = fileUrlsMimeData({"/tmp/caf\xe9_r.txt"});
+  const QByteArray uriList = data->data("text/uri-list");
+  EXPECT_TRUE(uriList.startsWith("file:///tmp/caf%E9_r.txt\r\n")) << uriList.toStdString();
+  EXPECT_EQ(data->data("x-special/gnome-copied-files"), QByteArray("copy\nfile:///tmp/caf%E9_r.txt"));
+}
+
 TEST(PlatformClipboard, RecordingWriterKeepsFormatsAndBytesOfEachWrite) {
   test::ensureGuiApplication();
   RecordingClipboardWriter writer;

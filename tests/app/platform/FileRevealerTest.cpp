@@ -42,6 +42,22 @@ TEST_F(PlatformReveal, ShowItemsCarriesEncodedUrisAndRevealReturnsBeforeTheReply
   EXPECT_EQ(call.arguments()[1].toString(), "");
 }
 
+// A name that is not UTF-8 is shown under its own bytes; without a file manager
+// its folder, whose path is not valid text either, goes to xdg-open as a URL.
+TEST_F(PlatformReveal, NamesThatAreNotUtf8GoByTheirBytes) {
+  test::FakeXdgOpen xdgOpen;
+  DesktopFileRevealer revealer;
+  {
+    test::FakeDBusService service(fileManager, fileManagerPath);
+    revealer.reveal({"/tmp/caf\xe9/men\xfa_r.txt"});
+    ASSERT_TRUE(test::runEventsUntil([&] { return service.calls().size() == 1; }));
+    EXPECT_EQ(service.calls().front().arguments()[0].toStringList(), QStringList{"file:///tmp/caf%E9/men%FA_r.txt"});
+  }
+  revealer.reveal({"/tmp/caf\xe9/men\xfa_r.txt"});
+  ASSERT_TRUE(test::runEventsUntil([&] { return !xdgOpen.openedPaths().isEmpty(); }));
+  EXPECT_EQ(xdgOpen.openedPaths(), QStringList{"file:///tmp/caf%E9"});
+}
+
 TEST_F(PlatformReveal, SuccessfulReplyOpensNoFolder) {
   test::FakeXdgOpen xdgOpen;
   DesktopFileRevealer revealer;

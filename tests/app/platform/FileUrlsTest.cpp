@@ -38,5 +38,33 @@ TEST(UriListURLs, SplitsOnCarriageReturnLineFeedOnlyAndKeepsEveryByte) {
   }
 }
 
+// Outbound URLs are made from the path's bytes: a name that is not UTF-8 keeps
+// its bytes, and one that is gives the URL Qt makes from its text.
+TEST(FileURL, EncodesEveryByteAndReadsBackAsTheSamePath) {
+  struct Case {
+    std::string name;
+    std::string path;
+    QByteArray encoded;
+  };
+  const Case cases[] = {
+      {"plain", "/tmp/report_r.pdf", "file:///tmp/report_r.pdf"},
+      {"a byte that is not UTF-8", "/tmp/caf\xe9_r.txt", "file:///tmp/caf%E9_r.txt"},
+      {"UTF-8", "/tmp/caf\xc3\xa9_r.txt", "file:///tmp/caf%C3%A9_r.txt"},
+      {"space, hash, question mark, percent", "/tmp/a b#1?%_r.txt", "file:///tmp/a%20b%231%3F%25_r.txt"},
+      {"a line feed and a tab", "/tmp/line\nfeed\tx_r.txt", "file:///tmp/line%0Afeed%09x_r.txt"},
+      {"path characters stay", "/tmp/a&b=c,d;e@f:g(h)!$'*+_r.txt", "file:///tmp/a&b=c,d;e@f:g(h)!$'*+_r.txt"},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    const QUrl url = fileURL(item.path);
+    EXPECT_EQ(url.toEncoded(QUrl::FullyEncoded), item.encoded);
+    EXPECT_EQ(localFilePath(url).native(), item.path);
+    EXPECT_EQ(pathsOf(uriListURLs(url.toEncoded() + "\r\n")), std::vector<std::string>{item.path});
+    if (QByteArray::fromStdString(item.path).isValidUtf8()) {
+      EXPECT_EQ(url, QUrl::fromLocalFile(QString::fromStdString(item.path)));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velquin

@@ -52,6 +52,8 @@ class FakeDBusService final : public QDBusVirtualObject {
   }
 
   const std::vector<QDBusMessage>& calls() const { return calls_; }
+  // The unique bus name of the service's connection (the sender of its replies).
+  QString uniqueName() const { return connection_.baseService(); }
   std::size_t heldCount() const { return held_.size(); }
 
   void emitSignal(const QString& interface, const QString& name, const QList<QVariant>& arguments) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,6 +99,23 @@ TEST_F(ThumbnailFromFiles, TextFileShowsItsFirstLinesAtTheTop) {
   ASSERT_EQ(thumbnail.size(), QSize(212, 300));
   EXPECT_GT(darkPixels(thumbnail, 0, 100), 200);
   EXPECT_EQ(darkPixels(thumbnail, 200, 300), 0);
+}
+
+// Copies whose names are not valid UTF-8 are read by their bytes: they show their
+// picture and text, not the icon of a file that cannot be found.
+TEST_F(ThumbnailFromFiles, NamesThatAreNotUtf8StillGiveTheirPicture) {
+  QImage photo(400, 300, QImage::Format_RGB32);
+  photo.fill(QColor(30, 120, 200));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+  const std::string folder = QFile::encodeName(folder_.path()).toStdString();
+  const std::filesystem::path image = folder + "/caf\xe9_r.png";
+  const std::filesystem::path text = folder + "/men\xfa_r.txt";
+  std::ofstream(image, std::ios::binary) << png.toStdString();
+  std::ofstream(text) << "Dear customer,\nyour order ships today.\n";
+  EXPECT_EQ(thumbnailOf(image).size(), QSize(360, 270));
+  EXPECT_EQ(thumbnailOf(text).size(), QSize(212, 300));
 }
 
 TEST_F(ThumbnailFromFiles, KindsWithoutAPictureGiveTheIconWithoutWaitingForTheTimeOut) {

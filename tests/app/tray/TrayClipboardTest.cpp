@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/platform/ClipboardWriter.h"
@@ -38,9 +39,8 @@ class TrayClipboard : public ::testing::Test {
     const fs::path folder = folder_.path().toStdString();
     const TrayEntry made =
         test::trayEntry(folder / "original.png", folder / name, scheduler_.wallNow());
-    QFile file(QString::fromStdString(made.redacted.string()));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("copy");
+    std::ofstream(made.redacted) << "copy";
+    EXPECT_TRUE(fs::is_regular_file(made.redacted));
     return made;
   }
 
@@ -80,6 +80,18 @@ TEST_F(TrayClipboard, CopiedEntriesPasteAsFileUrisInOrder) {
   EXPECT_EQ(uris.split('\n').at(1).trimmed(), uriOf(plain)) << uris.toStdString();
   EXPECT_EQ(clipboardAs("x-special/gnome-copied-files"),
             "copy\n" + uriOf(spaced) + "\n" + uriOf(plain));
+}
+
+// A copy whose name is not valid UTF-8 pastes under its own bytes, so the
+// program that pastes it finds that file.
+TEST_F(TrayClipboard, ANameThatIsNotUtf8PastesUnderItsOwnBytes) {
+  const TrayEntry made = entry("caf\xe9_r.txt");
+  add(made);
+  EXPECT_EQ(tray_.copyToPasteboard({made}), 1);
+  const QByteArray uris = clipboardAs("text/uri-list");
+  const QByteArray expected = "file://" + QByteArray(made.redacted.parent_path().c_str()) + "/caf%E9_r.txt";
+  EXPECT_EQ(uris.split('\n').at(0).trimmed(), expected) << uris.toStdString();
+  EXPECT_EQ(clipboardAs("x-special/gnome-copied-files"), "copy\n" + expected);
 }
 
 TEST_F(TrayClipboard, CopyOfOnlyMissingEntriesLeavesTheClipboardAsItWas) {

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
+#include "app/core/FileIdentity.h"
 #include "app/scheduling/VirtualScheduler.h"
 #include "app/tray/Tray.h"
 #include "library/tray/AppFolder.h"
@@ -51,9 +53,10 @@ class TrayModel : public ::testing::Test {
 
   void TearDown() override { qputenv("XDG_DATA_HOME", savedDataHome_); }
 
-  std::unique_ptr<Tray> makeTray() {
+  // A tray whose age clean-up is `cleanUp` (none: it cleans nothing).
+  std::unique_ptr<Tray> makeTray(std::function<void(double, Date)> cleanUp = {}) {
     auto tray = std::make_unique<Tray>(
-        TrayServices{scheduler_, generator_, clipboard_, revealer_, appFolder_});
+        TrayServices{scheduler_, generator_, clipboard_, revealer_, appFolder_, std::move(cleanUp)});
     QObject::connect(tray.get(), &Tray::listChanged, [this] { ++signals_.list; });
     QObject::connect(tray.get(), &Tray::thumbnailsChanged, [this] { ++signals_.thumbnails; });
     QObject::connect(tray.get(), &Tray::missingChanged, [this] { ++signals_.missing; });
@@ -306,6 +309,91 @@ TEST_F(TrayModel, RemoveDeletesNothingThroughALinkedAppFolder) {
     tray_->remove(made);
     EXPECT_TRUE(fs::is_regular_file(store / "Redacted" / made.redacted.filename()));
   }
+}
+
+// The copy the user moved away (as after Show in Folder), and a newer copy of the
+// same original written under its name: that file is not the older entry's copy.
+// The older entry reads missing and copies nothing, and its Remove or expiry
+// deletes nothing; the newer entry keeps its copy, does not read missing, and its
+// own Remove still deletes it.
+TEST_F(TrayModel, ANewerCopyAtAnOlderEntrysPathSurvivesTheOlderEntry) {
+  enum class Leaving { remove, expiry };
+  for (const Leaving leaving : {Leaving::remove, Leaving::expiry}) {
+    SCOPED_TRACE(leaving == Leaving::remove ? "Remove" : "expiry");
+    tray_ = makeTray();
+    tray_->setRetention(hour);
+    const TrayEntry older = entry("reuse", Place::appFolder, true, scheduler_.wallNow() - Seconds(hour / 2));
+    add(older);
+    const fs::path moved = elsewhere_ / "reuse_r.png";
+    fs::rename(older.redacted, moved);
+    const TrayEntry newer = entry("reuse", Place::appFolder, true, scheduler_.wallNow());
+    ASSERT_EQ(newer.redacted, older.redacted);
+    add(newer);
+
+    EXPECT_EQ(tray_->copyToPasteboard({older}), 0);
+    EXPECT_TRUE(clipboard_.writes().empty());
+    EXPECT_EQ(tray_->missing(), std::set<Uuid>{older.id});
+    tray_->refreshMissing();
+    EXPECT_EQ(tray_->missing(), std::set<Uuid>{older.id});
+    EXPECT_FALSE(tray_->holdsCopy(older));
+    EXPECT_TRUE(tray_->holdsCopy(newer));
+
+    if (leaving == Leaving::remove) {
+      tray_->remove(older);
+    } else {
+      scheduler_.advance(hour / 2);
+    }
+    ASSERT_EQ(listedIDs(), std::vector<Uuid>{newer.id});
+    EXPECT_TRUE(fs::is_regular_file(newer.redacted));
+    EXPECT_TRUE(fs::is_regular_file(moved));
+    tray_->refreshMissing();
+    EXPECT_TRUE(tray_->missing().empty());
+
+    tray_->remove(newer);
+    EXPECT_FALSE(fs::exists(newer.redacted));
+    fs::remove(moved);
+  }
+}
+
+// Copies pushed out of the tray by a batch larger than it are the program's to
+// delete once their retention ends: the expiry wakes then, while the program runs,
+// and the age clean-up removes them; the copies still listed stay until theirs.
+TEST_F(TrayModel, EvictedCopiesGoWhenTheirRetentionEndsWhileRunning) {
+  tray_ = makeTray([](double olderThan, Date now) { removeExpiredCopies(olderThan, now); });
+  tray_->setRetention(hour);
+  const auto bornAt = [](const fs::path& file) {
+    const std::optional<FileIdentity> identity = FileIdentity::of(file);
+    return Date(Seconds(static_cast<double>(identity->bornSeconds) + identity->bornNanoseconds * 1e-9));
+  };
+  std::vector<TrayEntry> made;
+  for (int i = 0; i < 2; ++i) made.push_back(entry("evicted" + std::to_string(i), Place::appFolder, true));
+  const Date evictedBorn = std::max(bornAt(made[0].redacted), bornAt(made[1].redacted));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 20; ++i) made.push_back(entry("listed" + std::to_string(i), Place::appFolder, true));
+  ASSERT_GT(bornAt(made[2].redacted), evictedBorn) << "the listed copies are younger";
+  scheduler_.setWallNow(evictedBorn);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    made[i].date = i < 2 ? evictedBorn : evictedBorn + Seconds(600);
+    add(made[i]);
+  }
+  ASSERT_EQ(tray_->list().entries().size(), 20u);
+  ASSERT_TRUE(tray_->entry(made[0].id).has_value());
+  ASSERT_TRUE(tray_->entry(made[1].id).has_value());
+
+  scheduler_.advance(hour - 0.01);
+  EXPECT_TRUE(fs::is_regular_file(made[0].redacted));
+  scheduler_.advance(0.01);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(fs::exists(made[i].redacted), i >= 2) << made[i].redacted;
+  }
+  EXPECT_EQ(tray_->list().entries().size(), 20u);
+  EXPECT_FALSE(tray_->entry(made[0].id).has_value());
+
+  scheduler_.advance(600);
+  EXPECT_TRUE(tray_->list().entries().empty());
+  for (const TrayEntry& each : made) EXPECT_FALSE(fs::exists(each.redacted)) << each.redacted;
+  settleThumbnailTimeOuts();
+  EXPECT_EQ(scheduler_.pendingCount(), 0u);
 }
 
 TEST_F(TrayModel, RetentionChanges) {

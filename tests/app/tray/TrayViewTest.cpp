@@ -16,6 +16,7 @@
 
 #include "app/platform/ClipboardWriter.h"
 #include "app/platform/FileRevealer.h"
+#include "app/platform/FileUrls.h"
 #include "app/platform/MotionPreference.h"
 #include "app/scheduling/VirtualScheduler.h"
 #include "app/theme/ElidedText.h"
@@ -165,6 +166,20 @@ TEST_F(TrayViewTest, SingleEntryShowsCopyRevealAndRemoveOnly) {
   EXPECT_EQ(shown.summaryLine().text(), QString::fromUtf8("1 item redacted \u00B7 30 seconds ago"));
   EXPECT_TRUE(shown.notesLine().isVisible());
   EXPECT_EQ(shown.notesLine().text(), "Saved in Velquin's folder");
+}
+
+// The note of a copy kept beside a linked folder comes first and says why at its
+// start, so the notes line, shortened in its middle at the tray's narrowest width,
+// still reads the reason; the other notes keep the line's end.
+TEST_F(TrayViewTest, TheLinkedFolderNoteKeepsItsReasonOnTheShortenedLine) {
+  add("report", {"Velquin's folder is a link, so copies are kept in /home/someone/.local/share/Velquin/Redacted-local",
+                 "saved in Velquin's folder", "2 not covered"});
+  show();
+  const QStringList lines = entryView().notesLine().lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("Velquin's folder is a link")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith("2 not covered")) << lines[0].toStdString();
 }
 
 TEST_F(TrayViewTest, NoDetailsNoNotesLine) {
@@ -459,6 +474,46 @@ TEST_F(TrayViewTest, DragStartsAtThreePixelsWithTheCopyAndItsThumbnail) {
   EXPECT_EQ(request.actions, Qt::DropActions(Qt::CopyAction));
   EXPECT_EQ(request.defaultAction, Qt::CopyAction);
   EXPECT_EQ(dragChanges_, (std::vector<bool>{true, false}));
+}
+
+// The copy moved away and another file written under its name: the card still
+// offers the drag until the tray looks again, but a drag started now carries
+// nothing, and the entry then reads as missing.
+TEST_F(TrayViewTest, ADifferentFileAtTheCopysPathIsNeverDragged) {
+  const TrayEntry entry = add("report");
+  show();
+  const fs::path moved = fs::path(folder_.path().toStdString()) / "moved.png";
+  fs::rename(entry.redacted, moved);
+  fs::copy_file(moved, entry.redacted);
+  FileDragSource* source = entryView().redactedCard().dragSource();
+  ASSERT_NE(source, nullptr);
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseMove(source, QPoint(40, 20));
+  QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+  EXPECT_TRUE(dragStarter_.requests.empty());
+  EXPECT_TRUE(dragChanges_.empty());
+  settle();
+  EXPECT_EQ(tray_.missing(), std::set<Uuid>{entry.id});
+  EXPECT_EQ(entryView().redactedCard().caption(), "Moved or deleted");
+  EXPECT_EQ(entryView().redactedCard().dragSource(), nullptr);
+}
+
+// A copy whose name is not valid UTF-8 is dragged under its own bytes.
+TEST_F(TrayViewTest, ANameThatIsNotUtf8IsDraggedUnderItsOwnBytes) {
+  const std::string folder = QFile::encodeName(folder_.path()).toStdString();
+  const fs::path copy = folder + "/caf\xe9_r.png";
+  fs::copy_file(writeImage("source.png"), copy);
+  test::addAndWait(tray_, test::trayEntry(writeImage("caf.png"), copy, scheduler_.wallNow()));
+  show();
+  FileDragSource* source = entryView().redactedCard().dragSource();
+  ASSERT_NE(source, nullptr);
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseMove(source, QPoint(40, 20));
+  QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+  ASSERT_EQ(dragStarter_.requests.size(), 1u);
+  ASSERT_EQ(dragStarter_.requests[0].urls.size(), 1);
+  EXPECT_TRUE(dragStarter_.requests[0].urls[0].toEncoded().endsWith("/caf%E9_r.png"));
+  EXPECT_EQ(localFilePath(dragStarter_.requests[0].urls[0]), copy);
 }
 
 TEST_F(TrayViewTest, EntryExpiringDuringTheDragDeletesItsViewSafely) {
