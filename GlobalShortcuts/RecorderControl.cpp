@@ -54,6 +54,7 @@ RecorderControl::RecorderControl(Name name, OnChange onChange, QWidget* parent)
       name_(std::move(name)),
       onChange_(std::move(onChange)),
       style_(std::make_unique<NoCaretStyle>()) {
+  setObjectName(QStringLiteral("shortcutRecorder"));
   setStyle(style_.get());
   setAlignment(Qt::AlignCenter);
   setPlaceholderText(recorderText("record_shortcut"));

@@ -28,7 +28,8 @@
 // Recording ends with Escape, Tab, a mouse release more than 3 pixels outside the
 // field, losing focus (its window deactivating too), its window hiding or closing,
 // leaving its window, and destruction; each releases the keyboard grab. Typed
-// text never enters the field. GUI thread only.
+// text never enters the field. Its object name is "shortcutRecorder". GUI thread
+// only.
 #pragma once
 
 #include <QLineEdit>
