@@ -98,7 +98,8 @@ void HotKeyLayer::grabSwallowedForms(HotKey& hotKey) {
       grabbed.push_back(variant);
     }
     if (grabbed.size() == lockVariants(form).size()) {
-      hotKey.swallowedVariants.insert(hotKey.swallowedVariants.end(), grabbed.begin(), grabbed.end());
+      auto& variants = hotKey.swallowedVariants;
+      variants.insert(variants.end(), grabbed.begin(), grabbed.end());
     } else {
       for (std::uint16_t variant : grabbed) grabber_.ungrab(hotKey.keycode, variant);
     }
@@ -262,7 +263,8 @@ void HotKeyLayer::keyPressed(std::uint8_t keycode, std::uint16_t state) {
 // A press a swallowed form's grab caught: the keyboard waits for the answer,
 // whatever the press turns out to be.
 void HotKeyLayer::swallowedFormPressed(std::uint8_t keycode, std::uint16_t state) {
-  const std::uint16_t grabbedState = state & (shortcutModifiers | lockMask | grabber_.numLockMask());
+  const std::uint16_t grabbedState =
+      state & (shortcutModifiers | lockMask | grabber_.numLockMask());
   auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const auto& hotKey) {
     const auto& variants = hotKey->swallowedVariants;
     return hotKey->keycode == keycode &&

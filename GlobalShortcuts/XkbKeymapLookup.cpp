@@ -124,8 +124,11 @@ std::vector<std::uint16_t> swallowedForms(xkb_keymap* keymap, std::uint16_t modi
     for (const ShortcutModifier& other : shortcutModifiers) {
       if (other.bit == last.bit || (modifiers & other.bit) == 0) continue;
       const std::optional<xkb_keycode_t> key = firstKeyOf(other.bit);
-      if (!key) complete = false;
-      if (key) others.push_back(*key);
+      if (!key) {
+        complete = false;
+        break;
+      }
+      others.push_back(*key);
     }
     if (!complete) continue;
     for (const auto& [key, set] : modifierKeys) {

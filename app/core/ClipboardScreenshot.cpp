@@ -164,9 +164,9 @@ void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& fi
   ClipboardContent content;
   content.files = files;
   if (image) {
-    const QString type = QMimeDatabase()
-                             .mimeTypeForFile(QFile::decodeName(image->c_str()), QMimeDatabase::MatchExtension)
-                             .name();
+    const QString name = QFile::decodeName(image->c_str());
+    const QString type =
+        QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
     if (type.startsWith(QLatin1String("image/"))) {
       if (std::optional<QByteArray> bytes = readImageFile(*image)) {
         content.imageType = type;

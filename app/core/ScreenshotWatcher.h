@@ -15,15 +15,15 @@
 // screenshot was copied" and handed on at once, unless it is the image the
 // program wrote last, byte for byte (ClipboardScreenshot::holdsImage, also read
 // on the worker): a clipboard manager that takes the clipboard over with that
-// image alone hands back the program's own copy, not a new screenshot. A stop that interrupts the wait
-// still runs that cycle's check, which may offer once.
+// image alone hands back the program's own copy, not a new screenshot. A stop
+// that interrupts the wait still runs that cycle's check, which may offer once.
 //
 // A screenshot is handed on at most once per run of the program, across stop and
 // start, whatever its path: a path seen before is dropped, and so is a file seen
 // before under another path (a rename, or a move within or between the watched
 // folders of one file system, keeps its device, inode and birth time: its
-// FileIdentity). Because a desktop may put one capture on the clipboard and into a file
-// at the same moment, the clipboard wins: a new file waits 1 s and is dropped
+// FileIdentity). Because a desktop may put one capture on the clipboard and into
+// a file at the same moment, the clipboard wins: a new file waits 1 s and is dropped
 // when a clipboard offer was handed on within 2 s before the file arrived or
 // during that wait; otherwise it is logged "A screenshot was saved" and handed on.
 // Files never drop each other. stop() drops files still waiting.

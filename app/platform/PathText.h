@@ -11,8 +11,8 @@
 // and the characters that change the direction of text (the marks U+061C, U+200E
 // and U+200F, the embeddings and overrides U+202A to U+202E, the isolates U+2066
 // to U+2069) are removed, so neither the name nor the text after it can show
-// reversed ("report<U+202E>fdp.exe.pdf" shows as "reportfdp.exe.pdf", not as a
-// ".exe"). shownFileName() is shownName() of a path's last component.
+// reversed ("report<RLO>fdp.exe<PDF>.pdf" shows as "reportfdp.exe.pdf", never as
+// "reportexe.pdf.pdf"). shownFileName() is shownName() of a path's last component.
 #pragma once
 
 #include <QFile>
