@@ -11,6 +11,7 @@
 
 #include "GlobalShortcuts/GlobalShortcuts.h"
 #include "GlobalShortcuts/ModifierConversions.h"
+#include "GlobalShortcuts/ModifierKeys.h"
 #include "GlobalShortcuts/SystemShortcuts.h"
 
 namespace GlobalShortcuts {
@@ -37,6 +38,7 @@ struct HotKeyLayer::HotKey {
   std::uint16_t modifiers;  // X modifier mask without locks
   HotKeyCallbacks callbacks;
   std::vector<std::uint16_t> grabbedVariants;  // empty while suspended
+  std::vector<std::uint16_t> swallowedVariants;  // grabbed until answered
   bool down = false;
 };
 
@@ -70,6 +72,11 @@ std::vector<std::uint16_t> HotKeyLayer::lockVariants(std::uint16_t modifiers) co
   return variants;
 }
 
+bool HotKeyLayer::isGrabbable(const Shortcut& shortcut, std::optional<std::uint8_t> keycode) const {
+  return keycode && (shortcut.carbonModifiers & ~grabbableCarbonBits) == 0 &&
+         !isModifierKey(*keycode);
+}
+
 RegistrationStatus HotKeyLayer::grab(HotKey& hotKey) {
   for (std::uint16_t variant : lockVariants(hotKey.modifiers)) {
     const int status = grabber_.grab(hotKey.keycode, variant);
@@ -79,19 +86,38 @@ RegistrationStatus HotKeyLayer::grab(HotKey& hotKey) {
     }
     hotKey.grabbedVariants.push_back(variant);
   }
+  grabSwallowedForms(hotKey);
   return {};
+}
+
+void HotKeyLayer::grabSwallowedForms(HotKey& hotKey) {
+  for (const std::uint16_t form : swallowedForms(hotKey.modifiers)) {
+    std::vector<std::uint16_t> grabbed;
+    for (std::uint16_t variant : lockVariants(form)) {
+      if (grabber_.grabUntilAnswered(hotKey.keycode, variant) != 0) break;
+      grabbed.push_back(variant);
+    }
+    if (grabbed.size() == lockVariants(form).size()) {
+      auto& variants = hotKey.swallowedVariants;
+      variants.insert(variants.end(), grabbed.begin(), grabbed.end());
+    } else {
+      for (std::uint16_t variant : grabbed) grabber_.ungrab(hotKey.keycode, variant);
+    }
+  }
 }
 
 void HotKeyLayer::release(HotKey& hotKey) {
   for (std::uint16_t variant : hotKey.grabbedVariants) grabber_.ungrab(hotKey.keycode, variant);
+  for (std::uint16_t variant : hotKey.swallowedVariants) grabber_.ungrab(hotKey.keycode, variant);
   hotKey.grabbedVariants.clear();
+  hotKey.swallowedVariants.clear();
   hotKey.down = false;
 }
 
 RegistrationStatus HotKeyLayer::register_(const Shortcut& shortcut, HotKeyCallbacks callbacks) {
   const std::uint64_t id = ++lastId_;
   const std::optional<std::uint8_t> keycode = grabber_.keycode(shortcut.carbonKeyCode);
-  if (!keycode || (shortcut.carbonModifiers & ~grabbableCarbonBits) != 0) {
+  if (!isGrabbable(shortcut, keycode)) {
     printRegistrationError(shortcut, RegistrationStatus::notGrabbable);
     return {RegistrationStatus::notGrabbable};
   }
@@ -192,7 +218,7 @@ std::vector<HotKeyLayer::HotKeyState> HotKeyLayer::hotKeys() const {
 
 bool HotKeyLayer::isHeldElsewhere(const Shortcut& shortcut) {
   const std::optional<std::uint8_t> keycode = grabber_.keycode(shortcut.carbonKeyCode);
-  if (!keycode || (shortcut.carbonModifiers & ~grabbableCarbonBits) != 0) return false;
+  if (!isGrabbable(shortcut, keycode)) return false;
   const std::uint16_t modifiers = xModifierMask(cocoaModifierFlags(shortcut.carbonModifiers));
   bool held = false;
   for (std::uint16_t variant : lockVariants(modifiers)) {
@@ -213,8 +239,8 @@ bool HotKeyLayer::isHeldElsewhere(const Shortcut& shortcut) {
 }
 
 bool HotKeyLayer::isFree(const Shortcut& shortcut) {
-  return grabber_.keycode(shortcut.carbonKeyCode) &&
-         (shortcut.carbonModifiers & ~grabbableCarbonBits) == 0 && !isHeldElsewhere(shortcut);
+  return isGrabbable(shortcut, grabber_.keycode(shortcut.carbonKeyCode)) &&
+         !isHeldElsewhere(shortcut);
 }
 
 void HotKeyLayer::keyPressed(std::uint8_t keycode, std::uint16_t state) {
@@ -223,9 +249,34 @@ void HotKeyLayer::keyPressed(std::uint8_t keycode, std::uint16_t state) {
     return !hotKey->grabbedVariants.empty() && hotKey->keycode == keycode &&
            hotKey->modifiers == modifiers;
   });
-  if (it == hotKeys_.end()) return;
+  if (it == hotKeys_.end()) {
+    swallowedFormPressed(keycode, state);
+    return;
+  }
   if (isPaused()) {
     forwardToRecorder(keycode, state);
+    return;
+  }
+  pressDown((*it)->id);
+}
+
+// A press a swallowed form's grab caught: the keyboard waits for the answer,
+// whatever the press turns out to be.
+void HotKeyLayer::swallowedFormPressed(std::uint8_t keycode, std::uint16_t state) {
+  const std::uint16_t grabbedState =
+      state & (shortcutModifiers | lockMask | grabber_.numLockMask());
+  auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const auto& hotKey) {
+    const auto& variants = hotKey->swallowedVariants;
+    return hotKey->keycode == keycode &&
+           std::find(variants.begin(), variants.end(), grabbedState) != variants.end();
+  });
+  const bool ours =
+      it != hotKeys_.end() &&
+      ((state | modifiersOfKeys(grabber_.pressedKeys())) & shortcutModifiers) == (*it)->modifiers;
+  grabber_.answer(!ours);
+  if (!ours) return;
+  if (isPaused()) {
+    forwardToRecorder(keycode, state | (*it)->modifiers);
     return;
   }
   pressDown((*it)->id);
@@ -265,7 +316,7 @@ void HotKeyLayer::keymapChanged() {
     release(*hotKey);
     const std::optional<std::uint8_t> keycode = grabber_.keycode(hotKey->shortcut.carbonKeyCode);
     RegistrationStatus status{RegistrationStatus::notGrabbable};
-    if (keycode) {
+    if (isGrabbable(hotKey->shortcut, keycode)) {
       hotKey->keycode = *keycode;
       status = wasGrabbed ? grab(*hotKey) : RegistrationStatus{};
     }

@@ -3,10 +3,21 @@
 // one hot key with its own id (counting from 1, never reused); a shortcut is
 // grabbed on the root window once for each lock state (none, Caps Lock, Num Lock,
 // both), so it fires whatever the locks. A registration is refused with -1,
-// nothing sent to the server, when its key has no keycode here or its mask holds
-// Function or a bit outside Command, Shift, Option and Control; a grab the server
-// refuses (BadAccess 10: another program holds it) takes back the variants already
+// nothing sent to the server, when its key has no keycode here, when its key is a
+// modifier or a layout switch in the keyboard map (ModifierKeys.h: a layout
+// switch must never fire a shortcut), or when its mask holds Function or a bit
+// outside Command, Shift, Option and Control; a grab the server refuses
+// (BadAccess 10: another program holds it) takes back the variants already
 // grabbed. Either refusal prints "Error registering hotkey <description>: <status>".
+//
+// A keymap may turn one modifier key into a layout switch while the others are
+// held (grp:ctrl_alt_toggle: Ctrl+Alt+K arrives as Ctrl+K, or Alt+K). Each such
+// swallowed form of a hot key (swallowedForms) is grabbed too, in every lock
+// state, so that its press waits for an answer: it is the hot key when the
+// modifier keys held down at that moment make up the hot key's modifiers, and
+// otherwise it goes on to the window with the focus as if never grabbed (plain
+// Ctrl+K still reaches the editor). A swallowed form another program holds is
+// left out without an error; the hot key's own form decides the registration.
 //
 // Three modes, chosen by updateEventHandler() from isEnabled() and isMenuOpen():
 //   live       hot keys grabbed; a grabbed press runs onKeyDown once however long
@@ -25,6 +36,10 @@
 // the focused widget as a key event, so the recorder sees the combination
 // although the grab keeps it from the window.
 //
+// A keyboard change takes every grab back and grabs again by the new keymap: a
+// hot key whose key has become a modifier or a layout switch, or has no keycode
+// any more, is dropped.
+//
 // The layer also answers the recorder's "held by another program" test, by grabbing
 // the combination's variants for a moment, and with the same test tells whether a
 // refused combination is free now. GUI thread only.
@@ -32,6 +47,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "GlobalShortcuts/HotKeyBackend.h"
@@ -76,7 +92,9 @@ class HotKeyLayer : public HotKeyBackend {
 
   static Mode currentMode();
   std::vector<std::uint16_t> lockVariants(std::uint16_t modifiers) const;
+  bool isGrabbable(const Shortcut& shortcut, std::optional<std::uint8_t> keycode) const;
   RegistrationStatus grab(HotKey& hotKey);
+  void grabSwallowedForms(HotKey& hotKey);
   void release(HotKey& hotKey);
   void registerHotKeys();
   void dropAll(std::vector<std::uint64_t> ids, const std::vector<RegistrationStatus>& statuses);
@@ -86,6 +104,7 @@ class HotKeyLayer : public HotKeyBackend {
   void keyReleased(std::uint8_t keycode);
   void keymapChanged();
   bool handleMenuKeyEvent(QObject* receiver, QEvent* event);
+  void swallowedFormPressed(std::uint8_t keycode, std::uint16_t state);
   void pressDown(std::uint64_t id);
   void releaseDown(std::uint8_t keycode);
   static void forwardToRecorder(std::uint8_t keycode, std::uint16_t state);

@@ -11,11 +11,19 @@
 // that repeats while the key is held arrives as further presses without releases
 // between them. A grabber without a server answers false to connected(), maps no
 // key and refuses every grab. GUI thread only.
+//
+// grabUntilAnswered() grabs like grab(), but a press it catches holds the whole
+// keyboard still until answer(): answer(true) hands the press on to the window
+// with the focus as if it had never been grabbed, answer(false) keeps it (its
+// release comes to this grabber). Answering while nothing is held does nothing.
+// While the keyboard is held, pressedKeys() (the keycodes down, as the server
+// sees them) still describes the moment of that press.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace GlobalShortcuts {
 
@@ -36,6 +44,9 @@ class KeyGrabber {
   virtual std::uint16_t numLockMask() const = 0;
   virtual int grab(std::uint8_t keycode, std::uint16_t modifiers) = 0;
   virtual void ungrab(std::uint8_t keycode, std::uint16_t modifiers) = 0;
+  virtual int grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) = 0;
+  virtual void answer(bool passOn) = 0;
+  virtual std::vector<std::uint32_t> pressedKeys() const = 0;
   virtual void setHandlers(Handlers handlers) = 0;
 };
 

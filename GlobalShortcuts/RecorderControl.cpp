@@ -54,6 +54,7 @@ RecorderControl::RecorderControl(Name name, OnChange onChange, QWidget* parent)
       name_(std::move(name)),
       onChange_(std::move(onChange)),
       style_(std::make_unique<NoCaretStyle>()) {
+  setObjectName(QStringLiteral("shortcutRecorder"));
   setStyle(style_.get());
   setAlignment(Qt::AlignCenter);
   setPlaceholderText(recorderText("record_shortcut"));
@@ -197,7 +198,8 @@ void RecorderControl::paintEvent(QPaintEvent* event) {
 
 void RecorderControl::startRecording() {
   if (isRecording()) return;
-  monitor_ = startEventMonitor({QEvent::KeyPress, QEvent::MouseButtonRelease},
+  heldModifierKeys_.clear();
+  monitor_ = startEventMonitor({QEvent::KeyPress, QEvent::KeyRelease, QEvent::MouseButtonRelease},
                                [this](QObject* receiver, QEvent* event) {
                                  return handleRecordingEvent(receiver, event)
                                             ? LocalEventMonitor::Verdict::swallow
@@ -243,6 +245,10 @@ void RecorderControl::clearShortcut() {
 
 bool RecorderControl::handleRecordingEvent(QObject* receiver, QEvent* event) {
   if (event->type() == QEvent::KeyPress) return handleKeyPress(*static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::KeyRelease) {
+    std::erase(heldModifierKeys_, static_cast<const QKeyEvent*>(event)->nativeScanCode());
+    return false;
+  }
   const auto* mouse = static_cast<const QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) return false;
   const QPoint position = mapFromGlobal(mouse->globalPosition().toPoint());
@@ -257,9 +263,13 @@ bool RecorderControl::handleRecordingEvent(QObject* receiver, QEvent* event) {
 }
 
 bool RecorderControl::handleKeyPress(const QKeyEvent& event) {
-  const KeyRule rule = classifyRecordedKey(recordedKey(event));
+  const KeyRule rule = classifyRecordedKey(recordedKey(event, heldModifierKeys_));
   switch (rule.verdict) {
     case KeyRule::Verdict::passModifier:
+      if (const std::uint32_t keycode = event.nativeScanCode();
+          keycode != 0 && std::find(heldModifierKeys_.begin(), heldModifierKeys_.end(), keycode) ==
+                              heldModifierKeys_.end())
+        heldModifierKeys_.push_back(keycode);
       return false;
     case KeyRule::Verdict::endAndPass:
       // Qt's focus handling moves on to the next widget.

@@ -11,7 +11,9 @@
 // holds an active keyboard grab on its window (on X11: a combination another
 // program has grabbed, or the stored one, reaches the field and not the program
 // that holds it). Every key press goes to the recording rules (RecordingRules)
-// before the field or Qt's focus handling see it, and no input method sees it
+// before the field or Qt's focus handling see it, together with the modifier keys
+// pressed while recording and not yet released (so a modifier the keymap turned
+// into a layout switch still counts), and no input method sees it
 // first: the field declines input methods, so a dead key arrives as the key it
 // is and does not start a compose sequence that would swallow the next key.
 // Then:
@@ -26,14 +28,17 @@
 // Recording ends with Escape, Tab, a mouse release more than 3 pixels outside the
 // field, losing focus (its window deactivating too), its window hiding or closing,
 // leaving its window, and destruction; each releases the keyboard grab. Typed
-// text never enters the field. GUI thread only.
+// text never enters the field. Its object name is "shortcutRecorder". GUI thread
+// only.
 #pragma once
 
 #include <QLineEdit>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "GlobalShortcuts/Name.h"
 #include "GlobalShortcuts/ScopedEventMonitor.h"
@@ -91,6 +96,7 @@ class RecorderControl : public QLineEdit {
   OnChange onChange_;
   std::unique_ptr<QProxyStyle> style_;
   ScopedEventMonitor monitor_;
+  std::vector<std::uint32_t> heldModifierKeys_;  // X keycodes, in the order pressed
 };
 
 }  // namespace GlobalShortcuts

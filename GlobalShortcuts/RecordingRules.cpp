@@ -11,6 +11,7 @@
 #include "GlobalShortcuts/KeyCodeMap.h"
 #include "GlobalShortcuts/KeyEvent.h"
 #include "GlobalShortcuts/ModifierConversions.h"
+#include "GlobalShortcuts/ModifierKeys.h"
 
 namespace GlobalShortcuts {
 namespace {
@@ -20,7 +21,7 @@ constexpr std::uint64_t anyModifierMask = 0xFFDE0000;
 // The same, also without Shift and Function: what remains is Ctrl, Alt or Super.
 constexpr std::uint64_t commandModifierMask = 0xFF5C0000;
 
-constexpr std::array modifierKeys{Qt::Key_Shift,    Qt::Key_Control, Qt::Key_Alt,
+constexpr std::array qtModifierKeys{Qt::Key_Shift,    Qt::Key_Control, Qt::Key_Alt,
                                   Qt::Key_Meta,     Qt::Key_Super_L, Qt::Key_Super_R,
                                   Qt::Key_Hyper_L,  Qt::Key_Hyper_R, Qt::Key_AltGr,
                                   Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_Mode_switch};
@@ -77,13 +78,14 @@ std::optional<std::int64_t> codeOfQtKey(int qtKey) {
 
 }  // namespace
 
-RecordedKey recordedKey(const QKeyEvent& event) {
+RecordedKey recordedKey(const QKeyEvent& event, std::span<const std::uint32_t> heldModifierKeys) {
   RecordedKey key;
   key.isModifierKey =
-      std::find(modifierKeys.begin(), modifierKeys.end(), event.key()) != modifierKeys.end();
+      std::find(qtModifierKeys.begin(), qtModifierKeys.end(), event.key()) != qtModifierKeys.end();
   if (event.nativeScanCode() != 0) {
+    key.isModifierKey = key.isModifierKey || isModifierKey(event.nativeScanCode());
     key.keyCode = KeyCodeMap::keyCode(event.nativeScanCode());
-    key.flags = cocoaFlagsFromX(event.nativeModifiers());
+    key.flags = cocoaFlagsFromX(event.nativeModifiers() | modifiersOfKeys(heldModifierKeys));
   } else {
     key.keyCode = codeOfQtKey(event.key());
     key.flags = cocoaFlagsFromQt(event.modifiers());

@@ -6,9 +6,18 @@
 // Qt modifiers of a synthetic event; a keypad key adds Numeric Pad. Backtab is Tab
 // with Shift.
 //
+// A modifier key is one whose keycode has a modifier's or a group switch's role
+// in the keyboard map (ModifierKeys.h), whatever symbol this press gives, or one
+// whose Qt key is a modifier (a synthetic event). The modifiers of the modifier
+// keys held down (`heldModifierKeys`, X keycodes) join the X state's: a keymap may
+// turn a held modifier key into a group switch (with grp:ctrl_alt_toggle, Alt
+// pressed after Control gives ISO_Next_Group, and K then arrives with Control
+// alone), yet the user holds Control and Alt.
+//
 // The rules, first match wins ("no modifiers": none apart from Caps Lock and
 // Numeric Pad):
-//   a modifier key itself (Shift, Ctrl, Alt, Super, Hyper, AltGr, the locks)  pass
+//   a modifier key itself (Shift, Ctrl, Alt, Super, Hyper, AltGr, the locks, a
+//   layout switch)                                                 pass
 //   Tab without modifiers                                         end, pass it on
 //   Escape without modifiers                                      cancel
 //   Backspace or Delete without modifiers                         clear
@@ -17,7 +26,9 @@
 //   anything else                                                 a candidate
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "GlobalShortcuts/CocoaFlags.h"
 #include "GlobalShortcuts/Shortcut.h"
@@ -32,7 +43,8 @@ struct RecordedKey {
   CocoaFlags flags;
 };
 
-RecordedKey recordedKey(const QKeyEvent& event);
+RecordedKey recordedKey(const QKeyEvent& event,
+                        std::span<const std::uint32_t> heldModifierKeys = {});
 
 struct KeyRule {
   enum class Verdict { passModifier, endAndPass, cancel, clear, beep, candidate };

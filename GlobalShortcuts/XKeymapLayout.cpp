@@ -41,6 +41,11 @@ void XKeymapLayout::setActiveGroup(unsigned group) {
   activeGroup_ = group;
 }
 
+xkb_keymap* XKeymapLayout::keymap() const {
+  if (!read_) read();
+  return keymap_ != nullptr ? keymap_ : usKeymap();
+}
+
 std::optional<char32_t> XKeymapLayout::character(int keyCode) const {
   if (!read_) read();
   if (keymap_ == nullptr) return keymapCharacter(usKeymap(), 0, keyCode);

@@ -24,6 +24,7 @@ class XKeymapLayout : public KeyboardLayout {
   XKeymapLayout& operator=(const XKeymapLayout&) = delete;
 
   std::optional<char32_t> character(int keyCode) const override;
+  xkb_keymap* keymap() const override;
 
   // Drops the cached keymap; the next character() reads the server's again.
   void invalidate();

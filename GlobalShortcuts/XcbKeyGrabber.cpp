@@ -149,12 +149,40 @@ std::optional<std::uint8_t> XcbKeyGrabber::keycode(std::int64_t keyCode) const {
 }
 
 int XcbKeyGrabber::grab(std::uint8_t keycode, std::uint16_t modifiers) {
+  return grabKey(keycode, modifiers, XCB_GRAB_MODE_ASYNC);
+}
+
+int XcbKeyGrabber::grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) {
+  return grabKey(keycode, modifiers, XCB_GRAB_MODE_SYNC);
+}
+
+int XcbKeyGrabber::grabKey(std::uint8_t keycode, std::uint16_t modifiers,
+                           std::uint8_t keyboardMode) {
   if (!connection_) return -1;
   ReplyPtr<xcb_generic_error_t> error(xcb_request_check(
       connection_, xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode,
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+                                        XCB_GRAB_MODE_ASYNC, keyboardMode)));
   scheduleRead();
   return error ? error->error_code : 0;
+}
+
+void XcbKeyGrabber::answer(bool passOn) {
+  if (!connection_) return;
+  xcb_allow_events(connection_, passOn ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
+                   XCB_CURRENT_TIME);
+  xcb_flush(connection_);
+}
+
+std::vector<std::uint32_t> XcbKeyGrabber::pressedKeys() const {
+  std::vector<std::uint32_t> keys;
+  if (!connection_) return keys;
+  ReplyPtr<xcb_query_keymap_reply_t> keymap(
+      xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+  if (!keymap) return keys;
+  for (std::uint32_t keycode = 0; keycode < 256; ++keycode) {
+    if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) keys.push_back(keycode);
+  }
+  return keys;
 }
 
 void XcbKeyGrabber::ungrab(std::uint8_t keycode, std::uint16_t modifiers) {
@@ -209,8 +237,10 @@ void XcbKeyGrabber::dispatch(const xcb_generic_event_t* event) {
     symbols_ = xcb_key_symbols_alloc(connection_);
   }
   readKeyboard();
-  if (handlers_.keymapChanged) handlers_.keymapChanged();
+  // Readers of the keymap (the layout) drop their copy first: the hot-key layer
+  // reads the new one in its handler.
   emit keymapChanged();
+  if (handlers_.keymapChanged) handlers_.keymapChanged();
 }
 
 }  // namespace GlobalShortcuts

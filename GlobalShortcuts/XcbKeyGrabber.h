@@ -39,13 +39,17 @@ class XcbKeyGrabber : public QObject, public KeyGrabber {
   std::uint16_t numLockMask() const override { return numLockMask_; }
   int grab(std::uint8_t keycode, std::uint16_t modifiers) override;
   void ungrab(std::uint8_t keycode, std::uint16_t modifiers) override;
+  int grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) override;
+  void answer(bool passOn) override;
+  std::vector<std::uint32_t> pressedKeys() const override;
   void setHandlers(Handlers handlers) override;
 
   // The connection, for readers of the server's keymap; nullptr when disconnected.
   xcb_connection_t* connection() const;
 
  signals:
-  // The keyboard mapping changed (after the grabber has re-read it).
+  // The keyboard mapping changed (after the grabber has re-read it, before the
+  // keymapChanged handler runs).
   void keymapChanged();
   // The effective keyboard group became `group`.
   void groupChanged(unsigned group);
@@ -55,6 +59,7 @@ class XcbKeyGrabber : public QObject, public KeyGrabber {
   void readEvents();
   void dispatch(const xcb_generic_event_t* event);
   void scheduleRead();
+  int grabKey(std::uint8_t keycode, std::uint16_t modifiers, std::uint8_t keyboardMode);
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;

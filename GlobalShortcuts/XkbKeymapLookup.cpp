@@ -3,6 +3,7 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -42,7 +43,106 @@ std::optional<char32_t> deadKeyCharacter(xkb_keysym_t symbol) {
   return std::nullopt;
 }
 
+bool isModifierSymbol(xkb_keysym_t symbol) {
+  return (symbol >= XKB_KEY_Shift_L && symbol <= XKB_KEY_Hyper_R) ||
+         (symbol >= XKB_KEY_ISO_Lock && symbol <= XKB_KEY_ISO_Last_Group_Lock) ||
+         (symbol >= XKB_KEY_ISO_Level5_Shift && symbol <= XKB_KEY_ISO_Level5_Lock) ||
+         symbol == XKB_KEY_Mode_switch || symbol == XKB_KEY_Num_Lock;
+}
+
+// The modifiers a shortcut can hold, by their xkbcommon names, with their core bits.
+struct ShortcutModifier {
+  const char* name;
+  std::uint16_t bit;
+};
+constexpr std::array<ShortcutModifier, 4> shortcutModifiers{{
+    {XKB_MOD_NAME_SHIFT, 0x1},
+    {XKB_MOD_NAME_CTRL, 0x4},
+    {XKB_MOD_NAME_ALT, 0x8},
+    {XKB_MOD_NAME_LOGO, 0x40},
+}};
+
+// Control, Mod1 and Mod4: a mask without them is typing, never a shortcut's form.
+constexpr std::uint16_t commandBits = 0x4 | 0x8 | 0x40;
+
+// The shortcut modifiers active after pressing `keys` in order, from no key down.
+std::uint16_t modifiersAfter(xkb_keymap* keymap, const std::vector<xkb_keycode_t>& keys) {
+  const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap),
+                                                                    &xkb_state_unref);
+  if (!state) return 0;
+  for (const xkb_keycode_t key : keys) xkb_state_update_key(state.get(), key, XKB_KEY_DOWN);
+  std::uint16_t active = 0;
+  for (const ShortcutModifier& modifier : shortcutModifiers) {
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, modifier.name);
+    if (index != XKB_MOD_INVALID &&
+        xkb_state_mod_index_is_active(state.get(), index, XKB_STATE_MODS_EFFECTIVE) > 0)
+      active |= modifier.bit;
+  }
+  return active;
+}
+
 }  // namespace
+
+bool isModifierKey(xkb_keymap* keymap, xkb_keycode_t key) {
+  if (keymap == nullptr) return false;
+  const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, key);
+  for (xkb_layout_index_t group = 0; group < groups; ++group) {
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, group);
+    for (xkb_level_index_t level = 0; level < levels; ++level) {
+      const xkb_keysym_t* symbols = nullptr;
+      const int count = xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &symbols);
+      if (std::any_of(symbols, symbols + std::max(count, 0), isModifierSymbol)) return true;
+    }
+  }
+  return false;
+}
+
+std::uint16_t modifiersOfKey(xkb_keymap* keymap, xkb_keycode_t key) {
+  if (keymap == nullptr) return 0;
+  return modifiersAfter(keymap, {key});
+}
+
+std::vector<std::uint16_t> swallowedForms(xkb_keymap* keymap, std::uint16_t modifiers) {
+  std::vector<std::uint16_t> forms;
+  if (keymap == nullptr) return forms;
+  // Every key that sets a modifier alone, by keycode.
+  std::vector<std::pair<xkb_keycode_t, std::uint16_t>> modifierKeys;
+  for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap);
+       ++key) {
+    if (const std::uint16_t set = modifiersOfKey(keymap, key); set != 0)
+      modifierKeys.emplace_back(key, set);
+  }
+  const auto firstKeyOf = [&](std::uint16_t bit) -> std::optional<xkb_keycode_t> {
+    for (const auto& [key, set] : modifierKeys)
+      if (set == bit) return key;
+    return std::nullopt;
+  };
+  for (const ShortcutModifier& last : shortcutModifiers) {
+    if ((modifiers & last.bit) == 0) continue;
+    std::vector<xkb_keycode_t> others;
+    bool complete = true;
+    for (const ShortcutModifier& other : shortcutModifiers) {
+      if (other.bit == last.bit || (modifiers & other.bit) == 0) continue;
+      const std::optional<xkb_keycode_t> key = firstKeyOf(other.bit);
+      if (!key) {
+        complete = false;
+        break;
+      }
+      others.push_back(*key);
+    }
+    if (!complete) continue;
+    for (const auto& [key, set] : modifierKeys) {
+      if ((set & last.bit) == 0) continue;
+      std::vector<xkb_keycode_t> pressed = others;
+      pressed.push_back(key);
+      const std::uint16_t shown = modifiersAfter(keymap, pressed);
+      if ((shown & commandBits) != 0 && shown != modifiers &&
+          std::find(forms.begin(), forms.end(), shown) == forms.end())
+        forms.push_back(shown);
+    }
+  }
+  return forms;
+}
 
 std::optional<xkb_layout_index_t> asciiCapableGroup(xkb_keymap* keymap,
                                                     xkb_layout_index_t activeGroup) {

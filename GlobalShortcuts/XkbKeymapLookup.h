@@ -7,12 +7,17 @@
 // counts only when level 0 of the key holds exactly one keysym that maps to one
 // Unicode character; a dead key counts as the spacing form of its accent ("^",
 // "´").
+//
+// The roles of modifier keys are read in X terms: keys by their X keycodes, which
+// are xkbcommon's keycodes, and modifiers as core modifier masks restricted to
+// the four a shortcut can hold (Shift 0x1, Control 0x4, Mod1 0x8, Mod4 0x40).
 #pragma once
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace GlobalShortcuts {
 
@@ -29,6 +34,29 @@ std::optional<char32_t> levelZeroCharacter(xkb_keymap* keymap, xkb_layout_index_
 // described above); none for a code outside KeyCodeMap or a null keymap.
 std::optional<char32_t> keymapCharacter(xkb_keymap* keymap, xkb_layout_index_t activeGroup,
                                         std::int64_t keyCode);
+
+// Whether X keycode `key` plays a modifier's part in `keymap`: one of its
+// keysyms, in any group and at any level, is a modifier (Shift, Control, Caps
+// Lock, Shift Lock, Meta, Alt, Super, Hyper, Num Lock, Mode_switch, the ISO level
+// shifts, latches and locks) or switches the keyboard group (ISO_Next_Group,
+// ISO_Prev_Group, ISO_First_Group, ISO_Last_Group, their locks, the ISO group
+// latch and lock). Such a key is never the key of a shortcut.
+bool isModifierKey(xkb_keymap* keymap, xkb_keycode_t key);
+
+// The shortcut modifiers a press of `key` alone sets (Alt_L sets Mod1, whatever
+// it turns into while other keys are held); 0 for a key that sets none.
+std::uint16_t modifiersOfKey(xkb_keymap* keymap, xkb_keycode_t key);
+
+// The masks other than `modifiers` that a key press can show while the user
+// holds one key for each of `modifiers`: a keymap may turn the key of one
+// modifier into a group switch while the others are held (grp:ctrl_alt_toggle
+// makes Alt ISO_Next_Group while Control is down, so Control+Alt+K arrives as
+// Control+K). For each modifier, every key that sets it is pressed last, after
+// the first key (lowest keycode) of each other modifier in the order Shift,
+// Control, Mod1, Mod4; the masks then active that differ from `modifiers` and
+// still hold Control, Mod1 or Mod4 are listed once each, in the order found (a
+// mask of Shift alone, or none, is typing). Empty for an ordinary keymap.
+std::vector<std::uint16_t> swallowedForms(xkb_keymap* keymap, std::uint16_t modifiers);
 
 // The process's xkbcommon context (no environment names), made once.
 xkb_context* xkbContext();

@@ -2,6 +2,7 @@
 #include "app/core/ClipboardScreenshot.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include "app/core/PrivateFolders.h"
 #include "library/documents/ClipboardImage.h"
+#include "library/documents/QtFileName.h"
 #include "library/images/ImageLimits.h"
 #include "library/redaction/FileError.h"
 
@@ -29,6 +31,26 @@ constexpr qint64 kMaxImageBytes = 256LL * 1024 * 1024;
 std::optional<std::int64_t>& lastWritten() {
   static std::optional<std::int64_t> count;
   return count;
+}
+
+std::optional<WrittenImage>& lastImage() {
+  static std::optional<WrittenImage> image;
+  return image;
+}
+
+QByteArray digestOf(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The whole file, read by its path's bytes; none when it cannot be read or is
+// larger than kMaxImageBytes.
+std::optional<QByteArray> readImageFile(const std::filesystem::path& file) {
+  const QtFileName name(file);
+  QFile in(name.text());
+  if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxImageBytes) return std::nullopt;
+  QByteArray bytes = in.readAll();
+  if (bytes.isEmpty()) return std::nullopt;
+  return bytes;
 }
 
 // The decoded image without any of the original's metadata.
@@ -142,21 +164,21 @@ void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& fi
   ClipboardContent content;
   content.files = files;
   if (image) {
-    const QString path = QFile::decodeName(image->c_str());
+    const QString name = QFile::decodeName(image->c_str());
     const QString type =
-        QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-    QFile in(path);
-    if (type.startsWith(QLatin1String("image/")) && in.open(QIODevice::ReadOnly) &&
-        in.size() <= kMaxImageBytes) {
-      QByteArray bytes = in.readAll();
-      if (!bytes.isEmpty()) {
+        QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    if (type.startsWith(QLatin1String("image/"))) {
+      if (std::optional<QByteArray> bytes = readImageFile(*image)) {
         content.imageType = type;
-        content.imageBytes = std::move(bytes);
+        content.imageBytes = std::move(*bytes);
       }
     }
   }
   clipboard.write(content);
   lastWritten() = clipboard.changeCount();
+  lastImage() = content.imageBytes.isEmpty()
+                    ? std::nullopt
+                    : std::optional(WrittenImage{content.imageType, digestOf(content.imageBytes)});
 }
 
 void removeLeftovers() {
@@ -178,5 +200,12 @@ void removeLeftovers() {
 }
 
 std::optional<std::int64_t> lastWrittenChangeCount() { return lastWritten(); }
+
+std::optional<WrittenImage> lastWrittenImage() { return lastImage(); }
+
+bool holdsImage(const ClipboardPort& clipboard, const WrittenImage& image) {
+  const QByteArray bytes = clipboard.data(image.type);
+  return !bytes.isEmpty() && digestOf(bytes) == image.digest;
+}
 
 }  // namespace velquin::ClipboardScreenshot

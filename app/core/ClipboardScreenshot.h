@@ -17,9 +17,14 @@
 // is the one copied last; equal or unreadable times go to the later item);
 // nothing when no clipboard screenshot of the batch produced a copy. copy()
 // replaces the clipboard's content with every copy as a file plus, when `image`
-// is given and its type (by extension) is an image, its bytes under that type; it
-// then records the change count read after the write as lastWrittenChangeCount(),
-// so the watcher can tell the program's own write from a new screenshot.
+// is given and its type (by extension) is an image, its bytes (read by the path's
+// bytes) under that type; it then records the change count read after the write
+// as lastWrittenChangeCount(), and the image's type and SHA-256 digest as
+// lastWrittenImage() (none when no image went on), so the watcher can tell the
+// program's own write from a new screenshot, also once a clipboard manager has
+// taken the clipboard over with the image alone: holdsImage() reads the bytes
+// under the written image's type and compares their digest. holdsImage() may run
+// on any thread; the rest is GUI thread only.
 // removeLeftovers() deletes the "Velquin-clipboard-" folders in the private base
 // only, through the safe removal; links, files and foreign folders stay.
 #pragma once
@@ -67,5 +72,15 @@ void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& fi
           const std::optional<std::filesystem::path>& image);
 void removeLeftovers();
 std::optional<std::int64_t> lastWrittenChangeCount();
+
+// An image the program put on the clipboard: its MIME type and SHA-256 digest.
+struct WrittenImage {
+  QString type;
+  QByteArray digest;
+
+  friend bool operator==(const WrittenImage&, const WrittenImage&) = default;
+};
+std::optional<WrittenImage> lastWrittenImage();
+bool holdsImage(const ClipboardPort& clipboard, const WrittenImage& image);
 
 }  // namespace velquin::ClipboardScreenshot

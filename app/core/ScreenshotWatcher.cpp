@@ -65,10 +65,16 @@ Task ScreenshotWatcher::pollClipboard(QPointer<ScreenshotWatcher> self, Schedule
     if (count != self->lastChangeCount_) {
       self->lastChangeCount_ = count;
       if (ClipboardScreenshot::lastWrittenChangeCount() != count) {
-        const QStringList formats =
-            co_await onWorker(pool, [&clipboard] { return clipboard.formats(); });
+        const std::optional<ClipboardScreenshot::WrittenImage> own =
+            ClipboardScreenshot::lastWrittenImage();
+        // Awaiters are named: GCC 12 destroys a temporary awaiter's members twice.
+        auto reading = onWorker(pool, [&clipboard, own] {
+          return ClipboardImage::isPlainImage(clipboard.formats()) &&
+                 !(own && ClipboardScreenshot::holdsImage(clipboard, *own));
+        });
+        const bool screenshot = co_await reading;
         if (!self) co_return;
-        if (ClipboardImage::isPlainImage(formats)) self->clipboardImageSeen(count);
+        if (screenshot) self->clipboardImageSeen(count);
       }
     }
     if (isCancelled()) co_return;
@@ -100,10 +106,15 @@ bool ScreenshotWatcher::isWrittenCopy(const std::filesystem::path& file) const {
   return identity && writtenIdentities_.contains(*identity);
 }
 
+bool ScreenshotWatcher::isNewCapture(const std::filesystem::path& file) {
+  const std::optional<FileIdentity> identity = FileIdentity::of(file);
+  return !identity || offeredIdentities_.insert(*identity).second;
+}
+
 void ScreenshotWatcher::handleAddedItems(const std::vector<std::filesystem::path>& paths) {
   std::erase_if(heldFiles_, [](const Scheduler::Handle& held) { return !held.isActive(); });
   for (const std::filesystem::path& path : paths) {
-    if (!offeredFiles_.insert(path).second) continue;
+    if (!offeredFiles_.insert(path).second || !isNewCapture(path)) continue;
     const double arrival = scheduler_.now();
     if (isWrittenCopy(path) || clipboardOfferedSince(arrival - kClipboardPrecedence)) continue;
     heldFiles_.push_back(scheduler_.after(kFileHold, this, [this, path, arrival] {

@@ -12,12 +12,18 @@
 // count: a new count other than the program's own last write
 // (ClipboardScreenshot::lastWrittenChangeCount) whose formats, read on a worker
 // thread, are a plain image (ClipboardImage::isPlainImage) is logged "A
-// screenshot was copied" and handed on at once. A stop that interrupts the wait
-// still runs that cycle's check, which may offer once.
+// screenshot was copied" and handed on at once, unless it is the image the
+// program wrote last, byte for byte (ClipboardScreenshot::holdsImage, also read
+// on the worker): a clipboard manager that takes the clipboard over with that
+// image alone hands back the program's own copy, not a new screenshot. A stop
+// that interrupts the wait still runs that cycle's check, which may offer once.
 //
-// A file path is handed on at most once per run of the program, across stop and
-// start. Because a desktop may put one capture on the clipboard and into a file
-// at the same moment, the clipboard wins: a new file waits 1 s and is dropped
+// A screenshot is handed on at most once per run of the program, across stop and
+// start, whatever its path: a path seen before is dropped, and so is a file seen
+// before under another path (a rename, or a move within or between the watched
+// folders of one file system, keeps its device, inode and birth time: its
+// FileIdentity). Because a desktop may put one capture on the clipboard and into
+// a file at the same moment, the clipboard wins: a new file waits 1 s and is dropped
 // when a clipboard offer was handed on within 2 s before the file arrived or
 // during that wait; otherwise it is logged "A screenshot was saved" and handed on.
 // Files never drop each other. stop() drops files still waiting.
@@ -72,7 +78,8 @@ class ScreenshotWatcher : public QObject, public ScreenshotWatching {
   void stop() override;
   bool isRunning() const { return isRunning_; }
 
-  // Paths of every file already handed on or dropped in favour of the clipboard.
+  // Paths of every file already handed on or dropped in favour of the clipboard
+  // or as one seen before.
   const std::set<std::filesystem::path>& offeredFiles() const { return offeredFiles_; }
 
   // Marks `copy`, just written by the program, as never to be offered, also after
@@ -88,6 +95,8 @@ class ScreenshotWatcher : public QObject, public ScreenshotWatching {
   void clipboardImageSeen(std::int64_t changeCount);
   bool clipboardOfferedSince(double moment) const;
   bool isWrittenCopy(const std::filesystem::path& file) const;
+  // Whether `file` is no file seen before under any path; remembers it.
+  bool isNewCapture(const std::filesystem::path& file);
 
   Scheduler& scheduler_;
   ClipboardPort& clipboard_;
@@ -98,6 +107,7 @@ class ScreenshotWatcher : public QObject, public ScreenshotWatching {
   Task clipboardPoll_;
   std::int64_t lastChangeCount_ = 0;
   std::set<std::filesystem::path> offeredFiles_;
+  std::set<FileIdentity> offeredIdentities_;
   std::optional<double> lastClipboardOffer_;
   std::vector<Scheduler::Handle> heldFiles_;
   std::set<std::filesystem::path> writtenCopies_;

@@ -39,7 +39,9 @@ std::optional<Date> creationDate(const std::filesystem::path& file) {
 }  // namespace
 
 InotifyScreenshotSource::InotifyScreenshotSource(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler) {}
+    : QObject(parent), scheduler_(scheduler) {
+  checks_.setMaxThreadCount(1);
+}
 
 InotifyScreenshotSource::~InotifyScreenshotSource() { stop(); }
 
@@ -62,7 +64,10 @@ void InotifyScreenshotSource::stop() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   watches_.clear();
-  for (auto& [path, candidate] : candidates_) candidate.check.cancel();
+  for (auto& [path, candidate] : candidates_) {
+    candidate.check.cancel();
+    candidate.verification.cancel();
+  }
   candidates_.clear();
   reported_.clear();
   added_ = nullptr;
@@ -130,7 +135,11 @@ void InotifyScreenshotSource::consider(const std::filesystem::path& file, bool i
   found->second.stableSince = scheduler_.now();
   std::error_code error;
   found->second.size = std::filesystem::file_size(file, error);
-  found->second.check = scheduler_.after(stableSeconds, this, [this, file] { checkCandidate(file); });
+  scheduleCheck(file, found->second);
+}
+
+void InotifyScreenshotSource::scheduleCheck(const std::filesystem::path& file, Candidate& candidate) {
+  candidate.check = scheduler_.after(stableSeconds, this, [this, file] { checkCandidate(file); });
 }
 
 void InotifyScreenshotSource::checkCandidate(const std::filesystem::path& file) {
@@ -147,18 +156,50 @@ void InotifyScreenshotSource::checkCandidate(const std::filesystem::path& file) 
   if (size != candidate.size) {
     candidate.size = size;
     candidate.stableSince = now;
-  } else if (now - candidate.stableSince >= stableSeconds - 1e-9 && isCompleteScreenshot(file)) {
+  } else if (now - candidate.stableSince >= stableSeconds - 1e-9) {
+    candidate.verification = verify(QPointer(this), checks_, file, size);
+    return;
+  }
+  scheduleCheck(file, candidate);
+}
+
+Task InotifyScreenshotSource::verify(QPointer<InotifyScreenshotSource> self, QThreadPool& pool,
+                                     std::filesystem::path file, std::uintmax_t size) {
+  // Awaiters are named: GCC 12 destroys a temporary awaiter's members twice.
+  auto checking = onWorker(pool, [file] { return isCompleteScreenshot(file); });
+  const bool complete = co_await checking;
+  if (!self || isCancelled()) co_return;
+  self->verified(file, size, complete);
+}
+
+void InotifyScreenshotSource::verified(const std::filesystem::path& file, std::uintmax_t checkedSize,
+                                       bool complete) {
+  const auto found = candidates_.find(file);
+  if (found == candidates_.end()) return;
+  Candidate& candidate = found->second;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error) {
+    candidates_.erase(found);
+    return;
+  }
+  if (complete && size == checkedSize) {
     const std::optional<Date> created = creationDate(file);
     candidates_.erase(found);
     if (!created || *created + fileClockLag < since_) return;
     reported_.insert(file);
     if (added_) added_({file});
     return;
+  }
+  const double now = scheduler_.now();
+  if (size != candidate.size) {
+    candidate.size = size;
+    candidate.stableSince = now;
   } else if (now - candidate.stableSince >= giveUpSeconds) {
     candidates_.erase(found);
     return;
   }
-  candidate.check = scheduler_.after(stableSeconds, this, [this, file] { checkCandidate(file); });
+  scheduleCheck(file, candidate);
 }
 
 }  // namespace velquin

@@ -12,11 +12,19 @@
 // may lag the clock by 50 ms). Screenshot
 // tools may keep a file open long after writing it, so a missing close is never
 // waited for. A candidate that stays incomplete for 10 s is dropped until its next
-// change.
+// change. Files are looked at by their paths' bytes, so a name that is not valid
+// UTF-8 is reported like any other.
+//
+// The completeness check reads and decodes the whole image, seconds for a very
+// large one: it runs on a worker thread of the source's own, one file at a time
+// (so at most one image is held decoded), and the GUI thread only hears its
+// answer. A file whose size changed while it was checked is checked again.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <map>
@@ -24,6 +32,7 @@
 #include <set>
 
 #include "app/core/ScreenshotFileSource.h"
+#include "app/core/Task.h"
 #include "app/scheduling/Scheduler.h"
 #include "app/linux/ScreenshotFolders.h"
 
@@ -43,6 +52,7 @@ class InotifyScreenshotSource final : public QObject, public ScreenshotFileSourc
     double stableSince = 0;
     double firstSeen = 0;
     Scheduler::Handle check;
+    Task verification;  // the completeness check while it runs
   };
 
   void watchFolders();
@@ -50,8 +60,13 @@ class InotifyScreenshotSource final : public QObject, public ScreenshotFileSourc
   void scanFolder(const ScreenshotFolder& folder);
   void consider(const std::filesystem::path& file, bool inScreenshotsFolder);
   void checkCandidate(const std::filesystem::path& file);
+  static Task verify(QPointer<InotifyScreenshotSource> self, QThreadPool& pool,
+                     std::filesystem::path file, std::uintmax_t size);
+  void verified(const std::filesystem::path& file, std::uintmax_t checkedSize, bool complete);
+  void scheduleCheck(const std::filesystem::path& file, Candidate& candidate);
 
   Scheduler& scheduler_;
+  QThreadPool checks_;
   ScreenshotFolders folders_;
   Date since_{};
   AddedPaths added_;

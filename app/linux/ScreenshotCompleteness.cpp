@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/linux/ScreenshotCompleteness.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
 #include "app/platform/PathText.h"
+#include "library/documents/QtFileName.h"
+#include "library/images/ImageLimits.h"
 
 namespace velquin {
 namespace {
@@ -43,17 +44,22 @@ qsizetype endOfEntropyData(const QByteArray& bytes, qsizetype at) {
   return -1;
 }
 
-bool decodesInFull(const QByteArray& bytes) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  QImageReader reader(&buffer);
+// Reads `file` from its start to its end as an image.
+bool decodesInFull(QFile& file) {
+  ensureDecoderLimits();
+  if (!file.seek(0)) return false;
+  QImageReader reader(&file);
+  const QSize size = reader.size();
+  if (size.isValid() && qint64(size.width()) * size.height() > kMaxFramePixels) return false;
   const QImage image = reader.read();
   return !image.isNull() && reader.error() == QImageReader::UnknownError;
 }
 
-bool pngReachesEnd(const QByteArray& bytes) {
-  // The last chunk: length 0, "IEND", CRC.
-  return bytes.size() >= 12 && bytes.mid(bytes.size() - 12, 8) == QByteArray("\0\0\0\0IEND", 8);
+// The last chunk of a PNG: length 0, "IEND", CRC.
+bool pngReachesEnd(QFile& file) {
+  const qint64 size = file.size();
+  if (size < 12 || !file.seek(size - 12)) return false;
+  return file.read(8) == QByteArray("\0\0\0\0IEND", 8);
 }
 
 bool isJpegName(const std::filesystem::path& file) {
@@ -95,14 +101,14 @@ bool jpegReachesEnd(const QByteArray& bytes) {
 }
 
 bool isCompleteScreenshot(const std::filesystem::path& file) {
-  QFile in(pathText(file));
+  const QtFileName name(file);
+  QFile in(name.text());
   if (!in.open(QIODevice::ReadOnly) || in.size() > maximumBytes) return false;
-  const QByteArray bytes = in.readAll();
-  if (isJpegName(file)) return jpegReachesEnd(bytes) && decodesInFull(bytes);
-  if (pathText(file.extension()).toLower() == QLatin1String(".png") && !pngReachesEnd(bytes)) {
+  if (isJpegName(file)) return jpegReachesEnd(in.readAll()) && decodesInFull(in);
+  if (pathText(file.extension()).toLower() == QLatin1String(".png") && !pngReachesEnd(in)) {
     return false;
   }
-  return decodesInFull(bytes);
+  return decodesInFull(in);
 }
 
 }  // namespace velquin

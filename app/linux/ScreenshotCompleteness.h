@@ -9,10 +9,14 @@
 // scan. Bytes cut anywhere before that marker give false, as does anything that is
 // no JPEG. Pure; never fails.
 //
-// isCompleteScreenshot(file) reads the whole file (at most 256 MiB) and is true when
-// a .jpg/.jpeg file reaches its end marker and decodes, and when any other image
-// ends with its format's last part (a PNG's IEND chunk) and decodes in full
-// without a reader error. A file that cannot be read is not complete.
+// isCompleteScreenshot(file) opens the file by its path's bytes (a name that is
+// not valid UTF-8 included) and is true when a .jpg/.jpeg file of at most 256 MiB
+// reaches its end marker and decodes, and when any other image ends with its
+// format's last part (a PNG's IEND chunk) and decodes in full without a reader
+// error. The decode reads from the file, not from a copy in memory, and refuses
+// a frame above kMaxFramePixels. A file that cannot be read is not complete. It
+// may take seconds for a very large image: callers run it off the GUI thread.
+// Thread-safe.
 #pragma once
 
 #include <QByteArray>

@@ -11,6 +11,7 @@
 #include "app/notch/ErrorDescription.h"
 #include "app/notch/PanelInputRegion.h"
 #include "app/platform/FileUrls.h"
+#include "app/platform/PathText.h"
 #include "app/tray/Tray.h"
 #include "library/documents/DropSorting.h"
 
@@ -29,10 +30,6 @@ ScreenRect grown(const ScreenRect& rect, double by) {
 bool contains(const ScreenRect& rect, const ScreenPoint& point) {
   return point.x >= rect.minX() && point.x <= rect.maxX() && point.y >= rect.minY() &&
          point.y <= rect.maxY();
-}
-
-QString fileName(const std::filesystem::path& path) {
-  return QString::fromStdString(path.filename().string());
 }
 
 Pile::Item newItem(std::filesystem::path url, bool isScreenshot, bool fromClipboard) {
@@ -221,7 +218,7 @@ Task NotchPanelController::watchLoop(Self self, Scheduler& scheduler, NotchPhase
 // Batches.
 
 QString NotchPanelController::title(const std::vector<Pile::Item>& items) const {
-  if (items.size() == 1) return fileName(items.front().url);
+  if (items.size() == 1) return shownFileName(items.front().url);
   const bool screenshots = std::all_of(items.begin(), items.end(),
                                        [](const Pile::Item& item) { return item.isScreenshot; });
   return Pile::countLabel(static_cast<std::int64_t>(items.size()), screenshots);

@@ -119,6 +119,8 @@ class NotchPanelController final : public QObject {
 
   // Pure helpers of the zone.
   ScreenRect panelFrame(const NotchPhase& phase) const;
+  // The batch title: the one item's file name in its safe one-line form
+  // (shownFileName), else the pile's count label of the items.
   QString title(const std::vector<Pile::Item>& items) const;
   NotchPhase restingPhase() const;
 

@@ -8,6 +8,7 @@
 #include "app/core/ClipboardScreenshot.h"
 #include "app/core/ShellTexts.h"
 #include "app/notch/ErrorDescription.h"
+#include "app/platform/PathText.h"
 #include "app/review/ReviewModel.h"
 #include "app/tray/Tray.h"
 
@@ -15,10 +16,6 @@ namespace velquin {
 namespace {
 
 using Kind = NotchPhase::Kind;
-
-QString fileName(const std::filesystem::path& path) {
-  return QString::fromStdString(path.filename().string());
-}
 
 std::int64_t findingCount(const std::vector<AnalyzedDocument>& documents) {
   std::int64_t count = 0;
@@ -52,7 +49,7 @@ Task NotchPanelController::analyzeBatch(Self self, std::vector<Pile::Item> items
       documents.push_back(std::move(*result.document));
       sources.push_back(item);
     } else {
-      failures.emplace_back(fileName(item.url), describe(result.error));
+      failures.emplace_back(shownFileName(item.url), describe(result.error));
     }
     if (isCancelled()) co_return;
   }

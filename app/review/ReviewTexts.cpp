@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "app/platform/PathText.h"
 #include "library/documents/TypeIdentifier.h"
 #include "library/redaction/OutputNaming.h"
 
@@ -25,17 +26,7 @@ std::int64_t findingCount(const AnalyzedDocument& document) {
 
 }  // namespace
 
-QString fileName(const AnalyzedDocument& document) {
-  return withoutDirectionControls(QString::fromStdString(document.url.filename().string()));
-}
-
-QString withoutDirectionControls(QString text) {
-  text.removeIf([](QChar c) {
-    const char16_t u = c.unicode();
-    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-  });
-  return text;
-}
+QString fileName(const AnalyzedDocument& document) { return shownFileName(document.url); }
 
 bool isGif(const AnalyzedDocument& document) {
   return TypeIdentifier::conformsTo(document.contentType, QStringLiteral("image/gif"));
@@ -173,7 +164,8 @@ std::optional<QString> unlocatedNote(std::int64_t unlocated) {
 
 std::optional<QString> leftOutNote(const std::vector<QString>& leftOut) {
   if (leftOut.empty()) return std::nullopt;
-  QStringList texts(leftOut.begin(), leftOut.end());
+  QStringList texts;
+  for (const QString& text : leftOut) texts << shownName(text);
   return QStringLiteral("Left out: ") + texts.join(QStringLiteral(", "));
 }
 

@@ -28,11 +28,11 @@ namespace velquin::ReviewTexts {
 
 inline const QString kSeparator = QStringLiteral(" \u00B7 ");
 
-// The last component of the document's path, without the characters that change
-// the direction of text (embeddings, overrides, isolates and marks), so that a name
-// such as "report<RLO>fdp.exe<PDF>.pdf" cannot show as "report exe.pdf.pdf".
+// The last component of the document's path in its safe one-line form
+// (shownFileName: no direction controls, control characters as visible symbols),
+// so that a name such as "report<RLO>fdp.exe<PDF>.pdf" cannot show as
+// "report exe.pdf.pdf".
 QString fileName(const AnalyzedDocument& document);
-QString withoutDirectionControls(QString text);
 bool isGif(const AnalyzedDocument& document);
 QString categoryTitle(DetectionCategory category);
 
@@ -59,6 +59,8 @@ QString warningText();
 // The spreadsheet or word-processing note of the file on show; nothing for others.
 std::optional<QString> fileNote(const AnalyzedDocument& document);
 std::optional<QString> unlocatedNote(std::int64_t unlocated);
+// "Left out: " and the texts joined with ", ", each in its safe one-line form
+// (shownName), so a name's direction controls cannot turn its reason around.
 std::optional<QString> leftOutNote(const std::vector<QString>& leftOut);
 
 struct FooterButtons {

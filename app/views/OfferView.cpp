@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 
 #include "app/core/ShellTexts.h"
+#include "app/platform/PathText.h"
 #include "app/theme/Theme.h"
 #include "app/views/CardButtons.h"
 #include "app/views/GlyphView.h"
@@ -13,7 +14,7 @@ namespace velquin {
 
 QString OfferView::subtitle(const ScreenshotOffer& offer) {
   if (offer.isClipboard()) return ShellTexts::clipboardOfferSubtitle();
-  return QString::fromStdString(offer.path().filename().string());
+  return shownFileName(offer.path());
 }
 
 OfferView::OfferView(const ScreenshotOffer& offer, std::function<void(NotchModel::OfferChoice)> choose,
@@ -31,7 +32,7 @@ OfferView::OfferView(const ScreenshotOffer& offer, std::function<void(NotchModel
   texts->setSpacing(2);
   auto* question = new LineText(designFont(15, QFont::DemiBold), Qt::white, Qt::ElideRight);
   question->setText(ShellTexts::offerQuestion());
-  auto* note = new LineText(designFont(12), white(0.6), Qt::ElideRight);
+  auto* note = new LineText(designFont(12), white(0.6), Qt::ElideMiddle);
   note->setObjectName(QStringLiteral("offerSubtitle"));
   note->setText(subtitle(offer));
   texts->addWidget(question);

@@ -3,6 +3,7 @@
 
 #include "GlobalShortcuts/GlobalShortcuts.h"
 #include "GlobalShortcuts/KeyboardLayout.h"
+#include "GlobalShortcuts/XkbKeymapLookup.h"
 #include "GlobalShortcuts/LayoutCharacter.h"
 #include "GlobalShortcuts/ModifierConversions.h"
 #include "GlobalShortcuts/Shortcut.h"
@@ -18,6 +19,7 @@ using namespace CarbonModifier;
 class EmptyLayout : public KeyboardLayout {
  public:
   std::optional<char32_t> character(int) const override { return std::nullopt; }
+  xkb_keymap* keymap() const override { return usKeymap(); }
 };
 
 class DescriptionTest : public ::testing::Test {

@@ -50,7 +50,16 @@ class FakeKeyGrabber : public KeyGrabber {
   void ungrab(std::uint8_t keycode, std::uint16_t modifiers) override {
     ++requests;
     grabs.erase({keycode, modifiers});
+    answeredGrabs.erase({keycode, modifiers});
   }
+  int grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) override {
+    ++requests;
+    if (heldElsewhere.contains({keycode, modifiers})) return badAccess;
+    answeredGrabs.insert({keycode, modifiers});
+    return 0;
+  }
+  void answer(bool passOn) override { answers.push_back(passOn); }
+  std::vector<std::uint32_t> pressedKeys() const override { return down; }
   void setHandlers(Handlers newHandlers) override { handlers = std::move(newHandlers); }
 
   void press(std::uint8_t keycode, std::uint16_t state) { handlers.keyPress(keycode, state); }
@@ -59,6 +68,9 @@ class FakeKeyGrabber : public KeyGrabber {
   std::uint16_t numLockBit = numLock;
   std::set<std::int64_t> unmapped;
   std::set<Grab> grabs;
+  std::set<Grab> answeredGrabs;  // grabbed until answered
+  std::vector<bool> answers;     // passed on?
+  std::vector<std::uint32_t> down;
   std::set<Grab> heldElsewhere;
   int requests = 0;
   Handlers handlers;
@@ -123,6 +135,8 @@ TEST_F(HotKeyLayerTest, RefusesWithoutAskingTheServerWhatNoKeyOrModifierCanMake)
       Shortcut::decoded(40, 0x20000 | 0x1000),  // Function bit
       Shortcut::decoded(40, 0x1800 | 0x2000),   // a bit outside the five
       Shortcut::decoded(40, -1),
+      Shortcut::decoded(58, 0x1000),         // the Alt key itself, as Ctrl+Alt once stored
+      Shortcut::decoded(57, 0x1000),         // Caps Lock
   };
   for (const Shortcut& shortcut : refused) {
     ::testing::internal::CaptureStdout();
@@ -230,6 +244,70 @@ TEST_F(HotKeyLayerTest, AKeyboardChangeGrabsAgainWithTheNewNumLockBit) {
   grabber.handlers.keymapChanged();
   EXPECT_EQ(grabber.grabs, lockVariants(kKeycode, ctrlAlt, 0x20));
   EXPECT_EQ(layer.hotKeys().front().id, 1u);
+}
+
+// A keymap whose Alt key is a layout switch while Control is held, as X shows it:
+// Ctrl+Alt+K comes as Ctrl+K (or Alt+K, Alt pressed first).
+class LayoutSwitchTest : public HotKeyLayerTest {
+ public:
+  void SetUp() override {
+    HotKeyLayerTest::SetUp();
+    layout.setLayouts(QStringLiteral("us,ru"), {}, 0, QStringLiteral("grp:ctrl_alt_toggle"));
+  }
+  static constexpr std::uint32_t ctrlKey = 37, altKey = 64;
+  static constexpr std::uint16_t ctrl = 0x4, alt = 0x8;
+};
+
+TEST_F(LayoutSwitchTest, TheSwallowedFormsAreGrabbedToBeAnswered) {
+  ASSERT_TRUE(layer.register_(ctrlAltK, recording("k")).ok());
+  EXPECT_EQ(grabber.grabs, lockVariants(kKeycode, ctrlAlt));
+  std::set<Grab> forms = lockVariants(kKeycode, ctrl);
+  forms.merge(lockVariants(kKeycode, alt));
+  EXPECT_EQ(grabber.answeredGrabs, forms);
+  layer.unregister(ctrlAltK);
+  EXPECT_THAT(grabber.grabs, IsEmpty());
+  EXPECT_THAT(grabber.answeredGrabs, IsEmpty());
+}
+
+TEST_F(LayoutSwitchTest, ASwallowedFormIsTheHotKeyOnlyWhileItsModifierKeysAreHeld) {
+  ASSERT_TRUE(layer.register_(ctrlAltK, recording("k")).ok());
+  const struct {
+    const char* what;
+    std::vector<std::uint32_t> down;
+    std::uint16_t state;
+    bool fires;
+  } cases[] = {
+      {"Ctrl, then Alt, then K", {ctrlKey, altKey, kKeycode}, ctrl, true},
+      {"Alt, then Ctrl, then K, Num Lock on", {ctrlKey, altKey, kKeycode}, alt | numLock, true},
+      {"Ctrl+K", {ctrlKey, kKeycode}, ctrl, false},
+      {"Alt+K, Caps Lock on", {altKey, kKeycode}, alt | capsLock, false},
+      {"Ctrl+Alt+Shift+K", {ctrlKey, altKey, 50, kKeycode}, ctrl | 0x1, false},
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    grabber.answers.clear();
+    grabber.down = c.down;
+    grabber.press(kKeycode, c.state);
+    grabber.release(kKeycode, c.state);
+    const std::vector<std::string> fired{"down k", "up k"};
+    EXPECT_EQ(events, c.fires ? fired : std::vector<std::string>()) << c.what;
+    // The held keyboard is always answered: kept, or handed on to the focused window.
+    EXPECT_THAT(grabber.answers, ElementsAre(!c.fires)) << c.what;
+  }
+}
+
+TEST_F(LayoutSwitchTest, AKeyThatBecomesAModifierIsDroppedAtTheKeyboardChange) {
+  const Shortcut ctrlMenu = Shortcut::decoded(110, 0x1000);
+  layout.setLayouts(QStringLiteral("us"));
+  ASSERT_TRUE(layer.register_(ctrlMenu, recording("menu")).ok());
+  layout.setLayouts(QStringLiteral("us"), {}, 0, QStringLiteral("grp:menu_toggle"));
+  ::testing::internal::CaptureStdout();
+  grabber.handlers.keymapChanged();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Error registering hotkey " + ctrlMenu.description().toStdString() + ": -1\n");
+  EXPECT_THAT(events, ElementsAre("dropped menu -1"));
+  EXPECT_THAT(grabber.grabs, IsEmpty());
+  EXPECT_FALSE(layer.isFree(ctrlMenu));
 }
 
 class MenuModeTest : public HotKeyLayerTest {

@@ -406,6 +406,83 @@ TEST_F(HotKeysX11Test, DescriptionsFollowTheActiveKeyboardGroup) {
   EXPECT_TRUE(fieldTextBecomes("Ctrl+Alt+Y"));
 }
 
+// The usual layout switch options on us,ru: recording a combination that holds
+// the switch's modifiers stores the combination (never a modifier as its key),
+// switching the layout never fires it, and pressing it does, in either order of
+// its modifiers.
+TEST_F(HotKeysX11Test, ALayoutSwitchIsNeverRecordedNorFiredAndTheCombinationIs) {
+  const std::string storedCtrlShiftU = R"({"carbonKeyCode":32,"carbonModifiers":4608})";
+  const struct {
+    const char* option;
+    const char* switchKeys;
+    const char* keys;
+    const char* otherOrder;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"grp:ctrl_alt_toggle", "ctrl+alt", "ctrl+alt+k", "alt+ctrl+k", storedCtrlAltK, "Ctrl+Alt+K"},
+      {"grp:ctrl_alt_toggle", "ctrl+alt", "ctrl+shift+u", "shift+ctrl+u", storedCtrlShiftU,
+       "Ctrl+Shift+U"},
+      {"grp:ctrl_shift_toggle", "ctrl+shift", "ctrl+shift+u", "ctrl+shift+u", storedCtrlShiftU,
+       "Ctrl+Shift+U"},
+      {"grp:ctrl_shift_toggle", "ctrl+shift", "ctrl+alt+k", "alt+ctrl+k", storedCtrlAltK, "Ctrl+Alt+K"},
+      {"grp:alt_shift_toggle", "alt+shift", "ctrl+alt+k", "alt+ctrl+k", storedCtrlAltK, "Ctrl+Alt+K"},
+      {"grp:alt_shift_toggle", "alt+shift", "ctrl+shift+u", "shift+ctrl+u", storedCtrlShiftU,
+       "Ctrl+Shift+U"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.keys);
+    setLayout(std::string("-layout us,ru -option ") + c.option);
+    startProbe({});
+    focusAndClickTheField();
+    ASSERT_TRUE(xdotool(std::string("key ") + c.keys));
+    EXPECT_TRUE(probe->waitFor("STORED " + c.stored));
+    EXPECT_TRUE(probe->waitFor("CHANGE " + c.shown));
+    EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+    EXPECT_THAT(probe->allLines(), Contains("ENABLED true"));
+    const auto switched = linesOf(std::string("key ") + c.switchKeys + " key " + c.switchKeys);
+    EXPECT_EQ(count(switched, "DOWN " + c.shown), 0) << "the layout switch fired it";
+    EXPECT_EQ(count(linesOf(std::string("key ") + c.keys), "DOWN " + c.shown), 1);
+    EXPECT_EQ(count(linesOf(std::string("key ") + c.otherOrder), "DOWN " + c.shown), 1);
+  }
+}
+
+// The grab that catches Ctrl+Alt+K arriving as Ctrl+K lets a plain Ctrl+K go on
+// to the window with the focus, and the keyboard goes on working.
+TEST_F(HotKeysX11Test, APlainCombinationLikeASwallowedFormStillReachesTheFocusedWindow) {
+  setLayout("-layout us,ru -option grp:ctrl_alt_toggle");
+  startProbe({"--stored", storedCtrlAltK});
+  ASSERT_TRUE(probe->waitFor("ENABLED true"));
+  ASSERT_TRUE(xdotool("windowfocus --sync " + windowId));
+  ASSERT_TRUE(xdotool("key Tab"));
+  ASSERT_TRUE(probe->waitFor("FOCUS next"));
+  constexpr const char* ctrlK = "KEY 45 4";
+  constexpr const char* altK = "KEY 45 8";
+  const auto plain = linesOf("key ctrl+k key alt+k key ctrl+k");
+  EXPECT_EQ(count(plain, ctrlK), 2);
+  EXPECT_EQ(count(plain, altK), 1);
+  EXPECT_EQ(count(plain, "DOWN Ctrl+Alt+K"), 0);
+  const auto combination = linesOf("key ctrl+alt+k key a");
+  EXPECT_EQ(count(combination, "DOWN Ctrl+Alt+K"), 1);
+  EXPECT_EQ(count(combination, ctrlK), 0);
+  EXPECT_EQ(count(combination, "KEY 38 0"), 1) << "the keyboard went on working";
+}
+
+// A modifier stored as the key by an earlier version (Ctrl with the Alt key) is
+// never grabbed: the layout switch it stands for does not fire.
+TEST_F(HotKeysX11Test, AModifierStoredAsTheKeyIsRefusedAndNeverFires) {
+  setLayout("-layout us,ru -option grp:ctrl_alt_toggle");
+  startProbe({"--stored", R"({"carbonKeyCode":58,"carbonModifiers":4096})"});
+  EXPECT_TRUE(probe->waitFor("ENABLED false"));
+  EXPECT_THAT(probe->allLines(), Not(Contains("ENABLED true")));
+  const auto lines = linesOf("key ctrl+alt key ctrl+alt");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("DOWN ") && line != "DOWN Ctrl+Alt+M";
+                          }),
+            0);
+}
+
 TEST_F(HotKeysX11Test, TheRecordersKeyboardGrabEndsWithTheRecording) {
   startProbe({});
   focusAndClickTheField();

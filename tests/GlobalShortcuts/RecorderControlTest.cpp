@@ -235,6 +235,72 @@ TEST_F(RecorderTest, AcceptsAShortcutStoresItAndEndsRecording) {
   EXPECT_THAT(activity, ElementsAre(true, false));
 }
 
+// Key presses exactly as X delivers them on us,ru with each usual layout switch
+// option (xev's keycodes and states): the second modifier of a switch arrives
+// as ISO_Next_Group and is missing from the key's state, yet it is held.
+TEST_F(RecorderTest, RecordsTheModifiersHeldThoughTheLayoutSwitchTakesOne) {
+  struct Press {
+    int qtKey;
+    quint32 keycode;
+    quint32 state;
+  };
+  constexpr quint32 ctrlKey = 37, altKey = 64, shiftKey = 50, kKey = 45, uKey = 30;
+  const struct {
+    const char* options;
+    std::vector<Press> presses;
+    Shortcut recorded;
+  } cases[] = {
+      {"grp:ctrl_alt_toggle",
+       {{Qt::Key_Control, ctrlKey, 0}, {Qt::Key_unknown, altKey, ctrlState}, {Qt::Key_K, kKey, ctrlState}},
+       Shortcut::decoded(40, 0x1800)},
+      {"grp:ctrl_alt_toggle",
+       {{Qt::Key_Alt, altKey, 0}, {Qt::Key_unknown, ctrlKey, altState}, {Qt::Key_K, kKey, altState}},
+       Shortcut::decoded(40, 0x1800)},
+      {"grp:ctrl_alt_toggle",
+       {{Qt::Key_Control, ctrlKey, 0}, {Qt::Key_Shift, shiftKey, ctrlState},
+        {Qt::Key_U, uKey, ctrlState | shiftState}},
+       Shortcut::decoded(32, 0x1200)},
+      {"grp:ctrl_shift_toggle",
+       {{Qt::Key_Control, ctrlKey, 0}, {Qt::Key_unknown, shiftKey, ctrlState}, {Qt::Key_U, uKey, ctrlState}},
+       Shortcut::decoded(32, 0x1200)},
+      {"grp:ctrl_shift_toggle",
+       {{Qt::Key_Control, ctrlKey, 0}, {Qt::Key_Alt, altKey, ctrlState},
+        {Qt::Key_K, kKey, ctrlState | altState}},
+       Shortcut::decoded(40, 0x1800)},
+      {"grp:alt_shift_toggle",
+       {{Qt::Key_Control, ctrlKey, 0}, {Qt::Key_Alt, altKey, ctrlState},
+        {Qt::Key_K, kKey, ctrlState | altState}},
+       Shortcut::decoded(40, 0x1800)},
+      {"grp:alt_shift_toggle",
+       {{Qt::Key_Control, ctrlKey, 0}, {Qt::Key_Shift, shiftKey, ctrlState},
+        {Qt::Key_U, uKey, ctrlState | shiftState}},
+       Shortcut::decoded(32, 0x1200)},
+  };
+  for (const auto& c : cases) {
+    layout.setLayouts(QStringLiteral("us,ru"), {}, 0, QString::fromLatin1(c.options));
+    startRecording();
+    for (const Press& p : c.presses) {
+      ASSERT_TRUE(field().isRecording()) << c.options << " stored before key " << p.keycode;
+      press(p.qtKey, p.keycode, p.state);
+    }
+    EXPECT_EQ(getShortcut(name), c.recorded) << c.options;
+    EXPECT_FALSE(field().isRecording()) << c.options;
+  }
+  EXPECT_EQ(beeper.beeps, 0);
+}
+
+// A modifier released before the key no longer counts.
+TEST_F(RecorderTest, AReleasedModifierKeyNoLongerCounts) {
+  layout.setLayouts(QStringLiteral("us,ru"), {}, 0, QStringLiteral("grp:ctrl_alt_toggle"));
+  startRecording();
+  press(Qt::Key_Control, 37, 0);
+  press(Qt::Key_unknown, 64, ctrlState);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::ControlModifier, 64, 0, ctrlState);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+  press(Qt::Key_K, 45, ctrlState);
+  EXPECT_EQ(getShortcut(name), Shortcut::decoded(40, 0x1000));
+}
+
 TEST_F(RecorderTest, BeepsAtKeysThatNeedModifiersAndRecordsOn) {
   startRecording();
   press(Qt::Key_A, aKey, 0, QStringLiteral("a"));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "app/core/ClipboardScreenshot.h"
@@ -128,6 +130,46 @@ TEST_F(ScreenshotWatcherTest, OnlyNewPlainImagesOnTheClipboardAreOffered) {
   EXPECT_EQ(logLines().count("A screenshot was copied"), 1);
 }
 
+// After the program puts a redacted copy on the clipboard, a clipboard manager
+// may take the clipboard over and offer the image alone: a new change of a plain
+// image, but the program's own copy, byte for byte.
+TEST_F(ScreenshotWatcherTest, TheProgramsOwnImageTakenOverByAClipboardManagerIsNotOffered) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QByteArray copyBytes("\x89PNG redacted copy", 19);
+  // Read by its bytes: the name is not valid UTF-8.
+  const fs::path copy = fs::path(QFile::encodeName(folder.path()).toStdString()) / "shot_r \xE9.png";
+  std::ofstream(copy, std::ios::binary).write(copyBytes.constData(), copyBytes.size());
+  struct Case {
+    const char* name;
+    QMap<QString, QByteArray> content;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"the copy alone", {{"image/png", copyBytes}}, false},
+      {"the copy beside another image type", {{"image/png", copyBytes}, {"image/bmp", "BM"}}, false},
+      {"another image", {{"image/png", "\x89PNG another screenshot"}}, true},
+      {"the copy one byte longer", {{"image/png", copyBytes + '\0'}}, true},
+  };
+  watcher.start();
+  for (const Case& c : cases) {
+    ClipboardScreenshot::copy(clipboard, {copy}, copy);
+    ASSERT_EQ(clipboard.writes().back().imageBytes, copyBytes);
+    run(0.6);
+    offers.clear();
+    clipboard.setContent(c.content);
+    run(0.6);
+    EXPECT_EQ(offers.size(), c.offered ? 1u : 0u) << c.name;
+  }
+  // Once the program writes no image, nothing of its own is recognised any more.
+  ClipboardScreenshot::copy(clipboard, {"/home/u/notes_r.pdf"}, std::nullopt);
+  run(0.6);
+  offers.clear();
+  clipboard.setContent({{"image/png", copyBytes}});
+  run(0.6);
+  EXPECT_EQ(offers.size(), 1u);
+}
+
 TEST_F(ScreenshotWatcherTest, StopDuringTheWaitStillRunsThatCyclesCheckOnce) {
   watcher.start();
   run(0.6);
@@ -159,6 +201,68 @@ TEST_F(ScreenshotWatcherTest, EachFileIsOfferedOnceAcrossStopAndStart) {
             }));
   EXPECT_EQ(logLines().count("A screenshot was saved"), 2);
   EXPECT_EQ(watcher.offeredFiles().size(), 2u);
+}
+
+// A capture offered once, then renamed or moved by the user, arrives as a new
+// path: it is the same file, so it is not offered again. A copy is a new file.
+TEST_F(ScreenshotWatcherTest, ARenamedOrMovedScreenshotIsNotOfferedAgain) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const fs::path base = QFile::encodeName(home.path()).toStdString();
+  const fs::path pictures = base / "Pictures" / "Screenshots";
+  const fs::path desktop = base / "Desktop";
+  fs::create_directories(pictures);
+  fs::create_directories(desktop);
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> change;  // the shot's next path
+    bool offeredAgain;
+  };
+  const Case cases[] = {
+      {"renamed in its folder",
+       [&](const fs::path& shot) {
+         fs::rename(shot, pictures / "bug-report.png");
+         return pictures / "bug-report.png";
+       },
+       false},
+      {"moved to another watched folder",
+       [&](const fs::path& shot) {
+         fs::rename(shot, desktop / shot.filename());
+         return desktop / shot.filename();
+       },
+       false},
+      {"renamed to a name that is not UTF-8",
+       [&](const fs::path& shot) {
+         fs::rename(shot, pictures / "caf\xE9.png");
+         return pictures / "caf\xE9.png";
+       },
+       false},
+      {"copied",
+       [&](const fs::path& shot) {
+         fs::copy_file(shot, desktop / "copy of it.png");
+         return desktop / "copy of it.png";
+       },
+       true},
+  };
+  watcher.start();
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path shot =
+        pictures / ("Screenshot from 2026-12-13 12-00-0" + std::to_string(number++) + ".png");
+    std::ofstream(shot, std::ios::binary) << "\x89PNG";
+    offers.clear();
+    files.report({shot});
+    run(1.5);
+    ASSERT_EQ(offers.size(), 1u) << c.name;
+    EXPECT_EQ(offers[0].offer, ScreenshotOffer::file(shot)) << c.name;
+    // Not now: the offer is dropped, the file stays.
+    const fs::path next = c.change(shot);
+    offers.clear();
+    files.report({next});
+    run(1.5);
+    EXPECT_EQ(offers.size(), c.offeredAgain ? 1u : 0u) << c.name;
+    fs::remove(next);
+  }
 }
 
 TEST_F(ScreenshotWatcherTest, StopDropsFilesStillWaiting) {

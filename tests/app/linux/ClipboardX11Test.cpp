@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,10 @@
 #include <cstring>
 #include <thread>
 
+#include "app/core/ClipboardScreenshot.h"
+#include "app/core/ScreenshotWatcher.h"
 #include "app/linux/X11ClipboardPort.h"
+#include "app/scheduling/SystemScheduler.h"
 #include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {
@@ -141,6 +145,42 @@ TEST_F(ClipboardX11Test, WrittenFilesAndImagePasteInOtherClients) {
   }
   EXPECT_TRUE(xclip({"-selection", "clipboard", "-o", "-t", "image/png"}) == image);
   EXPECT_EQ(port_->data("text/uri-list").trimmed(), "file:///tmp/redacted%20copy_r.png");
+}
+
+// A clipboard manager takes the clipboard over after the program wrote its copy,
+// serving the image alone: the watcher knows it by its bytes and does not offer
+// it. Another image served the same way is offered.
+TEST_F(ClipboardX11Test, TheProgramsImageServedBackByAnotherClientIsNotOffered) {
+  struct NoFiles : ScreenshotFileSource {
+    void start(Date, AddedPaths) override {}
+    void stop() override {}
+  } files;
+  SystemScheduler scheduler;
+  QThreadPool pool;
+  ScreenshotWatcher watcher(scheduler, *port_, files, pool);
+  int offers = 0;
+  watcher.onScreenshot = [&](const ScreenshotOffer& offer) { offers += offer.isClipboard() ? 1 : 0; };
+  watcher.start();
+
+  const QByteArray copy = png(96, 64, true);
+  const QString copyFile = buildFile("own copy_r.png", copy);
+  ClipboardScreenshot::copy(*port_, {QFile::encodeName(copyFile).toStdString()},
+                            QFile::encodeName(copyFile).toStdString());
+  const QByteArray served = xclip({"-selection", "clipboard", "-o", "-t", "image/png"});
+  ASSERT_TRUE(served == copy);
+  const std::int64_t before = port_->changeCount();
+  xclip({"-selection", "clipboard", "-t", "image/png", "-i", buildFile("taken over.png", served)});
+  ASSERT_TRUE(test::runEventsUntil([&] { return port_->changeCount() > before; }));
+  // Four polls later, still no offer.
+  QElapsedTimer polls;
+  polls.start();
+  ASSERT_TRUE(test::runEventsUntil([&] { return polls.elapsed() > 2000; }));
+  EXPECT_EQ(offers, 0);
+
+  xclip({"-selection", "clipboard", "-t", "image/png", "-i", buildFile("new shot.png", png(96, 64, false))});
+  EXPECT_TRUE(test::runEventsUntil([&] { return offers == 1; }));
+  watcher.stop();
+  pool.waitForDone();
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
 
 #include "app/scheduling/SystemScheduler.h"
 #include "app/linux/InotifyScreenshotSource.h"
@@ -56,7 +63,10 @@ class InotifyScreenshotSourceTest : public ::testing::Test {
 
   void start() {
     source_->start(currentDate(), [this](const std::vector<std::filesystem::path>& paths) {
-      for (const auto& file : paths) reported_ << QFile::decodeName(file.c_str());
+      for (const auto& file : paths) {
+        reported_ << QFile::decodeName(file.c_str());
+        reportedPaths_.push_back(file);
+      }
     });
   }
 
@@ -75,6 +85,45 @@ class InotifyScreenshotSourceTest : public ::testing::Test {
   std::unique_ptr<SystemScheduler> scheduler_;
   std::unique_ptr<InotifyScreenshotSource> source_;
   QStringList reported_;
+  std::vector<std::filesystem::path> reportedPaths_;
+};
+
+// The longest stretch of CPU time the GUI thread spends between two turns of its
+// event loop, seen by a 5 ms timer; the wall-clock gaps are kept for the record.
+// CPU time, not the wall clock, is what tells work done on the GUI thread from a
+// busy machine that merely delays it.
+class GuiWatchdog {
+ public:
+  GuiWatchdog() {
+    last_ = now();
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const Times current = now();
+      longestCpu_ = std::max(longestCpu_, current.cpu - last_.cpu);
+      longestWall_ = std::max(longestWall_, current.wall - last_.wall);
+      last_ = current;
+    });
+    timer_.start(5);
+  }
+  double longestCpuGap() const { return longestCpu_; }
+  double longestWallGap() const { return longestWall_; }
+
+ private:
+  struct Times {
+    double cpu;
+    double wall;
+  };
+  static Times now() {
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    timespec wall{};
+    clock_gettime(CLOCK_MONOTONIC, &wall);
+    return {cpu.tv_sec + cpu.tv_nsec / 1e9, wall.tv_sec + wall.tv_nsec / 1e9};
+  }
+
+  QTimer timer_;
+  Times last_{};
+  double longestCpu_ = 0;
+  double longestWall_ = 0;
 };
 
 TEST_F(InotifyScreenshotSourceTest, AScreenshotWrittenInTwoChunksIsReportedOnceWhenComplete) {
@@ -121,6 +170,54 @@ TEST_F(InotifyScreenshotSourceTest, AJpegWrittenInSlowChunksIsReportedOnlyWhenCo
   ASSERT_TRUE(test::runEventsUntil([&] { return !reported_.isEmpty(); }));
   EXPECT_EQ(written, chunks);
   expectOnlyAfterMarker(path("Pictures/Screenshot_20240501_120001.png"), {shot});
+}
+
+TEST_F(InotifyScreenshotSourceTest, ANameThatIsNotUtf8IsReportedByItsBytes) {
+  QDir(path("Pictures")).mkdir("Screenshots");
+  start();
+  const std::filesystem::path folder = QFile::encodeName(path("Pictures/Screenshots")).toStdString();
+  const std::filesystem::path shot = folder / "Bildschirmfoto vom 2024-05-01 \xFC\xE9.png";
+  const QByteArray bytes = pngBytes();
+  std::ofstream(shot, std::ios::binary).write(bytes.constData(), bytes.size());
+  ASSERT_TRUE(test::runEventsUntil([&] { return !reportedPaths_.empty(); }));
+  EXPECT_EQ(reportedPaths_, std::vector<std::filesystem::path>{shot});
+}
+
+// A screenshot of 7680 x 4320 pixels is read and decoded whole before it is
+// reported; the GUI thread keeps answering meanwhile.
+TEST_F(InotifyScreenshotSourceTest, ALargeScreenshotIsCheckedOffTheGuiThread) {
+  // Gradients with noise in one channel: a file of some megabytes whose decode
+  // takes a good part of a second.
+  QImage image(7680, 4320, QImage::Format_RGB32);
+  std::uint32_t noise = 1;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      line[x] = qRgb(x * 255 / 7680, y * 255 / 4320, noise >> 24);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  writer.setQuality(80);
+  ASSERT_TRUE(writer.write(image));
+  image = QImage();
+  QDir(path("Pictures")).mkdir("Screenshots");
+  start();
+  const std::filesystem::path shot =
+      QFile::encodeName(path("Pictures/Screenshots/Screenshot from 2024-05-01 12-00-00.png")).toStdString();
+  GuiWatchdog watchdog;
+  // Written by another thread, as a screenshot tool would, so the GUI thread's
+  // time is its own.
+  std::thread writing([&] { std::ofstream(shot, std::ios::binary).write(bytes.constData(), bytes.size()); });
+  const bool reported = test::runEventsUntil([&] { return !reportedPaths_.empty(); }, 60000);
+  writing.join();
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(reportedPaths_, std::vector<std::filesystem::path>{shot});
+  RecordProperty("longestWallGapMs", static_cast<int>(watchdog.longestWallGap() * 1000));
+  EXPECT_LT(watchdog.longestCpuGap(), 0.1) << "wall " << watchdog.longestWallGap() << " s";
 }
 
 TEST_F(InotifyScreenshotSourceTest, NamesDecideInPicturesAndFilesFromBeforeTheStartAreNotReported) {

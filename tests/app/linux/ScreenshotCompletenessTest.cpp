@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/linux/ScreenshotCompleteness.h"
@@ -102,14 +104,18 @@ TEST(IsCompleteScreenshot, OnlyAWholeFileOfItsKindIsComplete) {
       {"half.png", png.left(png.size() / 2), false},
       {"png-named.jpg", png, false},
       {"empty.png", QByteArray(), false},
+      // Names that are not valid UTF-8 are read by their bytes.
+      {"caf\xE9.png", png, true},
+      {"caf\xE9.jpg", jpeg, true},
+      {"caf\xE9 half.png", png.left(png.size() / 2), false},
   };
+  const std::filesystem::path base = QFile::encodeName(folder.path()).toStdString();
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);
-    QFile file(folder.filePath(QString::fromStdString(item.name)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(item.bytes);
-    file.close();
-    EXPECT_EQ(isCompleteScreenshot(QFile::encodeName(file.fileName()).toStdString()), item.complete);
+    const std::filesystem::path file = base / item.name;
+    std::ofstream(file, std::ios::binary).write(item.bytes.constData(), item.bytes.size());
+    ASSERT_EQ(std::filesystem::file_size(file), static_cast<std::uintmax_t>(item.bytes.size()));
+    EXPECT_EQ(isCompleteScreenshot(file), item.complete);
   }
   EXPECT_FALSE(isCompleteScreenshot(QFile::encodeName(folder.filePath("missing.png")).toStdString()));
 }

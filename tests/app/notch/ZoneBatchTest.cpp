@@ -93,6 +93,39 @@ TEST_F(ZoneBatch, UnreadableFilesGiveTheFailureCardAndCollapseAfter3_2s) {
                                QStringLiteral("None of the 3 files could be read.")));
 }
 
+// A batch of one file, dropped or piled, is titled with the file's name in its
+// safe one-line form.
+TEST_F(ZoneBatch, AOneFileBatchShowsItsNameInTheSafeOneLineForm) {
+  const struct {
+    std::string name;
+    QString shown;
+  } cases[] = {
+      {"scan\u202Egnp.docx", QStringLiteral("scangnp.docx")},
+      {"\u2067Screenshot\u2069 \u200Fnote\u061C.png", QStringLiteral("Screenshot note.png")},
+      {"two\nlines.png", QStringLiteral("two\u240Alines.png")},
+  };
+  for (const auto& c : cases) {
+    unreadable(c.name);
+    notes.clear();
+    zone().drop({QUrl::fromLocalFile(QFile::decodeName(file(c.name).c_str()))});
+    run(4);
+    ASSERT_FALSE(notes.isEmpty()) << c.name;
+    EXPECT_EQ(notes.front(), c.shown + QStringLiteral(" | Reading…")) << c.name;
+
+    notes.clear();
+    pile.add(Pile::Item{Uuid::random(), file(c.name), true, false});
+    zone().settle();
+    zone().mouseDown();
+    zone().pileChosen(true);
+    run(4);
+    ASSERT_FALSE(notes.isEmpty()) << c.name;
+    EXPECT_EQ(notes.front(), c.shown + QStringLiteral(" | Reading…")) << c.name;
+    EXPECT_EQ(notes.back(), c.shown + QStringLiteral(" | Couldn't read the file")) << c.name;
+    // The failed pile batch went back on the pile.
+    pile.takeAll();
+  }
+}
+
 TEST_F(ZoneBatch, ProgressAfterTheReviewOpenedChangesNothingAndCollapseWhileReadingShowsNothing) {
   readable("a.txt", 1);
   ProgressFn late;

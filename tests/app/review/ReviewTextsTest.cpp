@@ -177,6 +177,29 @@ TEST(ReviewTexts, UnlocatedAndLeftOutNotes) {
             "Left out: a.zip (Not supported yet), b.pdf (This PDF is password-protected)");
 }
 
+// Each left-out text as the shell builds it (the file's name, then the reason in
+// parentheses) and as the line shows it.
+TEST(ReviewTexts, LeftOutNamesShowInTheirSafeOneLineForm) {
+  const struct {
+    QString text;
+    QString shown;
+  } cases[] = {
+      {QStringLiteral("scan\u202Egnp.docx (Couldn't read the file)"),
+       QStringLiteral("scangnp.docx (Couldn't read the file)")},
+      {QStringLiteral("\u2067gpj.exe\u2069 \u200F\u200Ex\u061C.png (Not supported yet)"),
+       QStringLiteral("gpj.exe x.png (Not supported yet)")},
+      {QStringLiteral("two\nlines\t.txt (Couldn't read the file)"),
+       QStringLiteral("two\u240Alines\u2409.txt (Couldn't read the file)")},
+      {QStringLiteral("\u05D3\u05D5\u05D7.pdf (This PDF is password-protected)"),
+       QStringLiteral("\u05D3\u05D5\u05D7.pdf (This PDF is password-protected)")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(T::leftOutNote({c.text}), QStringLiteral("Left out: ") + c.shown) << c.text.toStdString();
+  }
+  EXPECT_EQ(T::leftOutNote({cases[0].text, cases[2].text}),
+            QStringLiteral("Left out: ") + cases[0].shown + QStringLiteral(", ") + cases[2].shown);
+}
+
 TEST(ReviewTexts, FooterButtonTable) {
   struct Case {
     std::size_t files;

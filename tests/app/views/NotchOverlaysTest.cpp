@@ -194,8 +194,29 @@ TEST_F(NotchOverlaysTest, OfferCardNamesTheFileOrTheClipboardAndAnswersThroughTh
   view_->resize(view_->size());
   const QString shown = child<LineText>("offerSubtitle").shownText();
   EXPECT_TRUE(shown.startsWith("Screenshot of a very")) << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("title .png")) << shown.toStdString();
   EXPECT_EQ(view_->findChildren<LineText*>("offerSubtitle").size(), 1);  // the old card is gone
+}
+
+// The subtitle shows a file's name as the tray cards do: whole on one line, its
+// extension kept, direction controls without effect.
+TEST_F(NotchOverlaysTest, OfferSubtitleShowsTheNameInItsSafeOneLineForm) {
+  const struct {
+    std::string path;
+    QString shown;
+  } cases[] = {
+      {"/home/ann/Pictures/scan\u202Egnp.png", QStringLiteral("scangnp.png")},
+      {"/home/ann/Pictures/\u2066Screenshot\u2069 \u200Fnote\u061C.png", QStringLiteral("Screenshot note.png")},
+      {"/home/ann/Pictures/two\nlines\t.png", QStringLiteral("two\u240Alines\u2409.png")},
+      {"/home/ann/Pictures/caf\xE9.png", QStringLiteral("caf\uFFFD.png")},
+      {"/home/ann/Pictures/\u05E6\u05D9\u05DC\u05D5\u05DD.png", QStringLiteral("\u05E6\u05D9\u05DC\u05D5\u05DD.png")},
+  };
+  for (const auto& c : cases) {
+    show(NotchPhase::offer(ScreenshotOffer::file(c.path)));
+    EXPECT_EQ(child<LineText>("offerSubtitle").text(), c.shown) << c.path;
+    EXPECT_EQ(child<LineText>("offerSubtitle").shownText(), c.shown) << c.path;
+  }
 }
 
 TEST_F(NotchOverlaysTest, PileCardFansTheLastThreeAndAnswersThroughTheModel) {

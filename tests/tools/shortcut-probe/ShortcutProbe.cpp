@@ -13,6 +13,7 @@
 //   BEEP, ALERT <message key> <message>       a refused key, an alert (answered
 //                                             by the next of --answers; "ok")
 //   FOCUS <object name>, MENU <id>, HOVER <item>
+//   KEY <X keycode> <X modifier state>         a key press the field "next" got
 // --stored seeds the slot, --marker stores a second name "marker" whose hot key
 // lets a test know that every earlier key event has been handled, --menu opens a
 // menu, --main-menu gives the recorder a tray menu with "Quit Velquin" on Ctrl+Q.
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSocketNotifier>
@@ -76,6 +78,18 @@ class ScriptedAlerts : public AlertPresenter {
 QString describe(const std::optional<Shortcut>& shortcut) {
   return shortcut ? shortcut->description() : QStringLiteral("none");
 }
+
+// Says which key presses reach the widget it watches.
+class KeyReport : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      say(QStringLiteral("KEY %1 %2").arg(key->nativeScanCode()).arg(key->nativeModifiers() & 0xFF));
+    }
+    return false;
+  }
+};
 
 void attachPrintingActions(const Name& name) {
   onKeyDown(name, [name] { say(QStringLiteral("DOWN ") + describe(getShortcut(name))); });
@@ -140,6 +154,8 @@ int main(int argc, char** argv) {
   auto* next = new QLineEdit;
   next->setObjectName(QStringLiteral("next"));
   form->addRow(QStringLiteral("Next"), next);
+  KeyReport keyReport;
+  next->installEventFilter(&keyReport);
   window.move(100, 100);
   window.resize(420, 160);
   window.show();
