@@ -3,11 +3,15 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <vector>
 #include <utility>
 
 #include "library/detection/ContextWords.h"
 #include "library/detection/NameData.h"
+#include "library/detection/TextFolding.h"
 
 namespace velquin::MisreadLines {
 
@@ -73,7 +77,40 @@ bool isNameWithLookAlike(const QString& word) {
   return false;
 }
 
+// Whether `a` becomes `b` by at most `most` insertions, deletions and
+// substitutions (Levenshtein distance).
+bool withinEdits(const std::u16string& a, const std::u16string& b, int most) {
+  if (std::abs(static_cast<int>(a.size()) - static_cast<int>(b.size())) > most) return false;
+  std::vector<int> previous(b.size() + 1);
+  std::vector<int> current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    }
+    std::swap(previous, current);
+  }
+  return previous[b.size()] <= most;
+}
+
+QStringList lettersOnly(const QString& line) {
+  QStringList words = wordsOf(line);
+  words.removeAll(QString());
+  return words;
+}
+
 }  // namespace
+
+bool readsAlike(const QString& first, const QString& second) {
+  const QStringList a = lettersOnly(first);
+  const QStringList b = lettersOnly(second);
+  if (a.size() != b.size()) return false;
+  for (qsizetype k = 0; k < a.size(); ++k) {
+    if (!withinEdits(foldedKey(viewOf(a[k])), foldedKey(viewOf(b[k])), kMostLetterEdits)) return false;
+  }
+  return true;
+}
 
 bool mayHoldMisreadName(const QString& line) {
   const QStringList words = wordsOf(line);

@@ -14,7 +14,11 @@
 //
 // knownNames() counts the words of a line that the name tables know, case- and
 // accent-blind: of two readings of one line, the one with more is the better
-// reading of its names.
+// reading of its names. readsAlike() is whether two readings hold the same
+// number of words, each within kMostLetterEdits letters of the other's, case-
+// and accent-blind: readings of the same text that differ only in a few letters
+// ("Frangois" and "François", "Nufiez" and "Núñez"), not another text read in
+// its place.
 //
 // lostFirstLetter() gives the label a line starts with when its reading starts
 // with that label less its first letter ("MEI" of "IMEI", "BAN" of "IBAN",
@@ -31,7 +35,11 @@ namespace velquin::MisreadLines {
 
 bool mayHoldMisreadName(const QString& line);
 
+inline constexpr int kMostLetterEdits = 2;
+
 int knownNames(const QString& line);
+
+bool readsAlike(const QString& first, const QString& second);
 
 std::optional<QString> lostFirstLetter(const QString& line);
 

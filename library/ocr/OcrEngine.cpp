@@ -213,7 +213,12 @@ OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping&
   } else {
     best = readUpright(pixels, mapping, sourceResolution, estimatedTurn(pixels, sourceResolution));
     const bool small = static_cast<std::int64_t>(mapping.original.width()) * mapping.original.height() < kSmallPicturePixels;
-    if (small || best.lines.size() <= kFewLines) best = readBySense(std::move(best), pixels, mapping, sourceResolution);
+    // A small picture read upright, as rows of text the engine is sure of, needs
+    // no second reading.
+    const bool doubtful = best.page.degrees != 0 || isWeak(best.lines) || standsSideways(best.lines);
+    if ((small || best.lines.size() <= kFewLines) && doubtful) {
+      best = readBySense(std::move(best), pixels, mapping, sourceResolution);
+    }
   }
   reading.uprightDegrees = best.page.degrees;
   const Page page{best.page.pixels, best.page.mapping, sourceResolution};
@@ -235,7 +240,8 @@ void OcrEngine::readInOtherLanguages(EngineLine& line, const Page& page) {
   if (!doubtful && !MisreadLines::mayHoldMisreadName(line.piece.text)) return;
   std::optional<EngineLine> other = readAgain(*doubtfulLineApi_, line.engineBox, page);
   if (!other || numberedWords(other->piece.text) != numberedWords(line.piece.text)) return;
-  if (MisreadLines::knownNames(other->piece.text) > MisreadLines::knownNames(line.piece.text)) {
+  if (MisreadLines::readsAlike(other->piece.text, line.piece.text) &&
+      MisreadLines::knownNames(other->piece.text) > MisreadLines::knownNames(line.piece.text)) {
     line.piece = std::move(other->piece);
     line.leastConfidence = other->leastConfidence;
   } else if (doubtful) {

@@ -28,7 +28,8 @@
 // under kWeakConfidence) is set against the reading at the opposite turn, and
 // the higher score is kept: small letters turned sideways are sometimes judged
 // upside down. A small picture (of fewer than kSmallPicturePixels pixels as
-// given) or one read as at most kFewLines lines is judged by sense instead of by
+// given) or one read as at most kFewLines lines, when its reading is turned,
+// weak or stands in columns, is judged by sense instead of by
 // the detector alone: the engine reads a sideways line as a column, often
 // rightly, and the detector has too few letters to judge a label; so the two
 // turns of the axis the text lies along (the turn read and its opposite, or, when
@@ -55,9 +56,10 @@
 // way in the languages for doubtful lines, and only where both readings hold the
 // same words with digits: the identifiers of a line are read best by the first
 // languages (French and Portuguese read the "IT" of an IBAN "17", and some zeros
-// "9"). The other reading replaces the line when more of its words are known
-// names (MisreadLines::knownNames: "Frangois" read again "François"), or else,
-// for a doubtful line, by the confidence rule above.
+// "9"). The other reading replaces the line when it reads alike
+// (MisreadLines::readsAlike: the same words but for a few letters) and more of
+// its words are known names (MisreadLines::knownNames: "Frangois" read again
+// "François"), or else, for a doubtful line, by the confidence rule above.
 //
 // uprightTurn() is the turn recognize() would choose for the page, by the same
 // rules (readings only where the estimate asks for them): a reduced sample of a

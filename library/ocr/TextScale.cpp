@@ -84,7 +84,7 @@ int tallHeight(std::vector<int> heights) {
 
 int resolutionFor(std::vector<int> heights, double scale, int declared) {
   if (heights.empty()) return declared;
-  const double resolution = kResolutionPerLetterPixel * tallHeight(std::move(heights)) * scale;
+  const double resolution = std::max<double>(declared, kResolutionPerLetterPixel * tallHeight(std::move(heights)) * scale);
   return static_cast<int>(std::lround(std::clamp<double>(resolution, kLowestResolution, kHighestResolution)));
 }
 

@@ -21,15 +21,17 @@
 // heights.
 //
 // resolutionFor() is the resolution (pixels per inch) at which the engine reads
-// letters of those heights, enlarged by `scale`, best: the tallHeight() taken
-// as that of the capitals of ordinary 10-point print,
-// kResolutionPerLetterPixel pixels per inch for every pixel of it, within
+// letters of those heights, enlarged by `scale`: `declared` (the picture's own,
+// grown by the enlargement), raised where needed to kResolutionPerLetterPixel
+// pixels per inch for every pixel of their tallHeight(), within
 // kLowestResolution...kHighestResolution. The engine takes a stroke for a ruled
 // line, and drops it, when it is a quarter of the resolution long and a twentieth
 // wide: at a resolution the picture merely declares (screenshots declare 72 to
 // 100 dpi, or nothing) the thin capital I of a line's first word ("IMEI",
-// "IBAN") is such a stroke once the letters stand 25 pixels high; at the
-// resolution of its letters no letter is. Without heights, `declared`.
+// "IBAN") is such a stroke once the letters stand 25 pixels high; at the raised
+// resolution no letter is long enough to be one, with half a letter to spare.
+// A resolution the picture declares above that is kept: the page layout of
+// photos and scans is tuned to it. Without heights, `declared`.
 #pragma once
 
 #include <QImage>
@@ -44,7 +46,7 @@ inline constexpr int kMinimumComponentHeight = 4;
 inline constexpr double kTargetTextHeight = 20.0;
 inline constexpr double kMaximumScale = 3.0;
 inline constexpr std::int64_t kMaximumScaledPixels = 24'000'000;
-inline constexpr double kResolutionPerLetterPixel = 10.0;
+inline constexpr double kResolutionPerLetterPixel = 6.0;
 inline constexpr int kLowestResolution = 70;
 inline constexpr int kHighestResolution = 2400;
 

@@ -53,6 +53,13 @@ TEST(MisreadLines, KnownNamesAndLostFirstLetters) {
   for (const LabelCase& testCase : cases) {
     EXPECT_EQ(MisreadLines::lostFirstLetter(QString::fromUtf8(testCase.line)), testCase.label) << testCase.line;
   }
+  EXPECT_TRUE(MisreadLines::readsAlike(QStringLiteral("Referente Frangois Dupont"),
+                                       QString::fromUtf8("Referente François Dupont")));
+  EXPECT_TRUE(MisreadLines::readsAlike(QStringLiteral("Contatto Angel Nufiez"), QString::fromUtf8("Contatto Ángel Núñez")));
+  EXPECT_FALSE(MisreadLines::readsAlike(QStringLiteral("E-mail: isabella_fontana@azienda. it"), QStringLiteral("Baal Een")))
+      << "another text read in the line's place";
+  EXPECT_FALSE(MisreadLines::readsAlike(QStringLiteral("Cliente Mario Rossi"), QStringLiteral("Cliente Giulia Rossi")));
+
   EXPECT_TRUE(MisreadLines::startsWithLabel(QStringLiteral("IMEI: 35"), QStringLiteral("IMEI")));
   EXPECT_FALSE(MisreadLines::startsWithLabel(QStringLiteral("IMEIS"), QStringLiteral("IMEI")));
 }
