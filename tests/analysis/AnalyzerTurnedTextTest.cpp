@@ -11,6 +11,7 @@
 
 #include "library/analysis/DocumentAnalyzer.h"
 #include "tests/support/E2ETestSupport.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {
@@ -102,16 +103,10 @@ TEST(AnalyzerTurnedText, SmallTwoLineLabelsStoredAtThreeQuarterTurnAreFound) {
       const QString taxCode = taxCodes[int(random() % 2)];
       QImage label(380, 70, QImage::Format_RGB32);
       label.fill(Qt::white);
-      {
-        QPainter painter(&label);
-        QFont font(QString::fromLatin1(family));
-        font.setPixelSize(11);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const QPoint first(6 + int(random() % 20), 20 + int(random() % 8));
-        painter.drawText(first, "IBAN " + iban);
-        painter.drawText(first + QPoint(0, 22 + int(random() % 6)), "Codice fiscale " + taxCode);
-      }
+      const QPoint first(6 + int(random() % 20), 20 + int(random() % 8));
+      const QPoint second = first + QPoint(0, 22 + int(random() % 6));
+      testing::drawLines(label, QString::fromLatin1(family), 11,
+                         {{first, "IBAN " + iban}, {second, "Codice fiscale " + taxCode}});
       const AnalyzedDocument document =
           analyzed(turned(label, 270), folder.filePath(QString("label-%1-%2.png").arg(seed).arg(family)));
       EXPECT_EQ(notFound(document, {iban, taxCode}), QStringList()) << document.pages.at(0).text.toStdString();

@@ -23,17 +23,11 @@ TEST(OcrAccentedNames, NamesInSmallTextAreFoundWithTheirLetters) {
   const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
   for (const char* family : {"DejaVu Sans", "Nimbus Sans", "DejaVu Serif"}) {
     SCOPED_TRACE(family);
-    testing::ensureGuiApplication();
     QImage image(520, 160, QImage::Format_RGB32);
     image.fill(Qt::white);
-    {
-      QPainter painter(&image);
-      QFont font(QString::fromLatin1(family));
-      font.setPixelSize(15);
-      painter.setFont(font);
-      painter.setPen(Qt::black);
-      for (int line = 0; line < lines.size(); ++line) painter.drawText(QPoint(20, 40 + 40 * line), lines[line]);
-    }
+    std::vector<std::pair<QPoint, QString>> drawn;
+    for (int line = 0; line < lines.size(); ++line) drawn.emplace_back(QPoint(20, 40 + 40 * line), lines[line]);
+    testing::drawLines(image, QString::fromLatin1(family), 15, drawn);
     const TextRecognizer::Recognition recognition = TextRecognizer::recognize(image, detect);
     for (const QString& name : names) {
       bool found = false;
