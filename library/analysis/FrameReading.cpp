@@ -42,9 +42,9 @@ std::vector<OCRPiece> readRegion(const QImage& frame, const QRect& region, int t
   const double letters = region.height() / 2.0;
   if (letters > kTallLetterHeight) {
     const double scale = kTallLetterHeight / letters;
-    part = part.scaled(std::max(1, static_cast<int>(part.width() * scale)),
-                       std::max(1, static_cast<int>(part.height() * scale)), Qt::IgnoreAspectRatio,
-                       Qt::SmoothTransformation);
+    part = EngineImage::resampled(EngineImage::greyOnWhite(part),
+                                  QSize(std::max(1, static_cast<int>(part.width() * scale)),
+                                        std::max(1, static_cast<int>(part.height() * scale))));
   }
   return TextRecognizer::read(part, resolution, 0, EngineUse::band).pieces;
 }
