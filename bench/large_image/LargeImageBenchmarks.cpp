@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Very large images: the velquin-harness program analyses a generated 160 MP PNG
 // (12800×12500 pixels: a 1600×1250 page of text on white with planted values,
-// tiled 8 × 10), and a 48 MP photo of a page taken sideways (the same page tiled
-// 4 × 6 and turned a quarter turn clockwise: 7500×6400 pixels), each in a child
-// process with --progress.
+// tiled 8 × 10), a 48 MP photo of a page taken sideways (the same page tiled
+// 4 × 6 and turned a quarter turn clockwise: 7500×6400 pixels), and the largest
+// picture the program accepts (14100×14100 pixels, 198.8 MP, the page tiled over
+// it), each in a child process with --progress; the largest is also redacted
+// whole (analysis and copy in one child).
 //
-//   L1, L2  counters: seconds (wall), cpu_s (user + system of the child), peak_MB (its
-//       peak RSS), bands (the band count the progress calls name), band_calls (the
-//       progress calls that name a band; one per band expected), findings.
+//   L1, L2, L3  counters: seconds (wall), cpu_s (user + system of the child), peak_MB
+//       (its peak RSS), bands (the band count the progress calls name), band_calls
+//       (the progress calls that name a band; one per band expected), findings.
+//   L4  counters: seconds, cpu_s, peak_MB of the redaction.
 // The harness needs a build with tests. Run: bench/large_image_bench (a few
 // minutes; the image is written once to a temporary folder).
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -33,6 +37,8 @@ constexpr int kTileWidth = 1600;
 constexpr int kTileHeight = 1250;
 constexpr int kTilesAcross = 8;
 constexpr int kTilesDown = 10;
+// The side of the largest square picture the program accepts.
+constexpr int kLargestSide = 14100;
 
 QTemporaryDir& workFolder() {
   static QTemporaryDir folder;
@@ -61,18 +67,17 @@ QImage textTile() {
   return tile;
 }
 
-// The tile repeated `across` × `down` times, turned clockwise by `degrees`, as a
-// PNG named `name` in the work folder.
-QString tiledPage(const QString& name, int across, int down, int degrees) {
+// A `size` page covered with the tile (the last row and column cut at its
+// edges), turned clockwise by `degrees`, as a PNG named `name` in the work folder.
+QString tiledPage(const QString& name, QSize size, int degrees) {
   const QString path = workFolder().filePath(name);
   if (QFile::exists(path)) return path;
   const QImage tile = textTile();
-  QImage page(kTileWidth * across, kTileHeight * down, QImage::Format_RGB32);
+  QImage page(size, QImage::Format_RGB32);
+  page.fill(Qt::white);
   QPainter painter(&page);
-  for (int row = 0; row < down; ++row) {
-    for (int column = 0; column < across; ++column) {
-      painter.drawImage(column * kTileWidth, row * kTileHeight, tile);
-    }
+  for (int top = 0; top < size.height(); top += kTileHeight) {
+    for (int left = 0; left < size.width(); left += kTileWidth) painter.drawImage(left, top, tile);
   }
   painter.end();
   if (degrees != 0) page = page.transformed(QTransform().rotate(degrees));
@@ -112,14 +117,38 @@ void analyseInChild(benchmark::State& state, const QString& path) {
   }
 }
 void L1_TiledPage160MP(benchmark::State& state) {
-  analyseInChild(state, tiledPage("tiled-160mp.png", kTilesAcross, kTilesDown, 0));
+  analyseInChild(state, tiledPage("tiled-160mp.png", QSize(kTileWidth * kTilesAcross, kTileHeight * kTilesDown), 0));
 }
 BENCHMARK(L1_TiledPage160MP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void L2_SidewaysPage48MP(benchmark::State& state) {
-  analyseInChild(state, tiledPage("sideways-48mp.png", 4, 6, 90));
+  analyseInChild(state, tiledPage("sideways-48mp.png", QSize(kTileWidth * 4, kTileHeight * 6), 90));
 }
 BENCHMARK(L2_SidewaysPage48MP)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void L3_LargestAcceptedPicture(benchmark::State& state) {
+  analyseInChild(state, tiledPage("largest.png", QSize(kLargestSide, kLargestSide), 0));
+}
+BENCHMARK(L3_LargestAcceptedPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void L4_LargestAcceptedPictureRedacted(benchmark::State& state) {
+  const std::string page = tiledPage("largest.png", QSize(kLargestSide, kLargestSide), 0).toStdString();
+  const std::string copies = workFolder().filePath("copies").toStdString();
+  QDir().mkpath(QString::fromStdString(copies));
+  for (auto _ : state) {
+    const velquin::bench::ChildRun run =
+        velquin::bench::runChild({VELQUIN_HARNESS, "redact", page, "--dest", copies, "--fallback", copies});
+    if (run.status != 0) {
+      state.SkipWithError("the harness failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["seconds"] = run.seconds;
+    state.counters["cpu_s"] = run.cpuSeconds;
+    state.counters["peak_MB"] = run.peakMegabytes;
+  }
+}
+BENCHMARK(L4_LargestAcceptedPictureRedacted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

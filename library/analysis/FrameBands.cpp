@@ -8,7 +8,6 @@
 #include "library/ocr/EngineImage.h"
 #include "library/ocr/QuarterTurns.h"
 #include "library/ocr/TextScale.h"
-#include "library/ocr/TextScale.h"
 
 namespace velquin::FrameBands {
 
@@ -82,11 +81,8 @@ Layout layout(QSize size, int textHeight, std::int64_t pixelBudget) {
 }
 
 int textHeight(const QImage& grey) {
-  std::vector<int> heights = TextScale::componentHeights(grey);
-  if (heights.empty()) return kDefaultTextHeight;
-  const auto tall = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() * 9 / 10);
-  std::nth_element(heights.begin(), tall, heights.end());
-  return *tall;
+  const int tall = TextScale::tallHeight(TextScale::componentHeights(grey));
+  return tall > 0 ? tall : kDefaultTextHeight;
 }
 
 Layout layoutOf(const QImage& frame, std::int64_t pixelBudget, int uprightDegrees) {

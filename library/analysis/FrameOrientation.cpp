@@ -55,7 +55,7 @@ QPoint inkiestWindow(const QImage& frame, QSize window) {
 
 }  // namespace
 
-int uprightTurnOf(const QImage& frame) {
+int uprightTurnOf(const QImage& frame, int sourceResolution) {
   if (frame.isNull() || frame.width() <= 0 || frame.height() <= 0) return 0;
   const double pixels = static_cast<double>(frame.width()) * frame.height();
   const int stripRows = static_cast<int>(std::clamp<double>(kSamplePixels / frame.width(), 1, frame.height()));
@@ -71,7 +71,7 @@ int uprightTurnOf(const QImage& frame) {
   const QImage sample =
       frame.copy(QRect(corner, window)).scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (sample.isNull()) return 0;
-  const int resolution = std::max(1, static_cast<int>(std::lround(TextRecognizer::sourceResolutionOf(frame) * scale)));
+  const int resolution = std::max(1, static_cast<int>(std::lround(sourceResolution * scale)));
   return TextRecognizer::uprightTurn(sample, resolution, EngineUse::band);
 }
 

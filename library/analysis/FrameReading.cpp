@@ -8,6 +8,8 @@
 #include "library/analysis/FrameBands.h"
 #include "library/analysis/FrameOrientation.h"
 #include "library/analysis/PageWorkers.h"
+#include "library/ocr/EngineImage.h"
+#include "library/ocr/OcrEnginePool.h"
 #include "library/ocr/QuarterTurns.h"
 
 namespace velquin {
@@ -40,18 +42,17 @@ std::vector<OCRPiece> readRegion(const QImage& frame, const QRect& region, int t
   const double letters = region.height() / 2.0;
   if (letters > kTallLetterHeight) {
     const double scale = kTallLetterHeight / letters;
-    part = part.scaled(std::max(1, static_cast<int>(part.width() * scale)),
-                       std::max(1, static_cast<int>(part.height() * scale)), Qt::IgnoreAspectRatio,
-                       Qt::SmoothTransformation);
+    part = EngineImage::resampled(EngineImage::greyOnWhite(part),
+                                  QSize(std::max(1, static_cast<int>(part.width() * scale)),
+                                        std::max(1, static_cast<int>(part.height() * scale))));
   }
   return TextRecognizer::read(part, resolution, 0, EngineUse::band).pieces;
 }
 
 TextRecognizer::Recognition bandedRecognition(const QImage& frame, const FrameBands::Layout& layout, int turn,
-                                              const TextRecognizer::DetectFunction& detect, int workers,
-                                              const BandProgress& bandProgress) {
+                                              int resolution, const TextRecognizer::DetectFunction& detect,
+                                              int workers, const BandProgress& bandProgress) {
   const int count = static_cast<int>(layout.bands.size());
-  const int resolution = TextRecognizer::sourceResolutionOf(frame);
   const QSize upright = QuarterTurns::uprightSize(frame.size(), turn);
   std::vector<std::vector<OCRPiece>> lines;
   std::vector<NormalizedRect> crossing;
@@ -98,20 +99,29 @@ TextRecognizer::Recognition bandedRecognition(const QImage& frame, const FrameBa
 
 }  // namespace
 
-AnalyzedPageDraft readFrame(const QImage& frame, const TextRecognizer::DetectFunction& detect,
+AnalyzedPageDraft readFrame(QImage frame, const TextRecognizer::DetectFunction& detect,
                             std::int64_t pixelBudget, int workers, const BandProgress& bandProgress) {
-  const bool whole = FrameBands::layout(frame.size(), 0, pixelBudget).bands.empty();
+  const QSize size = frame.size();
+  const bool whole = FrameBands::layout(size, 0, pixelBudget).bands.empty();
   TextRecognizer::Recognition recognition;
   if (whole) {
     recognition = TextRecognizer::recognize(frame, detect);
   } else {
-    const int turn = FrameOrientation::uprightTurnOf(frame);
-    recognition = bandedRecognition(frame, FrameBands::layoutOf(frame, pixelBudget, turn), turn, detect, workers,
-                                    bandProgress);
+    // The bands read the grey picture the engine reads anyway: a quarter of the
+    // memory of a colour frame, which is let go at once.
+    const int resolution = TextRecognizer::sourceResolutionOf(frame);
+    frame = EngineImage::greyOnWhite(frame);
+    const int turn = FrameOrientation::uprightTurnOf(frame, resolution);
+    recognition = bandedRecognition(frame, FrameBands::layoutOf(frame, pixelBudget, turn), turn, resolution, detect,
+                                    workers, bandProgress);
+    // Up to eight band engines would otherwise stay beside the copy of this
+    // picture that usually follows; the memory they held goes back to the system.
+    OcrEnginePool::shared(EngineUse::band).releaseIdleEngines();
+    PageWorkers::returnFreedMemory();
   }
   AnalyzedPageDraft draft;
   draft.source = TextSource::ocr;
-  draft.size = QSizeF(frame.width(), frame.height());
+  draft.size = QSizeF(size);
   draft.text = std::move(recognition.text);
   draft.located = std::move(recognition.located);
   return draft;

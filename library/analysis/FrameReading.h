@@ -3,8 +3,10 @@
 // recognition finds on it.
 //
 // readFrame(frame, detect, pixelBudget, workers, bandProgress): a frame of at most
-// `pixelBudget` pixels is read whole (TextRecognizer::recognize). For a larger one
-// the turn that stands its text upright is judged first on a reduced copy
+// `pixelBudget` pixels is read whole (TextRecognizer::recognize). A larger one is
+// turned to grey on white first (EngineImage::greyOnWhite), its colour pixels let
+// go (the frame is handed over, so the largest picture is held once, in grey),
+// its declared density kept; the turn that stands its text upright is judged first on a reduced copy
 // (FrameOrientation), and the frame is read in the overlapping bands of
 // FrameBands::layoutOf cut across its upright view, each band read upright
 // without a turn of its own. The turn, the bands and the regions read again use
@@ -21,7 +23,10 @@
 // upright view and assembled as one page (TextRecognizer::assemble over
 // orderedLines), boxes in fractions of the frame as stored. So detection sees the
 // frame's text as a whole: a value that a band edge cuts is found whole, and a
-// value in the rows two bands share is found once. The first failing band's error
+// value in the rows two bands share is found once. The band engines left idle
+// are ended once the frame is read (OcrEnginePool::releaseIdleEngines) and their
+// memory handed back (PageWorkers::returnFreedMemory), so they never sit beside
+// the redaction of the picture. The first failing band's error
 // is thrown.
 #pragma once
 
@@ -37,7 +42,7 @@ namespace velquin {
 
 using BandProgress = std::function<void(int bandIndex, int bandCount)>;
 
-AnalyzedPageDraft readFrame(const QImage& frame, const TextRecognizer::DetectFunction& detect,
+AnalyzedPageDraft readFrame(QImage frame, const TextRecognizer::DetectFunction& detect,
                             std::int64_t pixelBudget, int workers, const BandProgress& bandProgress = {});
 
 }  // namespace velquin

@@ -32,13 +32,13 @@ int availableProcessors() {
 
 }  // namespace
 
-namespace detail {
-
 void returnFreedMemory() {
   static std::mutex oneAtATime;
   const std::lock_guard lock(oneAtATime);
   malloc_trim(0);
 }
+
+namespace detail {
 
 void mapLargeBlocksApart() {
   static std::once_flag once;

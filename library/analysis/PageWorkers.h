@@ -55,12 +55,12 @@ inline constexpr int kMaxConfiguredWorkers = 64;
 int count();
 int countUpTo(int most);
 
-namespace detail {
-
 // Hands the memory freed so far back to the system (malloc_trim), one call at a
 // time: under a sanitizer the C library's allocator is otherwise unused and its
 // first trim sets it up, which is not safe on two threads at once.
 void returnFreedMemory();
+
+namespace detail {
 
 // From the first call on, the C library's allocator maps every block of
 // kSeparatelyMappedBytes or more on its own. Left to itself it raises that limit
@@ -205,7 +205,7 @@ void forEachInOrder(int pageCount, int workers, MakeReader makeReader, BeforePag
         try {
           if (!reader) reader.emplace(makeReader(worker));
           results.deliver(*page, (*reader)(*page));
-          detail::returnFreedMemory();
+          returnFreedMemory();
         } catch (...) {
           results.fail(*page, std::current_exception());
         }

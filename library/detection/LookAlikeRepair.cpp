@@ -131,11 +131,13 @@ bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t inde
 }
 
 // How many doubted characters the repaired `reading` turns from a letter into a
-// digit or back; a symbol read for a character changes no class.
-std::size_t classChanges(const Candidate& candidate, const std::u16string& reading) {
+// digit or back against `asRead`, the window as recognition read it; a symbol
+// read for a character changes no class.
+std::size_t classChanges(const std::vector<Doubt>& doubts, const std::u16string& asRead,
+                         const std::u16string& reading) {
   std::size_t changes = 0;
-  for (const Doubt& doubt : candidate.doubts) {
-    const char16_t read = candidate.window[doubt.index];
+  for (const Doubt& doubt : doubts) {
+    const char16_t read = asRead[doubt.index];
     if (isAsciiAlphanumeric(read) && isAsciiDigit(read) != isAsciiDigit(reading[doubt.index])) ++changes;
   }
   return changes;
@@ -158,9 +160,12 @@ std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detec
     return nullptr;
   };
   if (overDoubt(detect(candidate.window))) return std::nullopt;
+  // forEachRepair() puts each repair in place in the window it is given, so the
+  // changes are counted against a copy of the reading as recognised.
+  const std::u16string asRead = candidate.window;
   std::optional<Detection> found;
   LookAlikes::forEachRepair(candidate.window, candidate.doubts, [&](const std::u16string& reading) {
-    if (classChanges(candidate, reading) > mostClassChanges) return false;
+    if (classChanges(candidate.doubts, asRead, reading) > mostClassChanges) return false;
     const std::vector<Detection> detections = detect(reading);
     const Detection* detection = overDoubt(detections);
     if (!detection) return false;

@@ -54,27 +54,39 @@ Taps tapsFor(int sourceLength, int targetLength) {
 }
 
 QImage withLightBackground(QImage grey) {
-  if (grey.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  if (grey.isNull()) return grey;
   if (isDarkTheme(histogram(grey))) grey.invertPixels();
   return grey;
 }
 
 }  // namespace
 
-QImage prepare(const QImage& image) {
+QImage prepare(const QImage& image) { return withLightBackground(greyOnWhite(image)); }
+
+QImage greyOnWhite(const QImage& image) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
   // A grey image is opaque and already holds the grey levels that drawing it on
   // white would give; it is shared, not redrawn on a colour page four times its
   // size (inverting it detaches the copy).
-  if (image.format() == QImage::Format_Grayscale8) return withLightBackground(image);
-  QImage paper(image.size(), QImage::Format_RGB32);
-  if (paper.isNull()) throw OcrError("Text recognition failed: the image is too large");
-  paper.fill(Qt::white);
-  {
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, image);
+  if (image.format() == QImage::Format_Grayscale8) return image;
+  QImage grey(image.size(), QImage::Format_Grayscale8);
+  if (grey.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  for (int top = 0; top < image.height(); top += kGreyBlockRows) {
+    const int rows = std::min(kGreyBlockRows, image.height() - top);
+    QImage paper(image.width(), rows, QImage::Format_RGB32);
+    if (paper.isNull()) throw OcrError("Text recognition failed: the image is too large");
+    paper.fill(Qt::white);
+    {
+      QPainter painter(&paper);
+      painter.drawImage(QPoint(0, 0), image, QRect(0, top, image.width(), rows));
+    }
+    const QImage block = paper.convertToFormat(QImage::Format_Grayscale8);
+    if (block.isNull()) throw OcrError("Text recognition failed: the image is too large");
+    for (int row = 0; row < rows; ++row) {
+      std::copy_n(block.constScanLine(row), image.width(), grey.scanLine(top + row));
+    }
   }
-  return withLightBackground(paper.convertToFormat(QImage::Format_Grayscale8));
+  return grey;
 }
 
 Histogram histogram(const QImage& grey) {

@@ -8,6 +8,12 @@
 // on light. A null or empty image gives a null image; an image whose grey copy
 // cannot be allocated throws OcrError.
 //
+// greyOnWhite() is the first two steps alone: the frame composited onto white
+// and turned to grey, a few rows at a time, so that beside the frame and its
+// grey copy it holds only a block of kGreyBlockRows rows (a grey frame is
+// shared as it is). A null or empty image gives a null image; a grey copy that
+// cannot be allocated throws OcrError.
+//
 // histogram() counts the pixels of each grey level of a Grayscale8 image.
 //
 // isDarkTheme() decides from a grey-level histogram: dark when more than half of
@@ -34,7 +40,11 @@ namespace velquin::EngineImage {
 
 using Histogram = std::array<std::int64_t, 256>;
 
+inline constexpr int kGreyBlockRows = 256;
+
 QImage prepare(const QImage& image);
+
+QImage greyOnWhite(const QImage& image);
 
 Histogram histogram(const QImage& grey);
 

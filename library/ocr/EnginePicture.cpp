@@ -9,8 +9,9 @@
 
 namespace velquin {
 
-EnginePicture EnginePicture::of(const QImage& frame) {
+EnginePicture EnginePicture::of(const QImage& frame, int declaredResolution) {
   EnginePicture picture;
+  picture.resolution = declaredResolution;
   picture.grey = EngineImage::prepare(frame);
   if (picture.grey.isNull()) return picture;
   const QSize original = picture.grey.size();
@@ -21,8 +22,10 @@ EnginePicture EnginePicture::of(const QImage& frame) {
       picture.grey = std::move(upright.image);
       toEngine = upright.toUpright;
     }
-    picture.scale = TextScale::scaleFor(TextScale::componentHeights(picture.grey),
-                                        static_cast<std::int64_t>(picture.grey.width()) * picture.grey.height());
+    std::vector<int> heights = TextScale::componentHeights(picture.grey);
+    picture.scale = TextScale::scaleFor(heights, static_cast<std::int64_t>(picture.grey.width()) * picture.grey.height());
+    picture.resolution =
+        TextScale::resolutionFor(std::move(heights), picture.scale, static_cast<int>(std::lround(declaredResolution * picture.scale)));
   }
   if (picture.scale != 1.0) {
     const QSize size(static_cast<int>(std::lround(picture.grey.width() * picture.scale)),

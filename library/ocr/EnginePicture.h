@@ -13,9 +13,11 @@
 // Steps 2 and 3 are left out for a frame of TextScale::kMaximumScaledPixels or
 // more, which could not be enlarged anyway, so the extra memory of a picture
 // stays within a few copies of that budget. `mapping` takes the engine's boxes
-// back to the frame; `scale` is the enlargement, by which the frame's resolution
-// grows alike. A null or empty frame gives a null picture. Pure; safe to call
-// from any thread, outside the engine's lock.
+// back to the frame; `scale` is the enlargement. `resolution` is the one the
+// engine reads the picture at: judged from its letters (TextScale::resolutionFor),
+// whatever the frame declares; for a frame whose letters are not measured,
+// `declaredResolution` grown by the enlargement. A null or empty frame gives a
+// null picture. Pure; safe to call from any thread, outside the engine's lock.
 #pragma once
 
 #include <QImage>
@@ -28,8 +30,9 @@ struct EnginePicture {
   QImage grey;
   EngineMapping mapping;
   double scale = 1.0;
+  int resolution = 0;
 
-  static EnginePicture of(const QImage& frame);
+  static EnginePicture of(const QImage& frame, int declaredResolution);
 };
 
 }  // namespace velquin

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <string>
 
+#include "library/ocr/EngineImage.h"
 #include "library/ocr/EngineThreads.h"
 #include "library/ocr/IdentifierPatterns.h"
+#include "library/ocr/MisreadLines.h"
 #include "library/ocr/QuarterTurns.h"
+#include "library/ocr/ReadingSense.h"
 #include "library/ocr/TextOrientation.h"
 
 namespace velquin {
@@ -80,6 +83,42 @@ double scoreOf(const std::vector<OcrEngine::EngineLine>& lines) {
   double score = 0;
   for (const OcrEngine::EngineLine& line : lines) score += line.score;
   return score;
+}
+
+// Whether `right` continues the text of `left` on the same row: their heights
+// overlap by half of the smaller, and less than the smaller height lies between
+// them, less than a word gap of ordinary print, so they hold one line of text
+// that the page layout cut in two (columns of a table stand farther apart).
+bool continuesOnItsRow(const QRect& left, const QRect& right) {
+  const int smaller = std::min(left.height(), right.height());
+  const int overlap = std::min(left.bottom(), right.bottom()) - std::max(left.top(), right.top()) + 1;
+  const int gap = right.left() - left.right() - 1;
+  return smaller > 0 && 2 * overlap >= smaller && gap >= 0 && gap < smaller;
+}
+
+// Whether most characters of a reading lie in lines higher than wide.
+bool standsSideways(const std::vector<OcrEngine::EngineLine>& lines) {
+  int across = 0;
+  int down = 0;
+  for (const OcrEngine::EngineLine& line : lines) {
+    (line.engineBox.height() > line.engineBox.width() ? down : across) += line.characters;
+  }
+  return down > across;
+}
+
+// What a reading is worth against the same picture read at another turn: the
+// sense of its text, then the engine's score.
+struct ReadingJudgement {
+  Sense sense;
+  double score = 0;
+
+  friend auto operator<=>(const ReadingJudgement&, const ReadingJudgement&) = default;
+};
+
+ReadingJudgement judged(const std::vector<OcrEngine::EngineLine>& lines) {
+  QString text;
+  for (const OcrEngine::EngineLine& line : lines) text += line.piece.text + u'\n';
+  return {senseOf(text), scoreOf(lines)};
 }
 
 // Whether a reading found almost nothing, or found text it is mostly unsure of:
@@ -173,20 +212,58 @@ OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping&
     best.lines = read(*api_, best.page.pixels, best.page.mapping, sourceResolution);
   } else {
     best = readUpright(pixels, mapping, sourceResolution, estimatedTurn(pixels, sourceResolution));
+    const bool small = static_cast<std::int64_t>(mapping.original.width()) * mapping.original.height() < kSmallPicturePixels;
+    // A small picture read upright, as rows of text the engine is sure of, needs
+    // no second reading.
+    const bool doubtful = best.page.degrees != 0 || isWeak(best.lines) || standsSideways(best.lines);
+    if ((small || best.lines.size() <= kFewLines) && doubtful) {
+      best = readBySense(std::move(best), pixels, mapping, sourceResolution);
+    }
   }
   reading.uprightDegrees = best.page.degrees;
+  const Page page{best.page.pixels, best.page.mapping, sourceResolution};
+  joinSplitLines(best.lines, page);
   for (EngineLine& line : best.lines) {
-    if (line.leastConfidence < kDoubtfulConfidence) {
-      keepSurer(line, readAgain(*api_, line, best.page.pixels, best.page.mapping, sourceResolution));
+    if (line.leastConfidence < kDoubtfulConfidence) keepSurer(line, readAgain(*api_, line.engineBox, page));
+    if (const std::optional<QString> label = MisreadLines::lostFirstLetter(line.piece.text)) {
+      std::optional<EngineLine> second = readAgain(*api_, line.engineBox, page, kLostLetterScale);
+      if (second && MisreadLines::startsWithLabel(second->piece.text, *label)) line = std::move(*second);
     }
-    if (doubtfulLineApi_ && line.leastConfidence < kDoubtfulConfidence) {
-      std::optional<EngineLine> other =
-          readAgain(*doubtfulLineApi_, line, best.page.pixels, best.page.mapping, sourceResolution);
-      if (other && numberedWords(other->piece.text) == numberedWords(line.piece.text)) keepSurer(line, std::move(other));
-    }
+    if (doubtfulLineApi_) readInOtherLanguages(line, page);
     if (!line.piece.text.trimmed().isEmpty()) reading.pieces.push_back(std::move(line.piece));
   }
   return reading;
+}
+
+void OcrEngine::readInOtherLanguages(EngineLine& line, const Page& page) {
+  const bool doubtful = line.leastConfidence < kDoubtfulConfidence;
+  if (!doubtful && !MisreadLines::mayHoldMisreadName(line.piece.text)) return;
+  std::optional<EngineLine> other = readAgain(*doubtfulLineApi_, line.engineBox, page);
+  if (!other || numberedWords(other->piece.text) != numberedWords(line.piece.text)) return;
+  if (MisreadLines::readsAlike(other->piece.text, line.piece.text) &&
+      MisreadLines::knownNames(other->piece.text) > MisreadLines::knownNames(line.piece.text)) {
+    line.piece = std::move(other->piece);
+    line.leastConfidence = other->leastConfidence;
+  } else if (doubtful) {
+    keepSurer(line, std::move(other));
+  }
+}
+
+void OcrEngine::joinSplitLines(std::vector<EngineLine>& lines, const Page& page) {
+  for (std::size_t k = 0; k + 1 < lines.size();) {
+    EngineLine& first = lines[k];
+    const auto next = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(k) + 1, lines.end(), [&](const EngineLine& other) {
+      return continuesOnItsRow(first.engineBox, other.engineBox) || continuesOnItsRow(other.engineBox, first.engineBox);
+    });
+    std::optional<EngineLine> joined;
+    if (next != lines.end()) joined = readAgain(*api_, first.engineBox.united(next->engineBox), page);
+    if (!joined || joined->characters < first.characters + next->characters) {
+      ++k;
+      continue;
+    }
+    first = std::move(*joined);
+    lines.erase(next);
+  }
 }
 
 int OcrEngine::uprightTurn(const QImage& grey, int sourceResolution) {
@@ -233,6 +310,32 @@ OcrEngine::TurnedReading OcrEngine::readUpright(const QImage& pixels, const Engi
   return best;
 }
 
+OcrEngine::TurnedReading OcrEngine::readBySense(TurnedReading first, const QImage& pixels,
+                                                const EngineMapping& mapping, int sourceResolution) {
+  // The engine reads a sideways line as a column of letters without boxes of
+  // their own, often rightly; such a reading says the text lies across this turn.
+  const int turn = first.page.degrees;
+  const bool sideways = standsSideways(first.lines);
+  std::vector<int> turns{sideways ? (turn + 90) % 360 : turn, (turn + (sideways ? 270 : 180)) % 360};
+  TurnedReading best;
+  std::optional<ReadingJudgement> bestJudgement;
+  for (int degrees : turns) {
+    TurnedReading reading;
+    if (degrees == turn) {
+      reading = std::move(first);
+    } else {
+      reading.page = turned(pixels, mapping, degrees);
+      reading.lines = read(*api_, reading.page.pixels, reading.page.mapping, sourceResolution);
+    }
+    const ReadingJudgement judgement = judged(reading.lines);
+    if (!bestJudgement || *bestJudgement < judgement) {
+      bestJudgement = judgement;
+      best = std::move(reading);
+    }
+  }
+  return best;
+}
+
 std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, const QImage& pixels,
                                                    const EngineMapping& mapping, int sourceResolution) {
   api.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
@@ -247,19 +350,30 @@ std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, 
   return lines;
 }
 
-std::optional<OcrEngine::EngineLine> OcrEngine::readAgain(tesseract::TessBaseAPI& api, const EngineLine& line,
-                                                          const QImage& pixels, const EngineMapping& mapping,
-                                                          int sourceResolution) {
-  if (line.engineBox.isEmpty()) return std::nullopt;
-  const int margin = std::max(2, line.engineBox.height() / 4);
-  const QRect crop = line.engineBox.adjusted(-margin, -margin, margin, margin).intersected(pixels.rect());
-  const QImage part = pixels.copy(crop);
+std::optional<OcrEngine::EngineLine> OcrEngine::readAgain(tesseract::TessBaseAPI& api, const QRect& box,
+                                                          const Page& page, double scale) {
+  if (box.isEmpty()) return std::nullopt;
+  const int margin = std::max(2, box.height() / 4);
+  const int before = scale == 1.0 ? margin : margin + box.height();
+  const QRect crop = box.adjusted(-before, -margin, margin, margin).intersected(page.pixels.rect());
+  QImage part = page.pixels.copy(crop);
   if (part.isNull()) return std::nullopt;
+  EngineMapping mapping = page.mapping.cropped(crop);
+  if (scale != 1.0) {
+    const QSize size(static_cast<int>(std::lround(part.width() * scale)), static_cast<int>(std::lround(part.height() * scale)));
+    try {
+      part = EngineImage::resampled(part, size);
+    } catch (const OcrError&) {
+      return std::nullopt;
+    }
+    mapping.toEngine *= QTransform::fromScale(static_cast<double>(size.width()) / crop.width(),
+                                              static_cast<double>(size.height()) / crop.height());
+  }
   const tesseract::PageSegMode layout = api.GetPageSegMode();
   api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
   std::vector<EngineLine> second;
   try {
-    second = read(api, part, mapping.cropped(crop), sourceResolution);
+    second = read(api, part, mapping, static_cast<int>(std::lround(page.resolution * scale)));
   } catch (const OcrError&) {
     // The first reading stands when the second cannot be made.
   }

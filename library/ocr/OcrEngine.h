@@ -27,20 +27,39 @@
 // that is weak (fewer than kFewCharacters characters, or a mean word confidence
 // under kWeakConfidence) is set against the reading at the opposite turn, and
 // the higher score is kept: small letters turned sideways are sometimes judged
-// upside down. A letter without a box of its own
+// upside down. A small picture (of fewer than kSmallPicturePixels pixels as
+// given) or one read as at most kFewLines lines, when its reading is turned,
+// weak or stands in columns, is judged by sense instead of by
+// the detector alone: the engine reads a sideways line as a column, often
+// rightly, and the detector has too few letters to judge a label; so the two
+// turns of the axis the text lies along (the turn read and its opposite, or, when
+// most of what was read stands in columns, the two quarter turns from it) are
+// read, and the reading with more valid identifiers and known words
+// (ReadingSense), then the higher score, is kept. A letter without a box of its own
 // takes its word's box; letters without either are left without a box.
+// Two lines of the reading that continue each other on one row, less than a
+// letter height apart (the page layout sometimes cuts a line inside a value),
+// are read again as one line, which replaces both when it holds all their
+// characters.
 // A line holding a word whose confidence the engine puts below
 // kDoubtfulConfidence is read a second time on its own (its box with a margin of
 // a quarter of its height, as a single text line, which spares it the page
 // layout's guesses); the second reading replaces the first only when it is one
 // line whose least certain word the engine trusts by more than kRereadMargin
 // points over the first reading's (a bare lead is noise in the engine's scores).
-// A line still doubtful after that is read the same way in the languages for
-// doubtful lines, by the same rule, and only where both readings hold the same
-// words with digits: a name with letters the first languages lack ("Peña" read
-// "Pefa") leaves a line doubtful, and the other languages read it, while the
-// identifiers of a line are read best by the first languages (French and
-// Portuguese read the "IT" of an IBAN "17", and some zeros "9").
+// A line whose reading starts with a label less its first letter
+// (MisreadLines::lostFirstLetter) is read again the same way, enlarged
+// kLostLetterScale times with a line height of margin before it, and that
+// reading replaces it when it starts with the whole label.
+// A line still doubtful after that, or one that may hold a misread name
+// (MisreadLines::mayHoldMisreadName, whatever its confidence), is read the same
+// way in the languages for doubtful lines, and only where both readings hold the
+// same words with digits: the identifiers of a line are read best by the first
+// languages (French and Portuguese read the "IT" of an IBAN "17", and some zeros
+// "9"). The other reading replaces the line when it reads alike
+// (MisreadLines::readsAlike: the same words but for a few letters) and more of
+// its words are known names (MisreadLines::knownNames: "Frangois" read again
+// "François"), or else, for a doubtful line, by the confidence rule above.
 //
 // uprightTurn() is the turn recognize() would choose for the page, by the same
 // rules (readings only where the estimate asks for them): a reduced sample of a
@@ -77,6 +96,9 @@ class OcrEngine {
   static constexpr float kRereadMargin = 5;
   static constexpr int kFewCharacters = 16;
   static constexpr double kWeakConfidence = 0.75;
+  static constexpr std::int64_t kSmallPicturePixels = 500'000;
+  static constexpr std::size_t kFewLines = 3;
+  static constexpr double kLostLetterScale = 2.0;
 
   // One line as the engine read it: the piece, its box in the engine's pixels,
   // the engine's confidence (0...100) in its least certain word, and its score:
@@ -134,12 +156,31 @@ class OcrEngine {
   std::optional<TextOrientation::Estimate> estimatedTurn(const QImage& pixels, int sourceResolution);
   TurnedReading readUpright(const QImage& pixels, const EngineMapping& mapping, int sourceResolution,
                             const std::optional<TextOrientation::Estimate>& estimate);
+  // Of `first` and the picture read at the other turns of its text's axis, the
+  // reading that makes the most sense (ReadingSense).
+  TurnedReading readBySense(TurnedReading first, const QImage& pixels, const EngineMapping& mapping,
+                            int sourceResolution);
   static std::vector<EngineLine> read(tesseract::TessBaseAPI& api, const QImage& pixels,
                                       const EngineMapping& mapping, int sourceResolution);
-  // `line` read again on its own by `api`, when that gives one line.
-  static std::optional<EngineLine> readAgain(tesseract::TessBaseAPI& api, const EngineLine& line,
-                                             const QImage& pixels, const EngineMapping& mapping,
-                                             int sourceResolution);
+  // A page as it is read: its pixels, their mapping and the resolution.
+  struct Page {
+    const QImage& pixels;
+    const EngineMapping& mapping;
+    int resolution = 0;
+  };
+
+  // The text in `box` of `page` read again on its own by `api` as a single line,
+  // with a margin of a quarter of its height, when that gives one line. Scaled by
+  // `scale` (then with a line height more before it), so a letter lost at the
+  // line's start stands clear of the edge.
+  static std::optional<EngineLine> readAgain(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
+                                             double scale = 1.0);
+  // Reads a doubtful line, or one that may hold a misread name, in the languages
+  // for doubtful lines, and keeps the reading the rules of the contract choose.
+  void readInOtherLanguages(EngineLine& line, const Page& page);
+  // Reads every two lines that continue each other on one row as one line, and
+  // keeps that reading when it holds the characters of both.
+  void joinSplitLines(std::vector<EngineLine>& lines, const Page& page);
   // Puts `second` in place of `line` when the engine trusts it more by kRereadMargin.
   static void keepSurer(EngineLine& line, std::optional<EngineLine> second);
 

@@ -62,6 +62,11 @@ std::mutex& OcrEnginePool::startMutex() {
   return mutex;
 }
 
+void OcrEnginePool::releaseIdleEngines() {
+  const std::lock_guard oneStartAtATime(startMutex());
+  endIdleEngines();
+}
+
 void OcrEnginePool::endIdleEngines() {
   std::vector<std::unique_ptr<OcrEngine>> ended;
   {

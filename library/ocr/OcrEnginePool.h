@@ -44,6 +44,12 @@ class OcrEnginePool {
 
   int engineStarts();
 
+  // Ends the pool's idle engines now, one start or end at a time like every
+  // other; busy engines are left to their callers. For a kind of reading that
+  // is rare and needs many engines (the bands of a very large picture), so that
+  // its engines do not stay in memory beside what follows it.
+  void releaseIdleEngines();
+
  private:
   // One engine taken from the pool for the lifetime of the loan.
   class Loan {

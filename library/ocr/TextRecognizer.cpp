@@ -106,11 +106,9 @@ int sourceResolutionOf(const QImage& image) {
 
 OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution, std::optional<int> knownTurn,
                         EngineUse use) {
-  const int resolution = sourceResolution.value_or(sourceResolutionOf(image));
-  const EnginePicture picture = EnginePicture::of(image);
-  const int engineResolution = static_cast<int>(std::lround(resolution * picture.scale));
+  const EnginePicture picture = EnginePicture::of(image, sourceResolution.value_or(sourceResolutionOf(image)));
   return OcrEnginePool::shared(use).withEngine([&](OcrEngine& engine) {
-    return engine.recognize(picture.grey, picture.mapping, engineResolution, knownTurn);
+    return engine.recognize(picture.grey, picture.mapping, picture.resolution, knownTurn);
   });
 }
 

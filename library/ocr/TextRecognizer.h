@@ -63,8 +63,9 @@ struct Recognition {
   friend bool operator==(const Recognition&, const Recognition&) = default;
 };
 
-// `sourceResolution` in pixels per inch; without one, the image's own density
-// when it lies within 70...1200 dpi, else 300.
+// `sourceResolution` in pixels per inch, a hint used only where the letters of
+// the image cannot be measured (EnginePicture); without one, the image's own
+// density when it lies within 70...1200 dpi, else 300.
 Recognition recognize(const QImage& image, const DetectFunction& detect,
                       std::optional<int> sourceResolution = std::nullopt);
 

@@ -75,4 +75,17 @@ double scaleFor(std::vector<int> heights, std::int64_t pixelCount) {
   return std::max(1.0, std::min(wanted, affordable));
 }
 
+int tallHeight(std::vector<int> heights) {
+  if (heights.empty()) return 0;
+  const auto tall = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() * 9 / 10);
+  std::nth_element(heights.begin(), tall, heights.end());
+  return *tall;
+}
+
+int resolutionFor(std::vector<int> heights, double scale, int declared) {
+  if (heights.empty()) return declared;
+  const double resolution = std::max<double>(declared, kResolutionPerLetterPixel * tallHeight(std::move(heights)) * scale);
+  return static_cast<int>(std::lround(std::clamp<double>(resolution, kLowestResolution, kHighestResolution)));
+}
+
 }  // namespace velquin::TextScale

@@ -12,6 +12,40 @@
 
 namespace velquin::TextSkew {
 
+namespace {
+
+struct Slant {
+  double degrees = 0;
+  double score = -1;
+};
+
+// The angle along which `dark` points of a picture of `size` pile up into the
+// sharpest rows, and how sharp those rows are.
+Slant sharpestSlant(const std::vector<QPoint>& dark, QSize size) {
+  const double reach = size.width() * std::tan(kMaximumDegrees * std::numbers::pi / 180.0) + 1;
+  const int offset = static_cast<int>(std::ceil(reach));
+  std::vector<std::int64_t> rows(static_cast<std::size_t>(size.height() + 2 * offset + 1));
+  const int steps = static_cast<int>(std::lround(kMaximumDegrees / kStepDegrees));
+  Slant best;
+  for (int step = -steps; step <= steps; ++step) {
+    const double degrees = step * kStepDegrees;
+    const double slope = std::tan(degrees * std::numbers::pi / 180.0);
+    std::fill(rows.begin(), rows.end(), 0);
+    for (const QPoint& point : dark) {
+      ++rows[static_cast<std::size_t>(std::lround(point.y() - point.x() * slope) + offset)];
+    }
+    double score = 0;
+    for (const std::int64_t count : rows) score += static_cast<double>(count) * static_cast<double>(count);
+    // Ties go to the angle nearest to level.
+    if (score > best.score || (score == best.score && std::abs(degrees) < std::abs(best.degrees))) {
+      best = {degrees, score};
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 double angleOf(const QImage& grey) {
   if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return 0;
   const int threshold = EngineImage::otsuThreshold(EngineImage::histogram(grey));
@@ -31,28 +65,15 @@ double angleOf(const QImage& grey) {
       if (row[x] <= threshold && seen++ % stride == 0) dark.emplace_back(x, y);
     }
   }
-  const double reach = grey.width() * std::tan(kMaximumDegrees * std::numbers::pi / 180.0) + 1;
-  const int offset = static_cast<int>(std::ceil(reach));
-  std::vector<std::int64_t> rows(static_cast<std::size_t>(grey.height() + 2 * offset + 1));
-  const int steps = static_cast<int>(std::lround(kMaximumDegrees / kStepDegrees));
-  double bestDegrees = 0;
-  double bestScore = -1;
-  for (int step = -steps; step <= steps; ++step) {
-    const double degrees = step * kStepDegrees;
-    const double slope = std::tan(degrees * std::numbers::pi / 180.0);
-    std::fill(rows.begin(), rows.end(), 0);
-    for (const QPoint& point : dark) {
-      ++rows[static_cast<std::size_t>(std::lround(point.y() - point.x() * slope) + offset)];
-    }
-    double score = 0;
-    for (const std::int64_t count : rows) score += static_cast<double>(count) * static_cast<double>(count);
-    // Ties go to the angle nearest to level.
-    if (score > bestScore || (score == bestScore && std::abs(degrees) < std::abs(bestDegrees))) {
-      bestScore = score;
-      bestDegrees = degrees;
-    }
-  }
-  return std::abs(bestDegrees) < kMinimumCorrection ? 0.0 : bestDegrees;
+  const Slant rows = sharpestSlant(dark, grey.size());
+  std::vector<QPoint> transposed;
+  transposed.reserve(dark.size());
+  for (const QPoint& point : dark) transposed.emplace_back(point.y(), point.x());
+  const Slant columns = sharpestSlant(transposed, grey.size().transposed());
+  // Lines that run down the picture (text stored sideways) lean by the opposite
+  // angle of the picture's turn.
+  const double degrees = columns.score > rows.score ? -columns.degrees : rows.degrees;
+  return std::abs(degrees) < kMinimumCorrection ? 0.0 : degrees;
 }
 
 Upright upright(const QImage& grey, double degrees) {

@@ -7,6 +7,10 @@
 // (negative: they rise), from -kMaximumDegrees to kMaximumDegrees in steps of
 // kStepDegrees: the angle along which the dark pixels (below the Otsu threshold,
 // at most kSampledPixels of them, evenly sampled) pile up into the sharpest rows.
+// When the dark pixels pile up into columns more sharply than into rows (text
+// stored sideways), the slant of those columns is measured instead, as the
+// angle that stands them upright (turning by -angle, as for rows), so a
+// sideways picture is never turned by the noise of its rows.
 // 0 when there is nothing dark, and for any angle under kMinimumCorrection, so
 // screen captures and well-fed scans are never resampled for nothing.
 //

@@ -49,11 +49,9 @@ std::int64_t redactImage(const AnalyzedDocument& document, const std::vector<Fin
         animation ? std::optional<int>(ImageOutput::gifFileProperties(animation->loopCount))
                   : std::nullopt);
     for (int index = 0; index < writtenFrames; ++index) {
-      std::optional<QImage> boxed;
-      {
-        const QImage frame = frames.next();
-        boxed = drawBoxes(frame, boxesOnPage(findings, index), output.keepsAlpha);
-      }
+      // The decoded frame is handed over, not shared, so that drawBoxes burns the
+      // boxes into it in place rather than into a second full-size copy.
+      std::optional<QImage> boxed = drawBoxes(frames.next(), boxesOnPage(findings, index), output.keepsAlpha);
       if (!boxed) throw AnalysisError::unreadable();
       const double delay = animation ? ImageOutput::gifFrameProperties(
                                            static_cast<std::size_t>(index), animation->frameDelays)

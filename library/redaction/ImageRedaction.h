@@ -3,7 +3,8 @@
 //
 // The original's frames are decoded one at a time through a single FrameSequence,
 // upright and at full size; each gets the boxes of the findings on its page index
-// (drawBoxes, keeping alpha as the ImageOutput says) and goes to an ImageWriter of
+// (drawBoxes, keeping alpha as the ImageOutput says; a frame decoded in the
+// canvas's format is burnt in place, so a frame is held once, not twice) and goes to an ImageWriter of
 // the output type. TIFF and GIF copies hold every frame, other types only the
 // first; a GIF copy keeps the original's loop count (loop forever without one) and
 // frame delays. The encoded bytes carry none of the original's metadata: nothing

@@ -11,6 +11,7 @@
 
 #include "library/analysis/DocumentAnalyzer.h"
 #include "tests/support/E2ETestSupport.h"
+#include "tests/support/ImageTestTools.h"
 
 namespace velquin {
 namespace {
@@ -83,6 +84,32 @@ TEST(AnalyzerTurnedText, ElevenPixelTextIsFoundAtEveryTurn) {
       const AnalyzedDocument document =
           analyzed(turned(upright, degrees), folder.filePath(QString("small-%1-%2.png").arg(seed).arg(degrees)));
       EXPECT_EQ(notFound(document, planted), QStringList()) << document.pages.at(0).text.toStdString();
+    }
+  }
+}
+
+// Two-line labels of 11 px text stored at 270 degrees: the orientation detector
+// has too few letters to judge them, and the engine reads their sideways lines
+// as columns; the turn that reads them as known words and valid identifiers wins.
+TEST(AnalyzerTurnedText, SmallTwoLineLabelsStoredAtThreeQuarterTurnAreFound) {
+  const QStringList ibans{"IT60 X054 2811 1010 0000 0123 456", "DE89 3704 0044 0532 0130 00"};
+  const QStringList taxCodes{"RSSMRA85T10A562S", "BNCLRA90A41F205I"};
+  QTemporaryDir folder;
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono", "Nimbus Sans", "Noto Mono"}) {
+      SCOPED_TRACE(QString("seed %1, %2").arg(seed).arg(family).toStdString());
+      std::mt19937 random(seed);
+      const QString iban = ibans[int(random() % 2)];
+      const QString taxCode = taxCodes[int(random() % 2)];
+      QImage label(380, 70, QImage::Format_RGB32);
+      label.fill(Qt::white);
+      const QPoint first(6 + int(random() % 20), 20 + int(random() % 8));
+      const QPoint second = first + QPoint(0, 22 + int(random() % 6));
+      testing::drawLines(label, QString::fromLatin1(family), 11,
+                         {{first, "IBAN " + iban}, {second, "Codice fiscale " + taxCode}});
+      const AnalyzedDocument document =
+          analyzed(turned(label, 270), folder.filePath(QString("label-%1-%2.png").arg(seed).arg(family)));
+      EXPECT_EQ(notFound(document, {iban, taxCode}), QStringList()) << document.pages.at(0).text.toStdString();
     }
   }
 }

@@ -93,6 +93,32 @@ TEST(EngineImage, AGreyImageIsPreparedAsItsColourCopyIs) {
   }
 }
 
+// Converted a block of rows at a time, a picture taller than a block gets the
+// very pixels of the whole picture drawn on white and turned grey at once.
+TEST(EngineImage, GreyOnWhiteBlockByBlockMatchesTheWholePicture) {
+  for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGB888}) {
+    QImage image(97, 2 * EngineImage::kGreyBlockRows + 37, format);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      for (int y = 0; y < image.height(); y += 23) {
+        painter.fillRect(QRect(y % 60, y, 30, 17), QColor(y % 256, (3 * y) % 256, 200, 40 + y % 200));
+      }
+    }
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+      QPainter painter(&paper);
+      painter.drawImage(0, 0, image);
+    }
+    EXPECT_EQ(EngineImage::greyOnWhite(image), paper.convertToFormat(QImage::Format_Grayscale8)) << format;
+  }
+  QImage grey(10, 10, QImage::Format_Grayscale8);
+  grey.fill(30);
+  EXPECT_EQ(EngineImage::greyOnWhite(grey).constBits(), grey.constBits()) << "a grey picture is shared as it is";
+  EXPECT_TRUE(EngineImage::greyOnWhite(QImage()).isNull());
+}
+
 TEST(EngineImage, ResamplingKeepsFlatAreasAndSharpensNothingOutOfRange) {
   QImage grey(20, 10, QImage::Format_Grayscale8);
   grey.fill(255);

@@ -5,8 +5,12 @@
 // the real engine and found by the real detection engine, value for value.
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
+#include "library/detection/Checksum.h"
 #include "library/detection/DetectionEngine.h"
 #include "library/ocr/TextRecognizer.h"
 #include "tests/support/ImageTestTools.h"
@@ -103,6 +107,50 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
                withoutSpaces(value) == withoutSpaces(testCase.line.value) && !located.boxes.empty();
     }
     EXPECT_TRUE(found) << testCase.name << ": read " << recognition.text.toStdString();
+  }
+}
+
+// A valid tax code with three of its characters turned into their look-alikes
+// of the other class (G and 6, B and 8, Z and 2), as product keys and licence
+// codes of mixed letters and digits often are.
+QString threeSwapsFrom(const QString& taxCode, std::mt19937& random) {
+  static const QString letters = QStringLiteral("GBZ");
+  static const QString digits = QStringLiteral("682");
+  std::vector<qsizetype> swappable;
+  for (qsizetype k = 0; k < taxCode.size(); ++k) {
+    if (letters.contains(taxCode[k]) || digits.contains(taxCode[k])) swappable.push_back(k);
+  }
+  std::shuffle(swappable.begin(), swappable.end(), random);
+  QString key = taxCode;
+  for (std::size_t k = 0; k < 3 && k < swappable.size(); ++k) {
+    const QChar c = key[swappable[k]];
+    key[swappable[k]] = letters.contains(c) ? digits[letters.indexOf(c)] : letters[digits.indexOf(c)];
+  }
+  return key;
+}
+
+// The repair of a tax code turns at most two characters between letter and
+// digit, counted on the reading: a product key three such changes away from a
+// tax code, read as it was drawn, gives no tax code.
+TEST(OcrMisreading, AProductKeyThreeSwapsFromATaxCodeGivesNone) {
+  const char* const fonts[] = {"DejaVu Sans", "DejaVu Sans Mono", "Noto Mono"};
+  const DetectionEngine engine;
+  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
+  std::mt19937 random(52);
+  for (const QString firstFifteen : {"DPNUEG87A23T581", "GBZMRA82B62Z628", "BZGLRA86M28B266", "ZGBFNC68C26G286",
+                                     "MRTGZB66H22B822", "BGZRSS88T62G286"}) {
+    const QString taxCode = firstFifteen + QChar(*Checksum::taxCodeCheckCharacter(firstFifteen.toStdU16String()));
+    ASSERT_FALSE(engine.detect(taxCode.toStdU16String()).empty()) << taxCode.toStdString() << " is a tax code";
+    for (int size : {11, 13, 16}) {
+      const QString key = threeSwapsFrom(taxCode, random);
+      const ScreenLine line{fonts[random() % 3], size, false, "Product key", key};
+      const TextRecognizer::Recognition recognition = TextRecognizer::recognize(drawRow(line), detect);
+      for (const LocatedDetection& located : recognition.located) {
+        EXPECT_NE(located.detection.category, DetectionCategory::taxCode)
+            << key.toStdString() << " read " << recognition.text.toStdString() << " gives "
+            << QString::fromStdU16String(located.detection.value).toStdString();
+      }
+    }
   }
 }
 

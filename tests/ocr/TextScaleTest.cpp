@@ -35,6 +35,29 @@ TEST(TextScale, ScaleChoiceFromTextHeights) {
   }
 }
 
+TEST(TextScale, ResolutionFromTheTallerLetters) {
+  struct ResolutionCase {
+    const char* name;
+    std::vector<int> heights;
+    double scale;
+    int declared;
+    int resolution;
+  };
+  const ResolutionCase cases[] = {
+      {"no letters: the declared resolution", {}, 1.0, 96, 96},
+      {"capitals of 30 px raise 96 dpi to 180", {20, 22, 30, 30, 21, 30, 20, 22, 30, 30}, 1.0, 96, 180},
+      {"a higher declared resolution is kept", {20, 22, 30, 30, 21, 30, 20, 22, 30, 30}, 1.0, 300, 300},
+      {"the enlargement counts", {8, 8, 8, 8, 8, 8, 8, 8, 10, 10}, 2.5, 72, 150},
+      {"punctuation and headings do not decide", {5, 5, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 60}, 1.0, 72, 144},
+      {"a low declared resolution is raised to the lowest", {4, 4, 4}, 1.0, 20, TextScale::kLowestResolution},
+      {"huge letters stay below the highest", {600, 600}, 1.0, 72, TextScale::kHighestResolution},
+  };
+  for (const ResolutionCase& testCase : cases) {
+    EXPECT_EQ(TextScale::resolutionFor(testCase.heights, testCase.scale, testCase.declared), testCase.resolution)
+        << testCase.name;
+  }
+}
+
 TEST(TextScale, ComponentHeightsOfDrawnText) {
   QImage image = testing::drawText({400, 60}, {QStringLiteral("Codice 0123456789 ABCDEF")}, 11);
   {

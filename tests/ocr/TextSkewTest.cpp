@@ -35,6 +35,15 @@ TEST(TextSkew, AngleOfTurnedText) {
     EXPECT_NEAR(TextSkew::angleOf(EngineImage::prepare(turnedPage(testCase.turned))), testCase.found, 0.15)
         << testCase.turned;
   }
+  // Sideways, a slant just under the threshold may measure just over it.
+  for (const SkewCase& testCase : cases) {
+    if (testCase.found == 0.0 && testCase.turned != 0.0) continue;
+    for (int sideways : {90, 270}) {
+      const QImage stored = turnedPage(testCase.turned).transformed(QTransform().rotate(sideways));
+      EXPECT_NEAR(TextSkew::angleOf(EngineImage::prepare(stored)), testCase.found, 0.15)
+          << testCase.turned << " stored at " << sideways;
+    }
+  }
   QImage blank(200, 100, QImage::Format_Grayscale8);
   blank.fill(255);
   EXPECT_EQ(TextSkew::angleOf(blank), 0.0);

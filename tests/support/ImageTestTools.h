@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/detection/Detection.h"
@@ -94,6 +95,19 @@ inline QImage drawText(QSize size, const QStringList& lines, int pixelSize = 14,
   }
   painter.end();
   return image;
+}
+
+// Draws each text in black `family` at `pixelSize`, its baseline starting at its
+// point.
+inline void drawLines(QImage& image, const QString& family, int pixelSize,
+                      const std::vector<std::pair<QPoint, QString>>& lines) {
+  ensureGuiApplication();
+  QPainter painter(&image);
+  QFont font(family);
+  font.setPixelSize(pixelSize);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  for (const auto& [baseline, text] : lines) painter.drawText(baseline, text);
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
