@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "app/review/ReviewTexts.h"
+#include "library/documents/QtFileName.h"
 
 namespace velquin {
 
@@ -18,8 +19,6 @@ std::vector<std::vector<Finding>> findingsPerDocument(const std::vector<Analyzed
   for (const AnalyzedDocument& document : documents) findings.push_back(document.allFindings());
   return findings;
 }
-
-QString pathOf(const AnalyzedDocument& document) { return QString::fromStdString(document.url.string()); }
 
 // A pool of `threads` that lives as long as the process. It is never destroyed:
 // a destructor at exit would wait for a render that is still drawing.
@@ -45,11 +44,13 @@ QThreadPool& thumbnailThread() {
   return pool;
 }
 
-// The render's answer, or nothing when it failed in any way.
-std::optional<QImage> renderSafely(const ReviewModel::PageRenderFn& render, const QString& path,
+// The render's answer for the file at `url`, named to Qt by its bytes (a path
+// that is not UTF-8 included), or nothing when it failed in any way.
+std::optional<QImage> renderSafely(const ReviewModel::PageRenderFn& render, const std::filesystem::path& url,
                                    SupportedFileKind kind, int page, double pixels, const RenderStop& stop) {
   try {
-    std::optional<QImage> image = render(path, kind, page, pixels, stop);
+    const QtFileName name(url);
+    std::optional<QImage> image = render(name.text(), kind, page, pixels, stop);
     if (image && image->isNull()) image.reset();
     return image;
   } catch (...) {
@@ -213,10 +214,10 @@ void ReviewModel::loadCurrentPage() {
   if (auto running = pageRenders_.find(key); running != pageRenders_.end() && !running->second->load()) return;
   auto left = std::make_shared<std::atomic<bool>>(false);
   pageRenders_[key] = left;
-  startRender(pageThread(), [model = this, render = render_, path = pathOf(document), kind = document.kind, key,
+  startRender(pageThread(), [model = this, render = render_, url = document.url, kind = document.kind, key,
                              left](RenderTicket& ticket) {
     const RenderStop stop = [&ticket, &left] { return left->load() || ticket.isRevoked(); };
-    std::optional<QImage> image = stop() ? std::nullopt : renderSafely(render, path, kind, key.page, previewPixels, stop);
+    std::optional<QImage> image = stop() ? std::nullopt : renderSafely(render, url, kind, key.page, previewPixels, stop);
     ticket.deliver([model, key, left, image = std::move(image)] { model->finishPageRender(key, left, image); });
   });
 }
@@ -250,11 +251,11 @@ void ReviewModel::startThumbnailFrom(int first) {
     const AnalyzedDocument& document = documents_[static_cast<std::size_t>(file)];
     if (thumbnails_.count(file) != 0 || isTextBased(document.kind) || document.pages.empty()) continue;
     thumbnailRunning_ = true;
-    startRender(thumbnailThread(), [model = this, render = render_, path = pathOf(document),
+    startRender(thumbnailThread(), [model = this, render = render_, url = document.url,
                                     kind = document.kind, file, ended = ended_](RenderTicket& ticket) {
       setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
       const RenderStop stop = [&ticket, &ended] { return ended->load() || ticket.isRevoked(); };
-      std::optional<QImage> image = renderSafely(render, path, kind, 0, thumbnailPixels, stop);
+      std::optional<QImage> image = renderSafely(render, url, kind, 0, thumbnailPixels, stop);
       ticket.deliver([model, file, image = std::move(image)] { model->storeThumbnail(file, image); });
     });
     return;

@@ -64,7 +64,8 @@ class ReviewModel : public QObject {
 
  public:
   // (file path, kind, page index, largest pixel size, stop) -> image, or nothing
-  // when the page cannot be rendered or `stop` ended the render. Called on worker
+  // when the page cannot be rendered or `stop` ended the render. The path is the
+  // document's as Qt opens it (QtFileName), valid for the call. Called on worker
   // threads; may throw.
   using PageRenderFn =
       std::function<std::optional<QImage>(const QString&, SupportedFileKind, int, double, const RenderStop&)>;

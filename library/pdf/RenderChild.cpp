@@ -7,9 +7,11 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <set>
 #include <vector>
 
+#include "library/pdf/DescriptorPassing.h"
 #include "library/pdf/RenderHelper.h"
 #include "library/pdf/SanitizerBuild.h"
 
@@ -87,6 +90,22 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   for (std::string& text : texts) list.push_back(text.data());
   list.push_back(nullptr);
   return list;
+}
+
+// The file `path` names, opened for the child: read-only, close-on-exec, and
+// only when it is a regular file (opening a named pipe does not wait for a
+// writer). -1 when it cannot be opened so.
+int openForChild(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  if (name.isEmpty() || name.contains('\0')) return -1;
+  const int file = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (file < 0) return -1;
+  struct stat status {};
+  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(file);
+    return -1;
+  }
+  return file;
 }
 
 RenderChild::Failure failureOf(Status status) {
@@ -264,26 +283,34 @@ RenderChild::Wait RenderChild::receive(char* data, std::size_t size, std::chrono
   return Wait::done;
 }
 
-RenderChild::Result RenderChild::render(const RenderProtocol::Request& request, const RenderStop& stop) {
-  if (stop && stop()) return fail(Failure::stopped);
+RenderChild::Failure RenderChild::sendRequest(const RenderProtocol::Request& request, int file) {
   const QByteArray message = RenderProtocol::encodeRequest(request);
-  if (message.size() > static_cast<qsizetype>(RenderProtocol::kMaxRequestBytes)) return fail(Failure::unreadable);
+  const int descriptors[] = {file};
   // A child that ended while it waited (its memory reclaimed by the system, say)
   // is replaced once.
-  bool sent = false;
-  for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
     if (pid_ == 0) {
-      if (const Failure failure = start(); failure != Failure::none) return fail(failure);
+      if (const Failure failure = start(); failure != Failure::none) return failure;
     }
     if (!growPixels(RenderProtocol::sharedBytesFor(request))) {
       end();
-      return fail(Failure::outOfMemory);
+      return Failure::outOfMemory;
     }
-    sent = send(socket_, message.constData(), static_cast<std::size_t>(message.size()), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(message.size());
-    if (!sent) end();
+    if (DescriptorPassing::send(socket_, message, descriptors)) return Failure::none;
+    end();
   }
-  if (!sent) return fail(Failure::crashed);
+  return Failure::crashed;
+}
+
+RenderChild::Result RenderChild::render(const RenderProtocol::Request& request, const RenderStop& stop) {
+  if (stop && stop()) return fail(Failure::stopped);
+  // The child gets the open file, which it draws from whatever the name means
+  // only to this process; once sent, this process's descriptor is not needed.
+  const int file = openForChild(request.path);
+  if (file < 0) return fail(Failure::unreadable);
+  const Failure unsent = sendRequest(request, file);
+  close(file);
+  if (unsent != Failure::none) return fail(unsent);
 
   const auto deadline = std::chrono::steady_clock::now() + limits_.wallTimePerPage;
   char headerBytes[RenderProtocol::kReplyHeaderBytes];

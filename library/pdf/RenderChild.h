@@ -15,10 +15,17 @@
 // Limits::cpuSecondsPerPage of CPU time per page, and serves any number of
 // requests, so the pages of one document pay one start.
 //
-// render() sends one request and waits for the answer, at most
-// Limits::wallTimePerPage, asking `stop` every few milliseconds; a stop or the
-// time running out kills the child (SIGKILL) and reaps it before render()
-// returns. Everything the child sends is checked (RenderProtocol::checkReply)
+// render() opens the request's file itself (read-only, close-on-exec) and sends
+// the child that open descriptor with the request (RenderProtocol), closing its
+// own as soon as it is sent; the child draws from its descriptor and never opens
+// a path of this process's, so a name that holds only here (QtFileName's
+// "/proc/self/fd/N") draws as any other. A path that cannot be opened, or that is
+// not a regular file, is Failure::unreadable before any child is asked; the
+// child keeps a document open for the next request of the same file.
+//
+// render() then waits for the answer, at most Limits::wallTimePerPage, asking
+// `stop` every few milliseconds; a stop or the time running out kills the child
+// (SIGKILL) and reaps it before render() returns. Everything the child sends is checked (RenderProtocol::checkReply)
 // before a pixel is read; a child that sends what it should not is killed. A
 // drawn page's image lies in the shared memory file, reused from page to page: it
 // stays valid, and may be drawn into, until the next render() or the
@@ -56,7 +63,7 @@ class RenderChild {
 
   enum class Failure {
     none,
-    unreadable,     // the child cannot open the file, or the page is missing
+    unreadable,     // the file cannot be opened, or the page is missing
     tooLarge,       // the page's bitmap passes what one render may take
     drawingFailed,  // the PDF library drew nothing
     outOfMemory,    // the drawing ran out of the child's memory
@@ -96,6 +103,7 @@ class RenderChild {
   enum class Wait { done, ended, stopped, timedOut };
 
   Failure start();
+  Failure sendRequest(const RenderProtocol::Request& request, int file);
   Wait receive(char* data, std::size_t size, std::chrono::steady_clock::time_point deadline, const RenderStop& stop);
   Failure failureOfEnd(Wait wait);
   Result fail(Failure failure);

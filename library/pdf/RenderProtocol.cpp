@@ -30,7 +30,6 @@ class Cursor {
     return true;
   }
 
-  const char* data() const { return data_; }
   std::size_t left() const { return left_; }
 
  private:
@@ -62,13 +61,11 @@ std::int64_t sharedBytesFor(const Request& request) {
 }
 
 QByteArray encodeRequest(const Request& request) {
-  const QByteArray path = request.path.toUtf8();
   QByteArray payload;
   put(payload, static_cast<std::int32_t>(request.pageIndex));
   put(payload, request.maxLongSide);
   put(payload, request.maxPixelsPerPoint);
   put(payload, static_cast<std::uint8_t>(request.format));
-  payload.append(path);
   QByteArray message;
   put(message, static_cast<std::uint32_t>(payload.size()));
   message.append(payload);
@@ -85,13 +82,11 @@ std::optional<Request> decodeRequest(const QByteArray& payload) {
     return std::nullopt;
   }
   if (page < 0 || !knownFormat(format) || !positive(request.maxLongSide) ||
-      !(request.maxPixelsPerPoint > 0) || std::isnan(request.maxPixelsPerPoint) || cursor.left() == 0 ||
-      payload.size() > static_cast<qsizetype>(kMaxRequestBytes)) {
+      !(request.maxPixelsPerPoint > 0) || std::isnan(request.maxPixelsPerPoint) || cursor.left() != 0) {
     return std::nullopt;
   }
   request.pageIndex = page;
   request.format = static_cast<Format>(format);
-  request.path = QString::fromUtf8(cursor.data(), static_cast<qsizetype>(cursor.left()));
   return request;
 }
 

@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The messages between the program and its page-render child (velquin-render).
 //
-// The program sends one Request per page over a socket; the child answers each
-// with one ReplyHeader. A drawn page's pixels are then in the shared memory file
-// the program gave the child (memfd), from its start, row after row, each row
-// rowBytes() long (4 bytes a pixel for rgb32, 1 for grey, padded to a multiple of
-// 4 bytes). Before each request the program makes that file at least
+// The program sends one Request per page over a Unix stream socket; the child
+// answers each with one ReplyHeader. A drawn page's pixels are then in the shared
+// memory file the program gave the child (memfd), from its start, row after row,
+// each row rowBytes() long (4 bytes a pixel for rgb32, 1 for grey, padded to a
+// multiple of 4 bytes). Before each request the program makes that file at least
 // sharedBytesFor(request) long; it never shrinks. A request travels as a 4-byte
-// length and that many bytes; every number is in the machine's own byte order
+// length and kRequestBytes bytes; every number is in the machine's own byte order
 // (both ends are built together).
+//
+// The file to draw travels as an open descriptor, never as a name: the program
+// opens Request::path itself (read-only, close-on-exec) and sends that one
+// descriptor with the request's bytes (SCM_RIGHTS, DescriptorPassing). A name the
+// program gives may hold only for the program (QtFileName's "/proc/self/fd/N"
+// for a path whose bytes are not UTF-8); the child reads the file through its own
+// descriptor and never resolves a path of the program's. A request that comes
+// without exactly one descriptor, or with one that is not an open regular file,
+// is not a request.
 //
 // The page is drawn at scale = min(maxLongSide / its displayed long side,
 // maxPixelsPerPoint) pixels per point: the redaction asks (5000, 300/72), text
 // recognition (4000, 300/72), a preview or thumbnail (its pixel size, infinity).
 //
 // decodeRequest() refuses a request that is not one (wrong length, a page index
-// below 0, a scale bound that is not a positive number, an empty or overlong path):
+// below 0, a scale bound that is not a positive number, an unknown format):
 // nothing. checkReply() is the program's check of what an untrusted child sent
 // before a single pixel is read: a drawn page must have a positive finite page
 // size, the format asked for, a bitmap of at least one pixel whose long side is
@@ -44,10 +53,11 @@ enum class Status : std::uint8_t {
   outOfMemory = 6, // memory ran out while drawing; the child ends after saying so
 };
 
-inline constexpr std::uint32_t kMaxRequestBytes = 64 * 1024;
+// The bytes of a request after its length.
+inline constexpr std::uint32_t kRequestBytes = 4 + 8 + 8 + 1;
 
 struct Request {
-  QString path;
+  QString path;  // the program's name of the file; it is opened, not sent
   int pageIndex = 0;
   double maxLongSide = 0;
   double maxPixelsPerPoint = 0;
@@ -73,9 +83,9 @@ std::int64_t pixelBytes(Format format, std::int64_t width, std::int64_t height);
 // take.
 std::int64_t sharedBytesFor(const Request& request);
 
-// The length-prefixed request.
+// The length-prefixed request, without its path.
 QByteArray encodeRequest(const Request& request);
-// The request's bytes after the length.
+// The request's bytes after the length; the path of what it gives is empty.
 std::optional<Request> decodeRequest(const QByteArray& payload);
 
 QByteArray encodeReplyHeader(const ReplyHeader& header);

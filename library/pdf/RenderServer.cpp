@@ -13,7 +13,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
+#include "library/pdf/DescriptorPassing.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PageRasterizer.h"
 #include "library/pdf/RenderProtocol.h"
@@ -51,17 +53,6 @@ void prepareAbortAnswer(int out) {
   std::signal(SIGABRT, &answerAbort);
 }
 
-bool readFully(int fd, char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = read(fd, data, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 bool writeFully(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t sent = write(fd, data, size);
@@ -83,21 +74,89 @@ void armCpuLimit(int secondsPerPage) {
   setrlimit(RLIMIT_CPU, &limit);
 }
 
-// The file whose pages are being drawn, opened once for all its requests.
+// The same file, unchanged since it was opened.
+bool sameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
+         one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec;
+}
+
+// One request and the descriptor of the file it is about, which is the caller's
+// to close, with what the system says of that file. `ended` when the program
+// closed its end between two requests; otherwise no request means that what came
+// was not one.
+struct Incoming {
+  std::optional<Request> request;
+  int file = -1;
+  struct stat status {};
+  bool ended = false;
+};
+
+// Reads the next request. Whatever came that is not a request with exactly one
+// descriptor of an open regular file is refused, and every descriptor that came
+// with it closed.
+Incoming readRequest(int in) {
+  Incoming incoming;
+  std::vector<int> descriptors;
+  std::uint32_t length = 0;
+  const DescriptorPassing::Received head =
+      DescriptorPassing::receive(in, reinterpret_cast<char*>(&length), sizeof length, descriptors);
+  incoming.ended = head == DescriptorPassing::Received::ended;
+  if (head == DescriptorPassing::Received::complete && length == RenderProtocol::kRequestBytes) {
+    QByteArray payload(static_cast<qsizetype>(length), Qt::Uninitialized);
+    if (DescriptorPassing::receive(in, payload.data(), length, descriptors) == DescriptorPassing::Received::complete &&
+        descriptors.size() == 1 && fstat(descriptors.front(), &incoming.status) == 0 &&
+        S_ISREG(incoming.status.st_mode)) {
+      incoming.request = RenderProtocol::decodeRequest(payload);
+    }
+  }
+  if (incoming.request) {
+    incoming.file = descriptors.front();
+  } else {
+    for (const int descriptor : descriptors) close(descriptor);
+  }
+  return incoming;
+}
+
+// The document whose pages are being drawn, opened once for all its consecutive
+// requests. Every request brings a descriptor of its own: one of the file already
+// open, unchanged, is closed and the open document serves; another file replaces
+// the document. A document is opened through the child's own descriptor
+// ("/proc/self/fd/M"), kept for as long as the document is, so that the name the
+// PDF library holds stays that file's; a file that does not open is let go at once.
 class OpenFile {
  public:
-  PageRasterizer* pagesOf(const QString& path) {
-    if (!pages_ || path != path_) {
-      pages_.reset();
-      pages_ = PageRasterizer::open(path);
-      path_ = path;
+  OpenFile() = default;
+  ~OpenFile() { forget(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  // Takes `descriptor`, an open regular file of that `status`.
+  PageRasterizer* pagesOf(int descriptor, const struct stat& status) {
+    if (pages_ && sameFile(status, status_)) {
+      close(descriptor);
+      return pages_.get();
     }
+    forget();
+    pages_ = PageRasterizer::open(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    if (!pages_) {
+      close(descriptor);
+      return nullptr;
+    }
+    descriptor_ = descriptor;
+    status_ = status;
     return pages_.get();
   }
 
  private:
-  QString path_;
+  void forget() {
+    pages_.reset();
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+  }
+
   std::unique_ptr<PageRasterizer> pages_;
+  int descriptor_ = -1;
+  struct stat status_ {};
 };
 
 bool answer(int out, const ReplyHeader& header) {
@@ -141,10 +200,11 @@ class SharedPixels {
   std::int64_t size_ = 0;
 };
 
-bool draw(int out, OpenFile& file, SharedPixels& shared, const Request& request) {
+bool draw(int out, OpenFile& document, SharedPixels& shared, const Incoming& incoming) {
+  const Request& request = *incoming.request;
   ReplyHeader header;
   header.format = request.format;
-  PageRasterizer* pages = file.pagesOf(request.path);
+  PageRasterizer* pages = document.pagesOf(incoming.file, incoming.status);
   if (pages == nullptr) {
     header.status = Status::unreadable;
     return answer(out, header);
@@ -205,19 +265,15 @@ bool limitProcess(std::int64_t addressSpaceBytes) {
 
 int serve(int in, int out, int pixels, int cpuSecondsPerPage) {
   prepareAbortAnswer(out);
-  OpenFile file;
+  OpenFile document;
   SharedPixels shared(pixels);
   while (true) {
-    std::uint32_t length = 0;
-    if (!readFully(in, reinterpret_cast<char*>(&length), sizeof length)) return 0;
-    if (length == 0 || length > RenderProtocol::kMaxRequestBytes) return 1;
-    QByteArray payload(static_cast<qsizetype>(length), Qt::Uninitialized);
-    if (!readFully(in, payload.data(), length)) return 1;
-    const std::optional<Request> request = RenderProtocol::decodeRequest(payload);
-    if (!request) return 1;
+    const Incoming incoming = readRequest(in);
+    if (incoming.ended) return 0;
+    if (!incoming.request) return 1;
     armCpuLimit(cpuSecondsPerPage);
     try {
-      if (!draw(out, file, shared, *request)) return 0;
+      if (!draw(out, document, shared, incoming)) return 0;
     } catch (const std::bad_alloc&) {
       ReplyHeader header;
       header.status = Status::outOfMemory;

@@ -3,16 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QProcess>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "library/documents/QtFileName.h"
+#include "library/pdf/ChildPageRenderer.h"
+#include "library/pdf/DescriptorPassing.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/pdf/RenderHelper.h"
 #include "library/pdf/SanitizerBuild.h"
@@ -49,6 +62,76 @@ std::int64_t ownStatusBytes(const std::string& field) {
 }
 
 bool processGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// How many descriptors process `pid` has open.
+int openDescriptors(pid_t pid) {
+  std::error_code error;
+  int count = 0;
+  for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error), end;
+       !error && entry != end; entry.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+struct HelperRun {
+  int exitCode = -1;
+  QByteArray replies;
+};
+
+// Runs velquin-render as RenderChild starts it (a socket as standard input and
+// output, a shared memory file of `pixelBytes` as descriptor 3), sends it `input`
+// with `descriptors`, closes the sending side and collects its answers until it
+// ends (at most 30 s; a program still running then is killed).
+HelperRun runHelper(const std::vector<std::string>& arguments, const QByteArray& input,
+                    const std::vector<int>& descriptors, std::int64_t pixelBytes = 1 << 20) {
+  HelperRun run;
+  int pair[2];
+  const int pixels = memfd_create("pixels", MFD_CLOEXEC);
+  if (pixels < 0 || ftruncate(pixels, pixelBytes) != 0 ||
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    ADD_FAILURE() << "no socket or shared memory for the helper";
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pixels, 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  std::vector<std::string> words{*RenderHelper::path()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pair[1]);
+  close(pixels);
+  if (spawned != 0) {
+    close(pair[0]);
+    ADD_FAILURE() << "velquin-render did not start";
+    return run;
+  }
+  if (!input.isEmpty()) DescriptorPassing::send(pair[0], input, descriptors);
+  shutdown(pair[0], SHUT_WR);
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  char buffer[4096];
+  while (Clock::now() < deadline) {
+    pollfd ready{pair[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(pair[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.replies.append(buffer, got);
+  }
+  close(pair[0]);
+  if (Clock::now() >= deadline) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
 
 class RenderChildTest : public testing::PdfFileFolder {
  protected:
@@ -100,6 +183,10 @@ TEST_F(RenderChildTest, DrawsEveryPageAsThePageRendererDoesInOneChild) {
 
 TEST_F(RenderChildTest, WhatTheChildCannotDrawIsAFailureWithItsReason) {
   const QString plain = textPdf("plain.pdf");
+  const QString pipe = folderPath("pipe.pdf");
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString folder = folderPath("folder.pdf");
+  ASSERT_EQ(mkdir(QFile::encodeName(folder).constData(), 0700), 0);
   const struct {
     QString path;
     int page;
@@ -110,6 +197,9 @@ TEST_F(RenderChildTest, WhatTheChildCannotDrawIsAFailureWithItsReason) {
       {write("notes.pdf", "IBAN IT60 X054 2811 1010 0000 0123 456"), 0, RenderChild::Failure::unreadable,
        "page 1 could not be read"},
       {folderPath("missing.pdf"), 0, RenderChild::Failure::unreadable, "page 1 could not be read"},
+      {pipe, 0, RenderChild::Failure::unreadable, "page 1 could not be read"},
+      {folder, 0, RenderChild::Failure::unreadable, "page 1 could not be read"},
+      {{}, 0, RenderChild::Failure::unreadable, "page 1 could not be read"},
       {write("flat.pdf", makePdf({{textContent({"Flat"}), {}, "[0 0 612 0]"}})), 0,
        RenderChild::Failure::unreadable, "page 1 could not be read"},
   };
@@ -121,6 +211,113 @@ TEST_F(RenderChildTest, WhatTheChildCannotDrawIsAFailureWithItsReason) {
     EXPECT_EQ(RenderChild::reason(drawn.failure, c.page), c.reason);
   }
   EXPECT_TRUE(child.render({plain, 0, 160, kNoCap, Format::rgb32}).page) << "the child still serves";
+}
+
+// The child draws from the descriptor this process opened and sent it, so a name
+// that opens the file only here (QtFileName's "/proc/self/fd/N" for bytes that
+// are not UTF-8) is drawn as a UTF-8 name is.
+TEST_F(RenderChildTest, AFileNamedInAnyBytesIsDrawnAndThumbnailed) {
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"UTF-8", "caff\xc3\xa8 \xe2\x82\xac.pdf"},
+      {"Latin-1", "caf\xe9.pdf"},
+      {"bytes of no encoding", "scan\xff\xfe\x80.pdf"},
+  };
+  RenderChild child;
+  ChildPageRenderer pages;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = makePdf({{textContent({"IBAN IT60 X054 2811 1010 0000 0123 456"})},
+                                      {textContent({"Turned page"}), "/Rotate 90"}});
+    const std::filesystem::path path = writeNamed(c.file, bytes);
+    const QtFileName name(path);
+    const auto document = PageRenderer::openDocument(name.text());
+    ASSERT_TRUE(document);
+    for (int index = 0; index < 2; ++index) {
+      const RenderChild::Result drawn = child.render({name.text(), index, 1400, kNoCap, Format::rgb32});
+      ASSERT_TRUE(drawn.page) << RenderChild::reason(drawn.failure, index);
+      EXPECT_EQ(drawn.page->size, document->page(index)->pageSizeF());
+      EXPECT_TRUE(drawn.page->image == PageRenderer::render(*document->page(index), 1400.0 / 792));
+    }
+    const std::optional<QImage> thumbnail = pages.thumbnail(name.text(), SupportedFileKind::pdf, 1, 160);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), QSize(160, 124));
+  }
+}
+
+// However many pages and documents a child draws, it holds the descriptor of one
+// open document at most, and this process keeps none of those it opened for it.
+TEST_F(RenderChildTest, NeitherProcessKeepsTheDescriptorsOfThePagesDrawn) {
+  const QByteArray pdf = makePdf({{textContent({"First"})}, {textContent({"Second"})}, {textContent({"Third"})}});
+  const std::filesystem::path files[] = {
+      writeNamed("uno.pdf", pdf),
+      writeNamed("caf\xe9.pdf", pdf),
+      writeNamed("scan\xff.pdf", pdf),
+      writeNamed("notes\xe9.pdf", "IBAN IT60 X054 2811 1010 0000 0123 456"),
+      writeNamed("gone\xe9.pdf", pdf),
+  };
+  std::filesystem::remove(files[4]);
+  std::vector<std::unique_ptr<QtFileName>> names;
+  for (const std::filesystem::path& file : files) names.push_back(std::make_unique<QtFileName>(file));
+
+  RenderChild child;
+  ASSERT_TRUE(child.render({names[0]->text(), 0, 160, kNoCap, Format::rgb32}).page);
+  const pid_t drawing = child.processId();
+  const int held = openDescriptors(drawing);
+  const int own = openDescriptors(getpid());
+  int most = held;
+  for (int round = 0; round < 10; ++round) {
+    for (const auto& name : names) {
+      for (int index = 0; index < 3; ++index) {
+        child.render({name->text(), index, 160, kNoCap, Format::rgb32});
+        most = std::max(most, openDescriptors(drawing));
+      }
+    }
+  }
+  EXPECT_EQ(child.processId(), drawing) << "one child drew every page";
+  EXPECT_LE(held, 6) << "its own four, the open document's and the PDF library's file of it";
+  EXPECT_LE(most, held);
+  EXPECT_EQ(openDescriptors(getpid()), own);
+}
+
+// The opens of the file watched by `watch` (inotify) since it was last read.
+int opensSince(int watch) {
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got = 0; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_OPEN) != 0) ++opens;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return opens;
+}
+
+// Every page of a document is drawn from the document the child opened for the
+// first: a 20-page PDF is opened once by the child, however many descriptors of it
+// this process sends.
+TEST_F(RenderChildTest, TheChildOpensADocumentOnceForItsPagesInARow) {
+  constexpr int kPages = 20;
+  std::vector<testing::PdfPage> pages;
+  for (int index = 0; index < kPages; ++index) pages.push_back({textContent({"Page " + QByteArray::number(index)})});
+  const std::filesystem::path path = writeNamed("venti pagine \xe9.pdf", makePdf(pages));
+  const QtFileName name(path);
+  RenderChild child;
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  // Closes are watched too, and the events read after every page: the system
+  // merges an event into an identical one queued just before it.
+  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+  int opens = 0;
+  for (int index = 0; index < kPages; ++index) {
+    ASSERT_TRUE(child.render({name.text(), index, 160, kNoCap, Format::rgb32}).page) << index;
+    opens += opensSince(watch);
+  }
+  close(watch);
+  EXPECT_LE(opens, kPages + 1) << "this process opens the file once a page, the child once in all";
 }
 
 // The page of 400,000 crossing strokes draws gigabytes; its child's limit ends
@@ -195,33 +392,51 @@ TEST_F(RenderChildTest, AStopOrTheTimeLimitKillsTheDrawingChild) {
   }
 }
 
-TEST(RenderChildProgram, RefusesACommandLineOrRequestThatIsNotOne) {
-  const std::optional<std::string>& helper = RenderHelper::path();
-  ASSERT_TRUE(helper) << "velquin-render is found in the build tree";
-  const QByteArray garbage("\x10\x00\x00\x00not a request", 17);
+// The program started by hand: a command line, or anything on its socket, that is
+// not what the program sends is refused. Every request brings its file as one
+// descriptor of a regular file.
+TEST_F(RenderChildTest, TheHelperRefusesACommandLineOrRequestThatIsNotOne) {
+  ASSERT_TRUE(RenderHelper::path()) << "velquin-render is found in the build tree";
+  const QByteArray pdf = QFile::encodeName(textPdf("plain.pdf"));
+  const int file = open(pdf.constData(), O_RDONLY | O_CLOEXEC);
+  int pipe[2];
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(pipe2(pipe, O_CLOEXEC), 0);
+  const QByteArray request = RenderProtocol::encodeRequest({{}, 0, 160, kNoCap, Format::rgb32});
+  const std::vector<std::string> fine{"1000000000", "30"};
   const struct {
-    QStringList arguments;
+    const char* name;
+    std::vector<std::string> arguments;
     QByteArray input;
+    std::vector<int> descriptors;
     int exitCode;
+    int drawn;
   } cases[] = {
-      {{}, {}, 2},
-      {{"1000000000"}, {}, 2},
-      {{"-5", "30"}, {}, 2},
-      {{"1000000000", "thirty"}, {}, 2},
-      {{"1000000000", "30"}, {}, 0},
-      {{"1000000000", "30"}, garbage, 1},
-      {{"1000000000", "30"}, QByteArray("\xff\xff\xff\xff", 4), 1},
+      {"no arguments", {}, {}, {}, 2, 0},
+      {"one argument", {"1000000000"}, {}, {}, 2, 0},
+      {"a negative limit", {"-5", "30"}, {}, {}, 2, 0},
+      {"a limit that is no number", {"1000000000", "thirty"}, {}, {}, 2, 0},
+      {"no request", fine, {}, {}, 0, 0},
+      {"a request of the wrong length", fine, QByteArray("\x10\x00\x00\x00not a request", 17), {file}, 1, 0},
+      {"an endless request", fine, QByteArray("\xff\xff\xff\xff", 4), {file}, 1, 0},
+      {"a request without its file", fine, request, {}, 1, 0},
+      {"a request with two files", fine, request, {file, file}, 1, 0},
+      {"a request with a pipe for its file", fine, request, {pipe[0]}, 1, 0},
+      {"a request with its file", fine, request, {file}, 0, 1},
+      {"a second request without one", fine, request + request, {file}, 1, 1},
   };
   for (const auto& c : cases) {
-    QProcess process;
-    process.start(QString::fromStdString(*helper), c.arguments);
-    ASSERT_TRUE(process.waitForStarted());
-    process.write(c.input);
-    process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+    const HelperRun run = runHelper(c.arguments, c.input, c.descriptors);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+    ASSERT_EQ(run.replies.size(), c.drawn * static_cast<qsizetype>(RenderProtocol::kReplyHeaderBytes)) << c.name;
+    if (c.drawn == 0) continue;
+    char header[RenderProtocol::kReplyHeaderBytes];
+    std::copy_n(run.replies.constData(), sizeof header, header);
+    EXPECT_EQ(RenderProtocol::decodeReplyHeader(header).status, RenderProtocol::Status::drawn) << c.name;
   }
+  close(file);
+  close(pipe[0]);
+  close(pipe[1]);
 }
 
 }  // namespace

@@ -16,12 +16,16 @@ using RenderProtocol::Status;
 
 constexpr double kNoCap = std::numeric_limits<double>::infinity();
 
-TEST(RenderProtocol, ARequestComesThroughAndWhatIsNotOneIsRefused) {
+// A request's file travels as a descriptor beside it: no name of the program's
+// is in its bytes.
+TEST(RenderProtocol, ARequestComesThroughWithoutItsPathAndWhatIsNotOneIsRefused) {
   const Request sent{QStringLiteral("/tmp/scan é.pdf"), 3, 5000, 300 / 72.0, Format::grey};
   const QByteArray bytes = RenderProtocol::encodeRequest(sent);
+  ASSERT_EQ(bytes.size(), qsizetype(4 + RenderProtocol::kRequestBytes));
+  EXPECT_FALSE(bytes.contains("scan"));
   const std::optional<Request> received = RenderProtocol::decodeRequest(bytes.mid(4));
   ASSERT_TRUE(received);
-  EXPECT_EQ(received->path, sent.path);
+  EXPECT_TRUE(received->path.isEmpty());
   EXPECT_EQ(received->pageIndex, 3);
   EXPECT_EQ(received->maxLongSide, 5000);
   EXPECT_EQ(received->format, Format::grey);
@@ -30,11 +34,11 @@ TEST(RenderProtocol, ARequestComesThroughAndWhatIsNotOneIsRefused) {
   const QByteArray refused[] = {
       {},
       bytes.mid(4, 10),
+      bytes.mid(4) + "/a.pdf",
       payloadOf({"/a.pdf", -1, 1400, kNoCap, Format::rgb32}),
       payloadOf({"/a.pdf", 0, 0, kNoCap, Format::rgb32}),
       payloadOf({"/a.pdf", 0, std::nan(""), kNoCap, Format::rgb32}),
       payloadOf({"/a.pdf", 0, 1400, -1, Format::rgb32}),
-      payloadOf({"", 0, 1400, kNoCap, Format::rgb32}),
       payloadOf({"/a.pdf", 0, 1400, kNoCap, static_cast<Format>(9)}),
   };
   for (const QByteArray& payload : refused) EXPECT_FALSE(RenderProtocol::decodeRequest(payload)) << payload.size();

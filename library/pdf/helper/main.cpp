@@ -4,12 +4,14 @@
 //
 //   velquin-render ADDRESS_SPACE_BYTES CPU_SECONDS_PER_PAGE
 //
-// Started by the program (RenderChild) with a socket as standard input and output
-// and the shared memory file for the pixels as descriptor 3; not meant to be run
-// by hand. It limits itself first (RenderServer::limitProcess),
-// then serves requests until the program closes its end. Exit status: 0 when the
-// program closed the socket, 1 for a malformed request, 2 for a bad command line
-// or a limit that could not be set, 3 after running out of memory.
+// Started by the program (RenderChild) with a Unix stream socket as standard input
+// and output and the shared memory file for the pixels as descriptor 3; each
+// request brings the file to draw as a descriptor over the socket. Not meant to be
+// run by hand. It limits itself first (RenderServer::limitProcess), then serves
+// requests until the program closes its end. Exit status: 0 when the program
+// closed the socket, 1 for a malformed request (one without its file's descriptor
+// included), 2 for a bad command line or a limit that could not be set, 3 after
+// running out of memory.
 #include <charconv>
 #include <cstdint>
 #include <cstring>

@@ -3,12 +3,14 @@
 // keeps its placeholder, and ending the review or leaving the page kills the
 // child drawing it.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -93,6 +95,33 @@ TEST(ReviewPageRenderChild, CancelAndClosingTheReviewKillTheirChildren) {
     EXPECT_EQ(renderChildren().size(), 1u) << "the child stays for the review's next page";
   }
   EXPECT_TRUE(renderChildren().empty()) << "closing the review killed its child";
+}
+
+// The review draws a PDF whose name is not UTF-8 as it draws a UTF-8 one: its
+// page and its thumbnail come from the file the name's bytes open.
+TEST(ReviewPageRenderChild, APdfNamedInAnyBytesIsPreviewedAndThumbnailed) {
+  QTemporaryDir folder;
+  const QString written = testing::writePdf(folder, "written.pdf", {{"IBAN IT60 X054 2811 1010 0000 0123 456"}});
+  const std::filesystem::path originals = QFile::encodeName(folder.path()).toStdString();
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"UTF-8", "fattura \xc3\xa8.pdf"}, {"Latin-1", "fattura \xe8.pdf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalyzedDocument named = document(written, SupportedFileKind::pdf, {{}});
+    named.url = originals / c.file;
+    std::filesystem::copy_file(QFile::encodeName(written).toStdString(), named.url);
+    ReviewModel model({named}, std::nullopt, {});
+    model.loadCurrentPage();
+    model.loadThumbnails();
+    ASSERT_TRUE(waitUntil([&] { return model.currentPageImage() != nullptr && model.thumbnails().contains(0); }));
+    EXPECT_EQ(model.currentPageImage()->height(), 1400);
+    EXPECT_EQ(model.thumbnails().at(0).height(), 160);
+    model.cancel();
+    model.waitForRenders();
+    std::filesystem::remove(named.url);
+  }
 }
 
 // Leaving a page that is still being drawn kills its child; the page turned to is

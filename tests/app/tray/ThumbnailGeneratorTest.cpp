@@ -102,7 +102,7 @@ TEST_F(ThumbnailFromFiles, TextFileShowsItsFirstLinesAtTheTop) {
 }
 
 // Copies whose names are not valid UTF-8 are read by their bytes: they show their
-// picture and text, not the icon of a file that cannot be found.
+// picture, page and text, not the icon of a file that cannot be found.
 TEST_F(ThumbnailFromFiles, NamesThatAreNotUtf8StillGiveTheirPicture) {
   QImage photo(400, 300, QImage::Format_RGB32);
   photo.fill(QColor(30, 120, 200));
@@ -112,10 +112,15 @@ TEST_F(ThumbnailFromFiles, NamesThatAreNotUtf8StillGiveTheirPicture) {
   const std::string folder = QFile::encodeName(folder_.path()).toStdString();
   const std::filesystem::path image = folder + "/caf\xe9_r.png";
   const std::filesystem::path text = folder + "/men\xfa_r.txt";
+  const std::filesystem::path pdf = folder + "/fattura\xe8_r.pdf";
   std::ofstream(image, std::ios::binary) << png.toStdString();
   std::ofstream(text) << "Dear customer,\nyour order ships today.\n";
+  std::ofstream(pdf, std::ios::binary) << pdfWithLine("Dear customer").toStdString();
   EXPECT_EQ(thumbnailOf(image).size(), QSize(360, 270));
   EXPECT_EQ(thumbnailOf(text).size(), QSize(212, 300));
+  const QImage page = thumbnailOf(pdf);
+  EXPECT_EQ(page.size(), QSize(212, 300));
+  EXPECT_NE(page, fileIcon(pdf));
 }
 
 TEST_F(ThumbnailFromFiles, KindsWithoutAPictureGiveTheIconWithoutWaitingForTheTimeOut) {
