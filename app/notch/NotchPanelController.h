@@ -5,7 +5,8 @@
 // for each: growing happens at once, shrinking 0.38 s after the model returned to
 // rest (collapse). Cards and the tray close once the pointer stayed away from them
 // for 0.18 s, never before their minimum time. A batch runs from the drop (or the
-// offer, or the pile) through analysis, review and redaction into the tray.
+// offer, or the pile) through analysis, review and redaction into the tray. A drop
+// counts each file once (uniqueFiles), under its first URL's normalised path.
 //
 // Three task slots: pending (batch work, timed collapse, delayed settle),
 // hoverDelay and pointerWatch. Starting a task in a slot cancels the previous one;
