@@ -122,6 +122,10 @@ Task NotchPanelController::frameLater(Self self, Scheduler& scheduler, ScreenRec
 
 // Resting and collapsing.
 
+void NotchPanelController::dropReview() {
+  if (model_.review()) model_.setReview(nullptr);
+}
+
 bool NotchPanelController::trayHasEntries() const {
   return !services_.tray.list().entries().empty();
 }
@@ -161,6 +165,7 @@ void NotchPanelController::collapse() {
   model_.setRecoil(false);
   finishBatch(true);
   model_.setPhase(restingPhase());
+  dropReview();
   pending_ = delayedSettle(Self(this), services_.scheduler);
 }
 

@@ -14,6 +14,10 @@
 // nothing once it is gone; so do the panel's and the model's callbacks, which
 // answer false then. All delays run on the scheduler's continuous clock.
 //
+// The review model is let go of as soon as the review ends, by a collapse or by
+// Redact (the redaction works on copies of the documents), not only when the zone
+// settles.
+//
 // An abandoned batch (collapse, teardown) goes back on the pile when it came from
 // there; once its redaction has started, only the items whose document produced no
 // copy go back, and the others end as a finished batch does (their clipboard
@@ -142,6 +146,9 @@ class NotchPanelController final : public QObject {
   bool trayHasEntries() const;
   bool isPill() const { return geometry_.kind() == NotchGeometry::Kind::virtualPill; }
   void removeClipboardFolders(const std::vector<Pile::Item>& items);
+  // Lets go of the review model once its review has ended (collapse, Redact): its
+  // documents and page images are not kept through the redaction or the tray.
+  void dropReview();
 
   std::optional<Pile::Item> makeOfferItem();
   void redactOffer();

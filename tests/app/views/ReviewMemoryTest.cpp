@@ -6,10 +6,13 @@
 // megabytes of the count after the first.
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "app/review/ReviewModel.h"
 #include "app/review/ReviewView.h"
@@ -100,6 +103,46 @@ class ReviewMemory : public test::ZoneWorld {
   QUrl url_;
   int calls_ = 0;
 };
+
+// However a review ends, its model and its view are gone once the notch has
+// settled: by Cancel, by Escape, by Redact (its copy flown into the tray) and by
+// the zone collapsing under it.
+TEST_F(ReviewMemory, EveryWayOfEndingAReviewReleasesItsModelAndView) {
+  const struct {
+    const char* label;
+    std::function<void(ReviewView&)> end;
+  } cases[] = {
+      {"Cancel", [](ReviewView& review) { review.cancelButton()->click(); }},
+      {"Escape", [](ReviewView& review) { review.model().cancel(); }},
+      {"Redact",
+       [this](ReviewView& review) {
+         const TrayEntry entry = addTrayEntry("invoice");
+         pipeline.outcomes = {RedactionOutcome{entry.id, QStringLiteral("2 items redacted")}};
+         review.redactButton()->click();
+       }},
+      {"the zone collapsing", [this](ReviewView&) { zone_->collapse(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    zone_->drop({url_});
+    playAnimations();
+    run(pipeline.delay + 0.1);
+    ASSERT_EQ(zone_->model().phase().kind(), Kind::review);
+    playAnimations();
+    const std::weak_ptr<ReviewModel> model = zone_->model().review();
+    const QPointer<QWidget> view = view_->overlay();
+    ASSERT_NE(dynamic_cast<ReviewView*>(view.data()), nullptr);
+    c.end(*dynamic_cast<ReviewView*>(view.data()));
+    for (int turn = 0; turn < 20 && (zone_->model().phase().kind() != Kind::idle || !view.isNull()); ++turn) {
+      playAnimations();
+      run(1);
+      if (zone_->model().phase().kind() == Kind::tray) zone_->collapse();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.expired());
+    EXPECT_TRUE(view.isNull());
+  }
+}
 
 TEST_F(ReviewMemory, ThirtyCancelledReviewsHoldNoMoreThanTheFirst) {
   reviewAndCancel();
