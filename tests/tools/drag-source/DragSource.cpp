@@ -73,6 +73,25 @@ QMimeData* payload(const QStringList& arguments) {
   return data;
 }
 
+xcb_connection_t* connection() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
+
+xcb_atom_t atom(const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return value;
+}
+
+// The X event a native event filter was handed, when it is of `responseType`.
+template <typename Event>
+const Event* xcbEvent(const QByteArray& type, void* message, std::uint8_t responseType) {
+  if (type != "xcb_generic_event_t") return nullptr;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != responseType) return nullptr;
+  return reinterpret_cast<const Event*>(event);
+}
+
 // Owns XdndSelection for `window` and answers its conversions with the URI list.
 class SelectionOwner final : public QAbstractNativeEventFilter {
  public:
@@ -86,11 +105,8 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
-    auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-    if (request->selection != selection_) return false;
+    const auto* request = xcbEvent<xcb_selection_request_event_t>(type, message, XCB_SELECTION_REQUEST);
+    if (request == nullptr || request->selection != selection_) return false;
     if (!answers_) return true;
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -116,17 +132,6 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
   }
 
  private:
-  static xcb_connection_t* connection() {
-    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-  }
-  static xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-  }
-
   xcb_window_t window_;
   QByteArray uriList_;
   bool answers_;
@@ -149,11 +154,8 @@ class FinishWatch final : public QAbstractNativeEventFilter {
   const std::optional<Qt::DropAction>& answer() const { return answer_; }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
-    auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
-    if (client->type != finished_) return false;
+    const auto* client = xcbEvent<xcb_client_message_event_t>(type, message, XCB_CLIENT_MESSAGE);
+    if (client == nullptr || client->type != finished_) return false;
     const xcb_atom_t action = client->data.data32[2];
     answer_ = action == copy_   ? Qt::CopyAction
               : action == move_ ? Qt::MoveAction
@@ -163,15 +165,6 @@ class FinishWatch final : public QAbstractNativeEventFilter {
   }
 
  private:
-  static xcb_atom_t atom(const char* name) {
-    xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-  }
-
   xcb_atom_t finished_ = XCB_ATOM_NONE;
   xcb_atom_t copy_ = XCB_ATOM_NONE;
   xcb_atom_t move_ = XCB_ATOM_NONE;
