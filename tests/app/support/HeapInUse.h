@@ -11,7 +11,9 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count (sanitizer/allocator_interface.h, which not every
+// compiler installs).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace velquin::test {
