@@ -3,13 +3,15 @@
 //
 // GUI thread only. Posting returns at once and never reports a failure to the
 // caller; a banner that cannot be shown is dropped. authorizationStatus answers
-// once, asynchronously, on the GUI thread. What a banner says and what a click on
-// it does are decided by Banners.
+// once, asynchronously, on the GUI thread. What a redaction or update banner says
+// and what a click on it does are decided by Banners; a notice says what its
+// poster gives it.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -30,8 +32,11 @@ class Notifier {
   // Replaces an update banner that is still shown.
   virtual void postUpdateAvailable(const QString& version, bool readyToInstall) = 0;
   virtual void clearUpdateNotice() = 0;
-  // A banner that only informs: a click on it does nothing.
-  virtual void postNotice(const QString& title, const QString& body) = 0;
+  // A banner that informs. With `shows` set, its Show action reveals the file
+  // `shows` names when the banner is clicked (nothing when that file does not
+  // exist); without, the banner offers no action at all.
+  using ShownFile = std::function<std::filesystem::path()>;
+  virtual void postNotice(const QString& title, const QString& body, ShownFile shows) = 0;
   virtual void authorizationStatus(std::function<void(AuthorizationStatus)> done) = 0;
 };
 

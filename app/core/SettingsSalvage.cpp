@@ -33,9 +33,13 @@ class MemberScanner {
       }
       const qsizetype valueStart = nameEnd + 1;
       const qsizetype valueEnd = endOfValue(valueStart);
-      if (valueEnd >= bytes_.size()) break;  // cut short: the last value may be incomplete
-      const std::optional<QJsonValue> value = parsed(bytes_.mid(valueStart, valueEnd - valueStart));
+      const QByteArray valueText = bytes_.mid(valueStart, valueEnd - valueStart);
+      // Cut short, the last value may be incomplete: only an array's whole
+      // elements are kept from it.
+      std::optional<QJsonValue> value = valueEnd < bytes_.size() ? parsed(valueText) : std::nullopt;
+      if (!value) value = salvagedElements(valueText);
       if (name && name->isString() && value) object.insert(name->toString(), *value);
+      if (valueEnd >= bytes_.size()) break;
       position_ = valueEnd + 1;
       if (bytes_[valueEnd] == '}') break;
     }
@@ -63,6 +67,65 @@ class MemberScanner {
       else if (depth == 0 && (c == ',' || c == '}' || (readingName && c == ':'))) return i;
     }
     return bytes_.size();
+  }
+
+  // The elements of the array `text` opens that read on their own; nothing when
+  // `text` opens no array.
+  static std::optional<QJsonValue> salvagedElements(const QByteArray& text) {
+    qsizetype at = 0;
+    while (at < text.size() && isJsonSpace(text[at])) ++at;
+    if (at >= text.size() || text[at] != '[') return std::nullopt;
+    QJsonArray elements;
+    for (++at; at < text.size();) {
+      const char c = text[at];
+      if (isJsonSpace(c) || c == ',') {
+        ++at;
+        continue;
+      }
+      if (c == ']') break;
+      const std::optional<qsizetype> end = endOfElement(text, at);
+      if (!end) break;
+      if (const std::optional<QJsonValue> element = parsed(text.mid(at, *end - at))) elements.append(*element);
+      at = *end;
+    }
+    return elements;
+  }
+
+  // Just past the element that starts at `from`: a string to its closing quote, an
+  // array or object to its closing bracket, anything else up to the next space,
+  // separator or opening of another value; nothing when the text ends first.
+  static std::optional<qsizetype> endOfElement(const QByteArray& text, qsizetype from) {
+    const char first = text[from];
+    if (first == '"') {
+      for (qsizetype i = from + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i + 1;
+      }
+      return std::nullopt;
+    }
+    if (first == '[' || first == '{') {
+      int depth = 0;
+      bool inString = false;
+      for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+          if (c == '\\') ++i;
+          else if (c == '"') inString = false;
+        } else if (c == '"') {
+          inString = true;
+        } else if (c == '[' || c == '{') {
+          ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+          return i + 1;
+        }
+      }
+      return std::nullopt;
+    }
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (isJsonSpace(c) || c == ',' || c == ']' || c == '"' || c == '[' || c == '{') return i;
+    }
+    return std::nullopt;
   }
 
   static std::optional<QJsonValue> parsed(const QByteArray& text) {

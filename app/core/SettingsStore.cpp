@@ -126,9 +126,17 @@ void SettingsStore::load() {
 void SettingsStore::loadDamaged(const QByteArray& readable) {
   // Kept aside rather than overwritten: the user may still want what it holds.
   values_ = salvagedMembers(readable);
+  damaged_ = true;
   setAsideCorruptFile_ = true;
   report(Problem::setAside);
 }
+
+std::optional<std::filesystem::path> SettingsStore::damagedFile() const {
+  if (!damaged_) return std::nullopt;
+  return setAsideCorruptFile_ ? file_ : corruptFile();
+}
+
+std::filesystem::path SettingsStore::corruptFile() const { return file_.string() + ".corrupt"; }
 
 void SettingsStore::setProblemHandler(ProblemHandler handler) {
   problemHandler_ = std::move(handler);
@@ -206,8 +214,7 @@ void SettingsStore::save() {
     }
   }
   if (setAsideCorruptFile_) {
-    const std::filesystem::path corrupt = file_.string() + ".corrupt";
-    std::filesystem::rename(file_, corrupt, error);
+    std::filesystem::rename(file_, corruptFile(), error);
     setAsideCorruptFile_ = false;
   }
   QSaveFile out(qtPath(file_));

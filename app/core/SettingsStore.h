@@ -59,6 +59,9 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
   static std::filesystem::path defaultFile();
 
   const std::filesystem::path& file() const { return file_; }
+  // Where a damaged file's bytes lie now: the file itself until it is set aside,
+  // then "settings.json.corrupt"; nothing when the file read well.
+  std::optional<std::filesystem::path> damagedFile() const;
 
   QJsonValue object(const QString& key) const { return values_.value(key); }
   bool contains(const QString& key) const { return values_.contains(key); }
@@ -83,9 +86,11 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
   void loadDamaged(const QByteArray& readable);
   void save();
   void report(Problem problem);
+  std::filesystem::path corruptFile() const;
 
   std::filesystem::path file_;
   QJsonObject values_;
+  bool damaged_ = false;
   bool setAsideCorruptFile_ = false;
   ProblemHandler problemHandler_;
   std::set<Problem> reported_;

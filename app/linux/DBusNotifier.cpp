@@ -80,7 +80,9 @@ void DBusNotifier::postUpdateAvailable(const QString& version, bool readyToInsta
 
 void DBusNotifier::clearUpdateNotice() { closeUpdateBanner(); }
 
-void DBusNotifier::postNotice(const QString& title, const QString& body) { post({title, body, {}, std::nullopt, {}}); }
+void DBusNotifier::postNotice(const QString& title, const QString& body, ShownFile shows) {
+  post({title, body, {}, std::nullopt, {}, true, std::move(shows)});
+}
 
 void DBusNotifier::closeUpdateBanner() {
   // An update banner whose id has not arrived yet is closed when it arrives.
@@ -111,11 +113,13 @@ void DBusNotifier::send(const Pending& banner) {
   const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("velquin")},
                           {QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
   const QString body = *bodyMarkup_ ? escapedBody(banner.body) : banner.body;
+  const QStringList actions = banner.notice && !banner.shows
+                                  ? QStringList{}
+                                  : QStringList{QStringLiteral("default"), QStringLiteral("Show")};
   const QDBusMessage message =
-      call(QStringLiteral("Notify"),
-           {QStringLiteral("Velquin"), QVariant::fromValue<uint>(0), QStringLiteral("velquin"), banner.title,
-            body, QStringList{QStringLiteral("default"), QStringLiteral("Show")}, hints,
-            QVariant::fromValue<int>(-1)});
+      call(QStringLiteral("Notify"), {QStringLiteral("Velquin"), QVariant::fromValue<uint>(0),
+                                      QStringLiteral("velquin"), banner.title, body, actions, hints,
+                                      QVariant::fromValue<int>(-1)});
   ++outstandingReplies_;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, banner](QDBusPendingCallWatcher* self) {
@@ -133,11 +137,11 @@ void DBusNotifier::send(const Pending& banner) {
       }
       updateBanner_ = key;
     }
-    shown_[key] = banner.userInfo;
+    shown_[key] = Shown{banner.userInfo, banner.notice, banner.shows};
     if (memory_ && !banner.copies.empty()) {
       memory_->remember(key.first.toStdString(), key.second, banner.copies, currentDate());
     }
-    if (clickedEarly) carryOut(banner.userInfo);
+    if (clickedEarly) carryOut(shown_[key]);
   });
 }
 
@@ -167,8 +171,12 @@ void DBusNotifier::onActionInvoked(uint id, const QString&, const QDBusMessage& 
   }
 }
 
-void DBusNotifier::carryOut(const QVariantMap& userInfo) {
-  const Banners::ClickAction action = Banners::clickAction(userInfo);
+void DBusNotifier::carryOut(const Shown& banner) {
+  if (banner.notice) {
+    if (banner.shows) revealExisting({banner.shows()});
+    return;
+  }
+  const Banners::ClickAction action = Banners::clickAction(banner.userInfo);
   if (action.installUpdate) {
     if (installOrCheckForUpdates_) installOrCheckForUpdates_();
     return;

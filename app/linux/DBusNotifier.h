@@ -15,7 +15,9 @@
 //
 // A click (ActionInvoked with any key) on one of this run's banners is decided by
 // Banners::clickAction: the update calls the update callback; paths are revealed,
-// only those that still exist, in order, and nothing when none does. Ids this run
+// only those that still exist, in order, and nothing when none does. A notice
+// offers the Show action only when it names a file to show, and a click on it
+// reveals that file, asked for when clicked, when it exists. Ids this run
 // did not post are ignored, unless the banner memory set with setBannerMemory
 // knows them: a redaction banner's id, server and copies are remembered there when
 // its id arrives, so a click after a restart of the program still reveals the
@@ -66,7 +68,7 @@ class DBusNotifier final : public QObject, public Notifier {
                     const QStringList& failures = {}) override;
   void postUpdateAvailable(const QString& version, bool readyToInstall) override;
   void clearUpdateNotice() override;
-  void postNotice(const QString& title, const QString& body) override;
+  void postNotice(const QString& title, const QString& body, ShownFile shows) override;
   void authorizationStatus(std::function<void(AuthorizationStatus)> done) override;
 
   // Escapes '&', '<' and '>' for a server that reads bodies as markup.
@@ -86,13 +88,21 @@ class DBusNotifier final : public QObject, public Notifier {
     QVariantMap userInfo;
     std::optional<std::uint64_t> updateGeneration;  // set for an update banner
     std::vector<std::filesystem::path> copies;      // a redaction banner's copies
+    bool notice = false;
+    ShownFile shows;  // a notice's file to reveal; unset: no action
+  };
+  // What a click on a banner of this run does.
+  struct Shown {
+    QVariantMap userInfo;
+    bool notice = false;
+    ShownFile shows;
   };
 
   void post(Pending banner);
   void send(const Pending& banner);
   void closeNotification(const BannerKey& banner);
   void closeUpdateBanner();
-  void carryOut(const QVariantMap& userInfo);
+  void carryOut(const Shown& banner);
   void revealExisting(const std::vector<std::filesystem::path>& copies);
 
   FileRevealer& revealer_;
@@ -102,7 +112,7 @@ class DBusNotifier final : public QObject, public Notifier {
   bool connected_ = false;
   std::optional<bool> bodyMarkup_;  // unknown until the capabilities arrive
   std::vector<Pending> waiting_;
-  std::map<BannerKey, QVariantMap> shown_;
+  std::map<BannerKey, Shown> shown_;
   int outstandingReplies_ = 0;
   std::set<BannerKey> earlyClicks_;  // clicked banners whose Notify reply is outstanding
   std::uint64_t updateGeneration_ = 0;  // the newest update banner posted

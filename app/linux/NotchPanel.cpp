@@ -199,12 +199,11 @@ void NotchPanel::dragLeaveEvent(QDragLeaveEvent*) {
 
 void NotchPanel::dropEvent(QDropEvent* event) {
   const QList<QUrl> files = NotchDropView::fileURLs(event->mimeData());
-  if (closed_ || !NotchDropView::accepts(event->source() != nullptr, files, {}) || !onDrop) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->setAccepted(onDrop(files));
+  const bool taken = !closed_ && NotchDropView::accepts(event->source() != nullptr, files, {}) && onDrop &&
+                     onDrop(files);
+  // The source hears the action with the answer: a refused drop is no copy.
+  event->setDropAction(taken ? Qt::CopyAction : Qt::IgnoreAction);
+  event->setAccepted(taken);
 }
 
 }  // namespace velquin

@@ -25,7 +25,8 @@
 // Drags: enter and move are refused for this program's own drags, drags without
 // a pure file list (NotchDropView) and when shouldAccept answers false; an
 // accepted enter calls onEnter, a leave onExit; a drop hands the file URLs to
-// onDrop and is accepted as a copy when onDrop takes it. A left press anywhere in
+// onDrop and is accepted as a copy when onDrop takes it; any other drop answers
+// the drag source with no action (Qt::IgnoreAction). A left press anywhere in
 // the window asks onMouseDown before any child sees it and goes no further when it
 // answers true; other buttons reach the children. The pointer entering and leaving
 // the window calls onHover. After close() the window is hidden and no callback

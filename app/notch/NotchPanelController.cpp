@@ -8,6 +8,7 @@
 #include "app/core/PrivateFolders.h"
 #include "app/core/ShellTexts.h"
 #include "app/notch/DesignCoordinates.h"
+#include "app/notch/DroppedFiles.h"
 #include "app/notch/ErrorDescription.h"
 #include "app/notch/PanelInputRegion.h"
 #include "app/platform/FileUrls.h"
@@ -118,6 +119,10 @@ Task NotchPanelController::frameLater(Self self, Scheduler& scheduler, ScreenRec
 
 // Resting and collapsing.
 
+void NotchPanelController::dropReview() {
+  if (model_.review()) model_.setReview(nullptr);
+}
+
 bool NotchPanelController::trayHasEntries() const {
   return !services_.tray.list().entries().empty();
 }
@@ -157,6 +162,7 @@ void NotchPanelController::collapse() {
   model_.setRecoil(false);
   finishBatch(true);
   model_.setPhase(restingPhase());
+  dropReview();
   pending_ = delayedSettle(Self(this), services_.scheduler);
 }
 
@@ -369,7 +375,7 @@ void NotchPanelController::dragExited() {
 }
 
 bool NotchPanelController::drop(const QList<QUrl>& urls) {
-  const DropSorting sorted = DropSorting::sort(urls);
+  const DropSorting sorted = DropSorting::sort(uniqueFiles(urls));
   log_.log("Drop: %{public}ld accepted, %{public}ld not supported", sorted.accepted.size(),
            sorted.rejected.size());
   if (sorted.accepted.isEmpty()) {
@@ -379,7 +385,7 @@ bool NotchPanelController::drop(const QList<QUrl>& urls) {
     return false;
   }
   std::vector<std::filesystem::path> files;
-  for (const QUrl& url : sorted.accepted) files.push_back(localFilePath(url));
+  for (const QUrl& url : sorted.accepted) files.push_back(localFilePath(url).lexically_normal());
   if (onAccept) onAccept(files);
   std::vector<Pile::Item> items;
   for (const std::filesystem::path& file : files) items.push_back(newItem(file, false, false));

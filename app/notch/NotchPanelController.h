@@ -5,13 +5,18 @@
 // for each: growing happens at once, shrinking 0.38 s after the model returned to
 // rest (collapse). Cards and the tray close once the pointer stayed away from them
 // for 0.18 s, never before their minimum time. A batch runs from the drop (or the
-// offer, or the pile) through analysis, review and redaction into the tray.
+// offer, or the pile) through analysis, review and redaction into the tray. A drop
+// counts each file once (uniqueFiles), under its first URL's normalised path.
 //
 // Three task slots: pending (batch work, timed collapse, delayed settle),
 // hoverDelay and pointerWatch. Starting a task in a slot cancels the previous one;
 // cancelling does not clear a slot. Every task holds the zone weakly and does
 // nothing once it is gone; so do the panel's and the model's callbacks, which
 // answer false then. All delays run on the scheduler's continuous clock.
+//
+// The review model is let go of as soon as the review ends, by a collapse or by
+// Redact (the redaction works on copies of the documents), not only when the zone
+// settles.
 //
 // An abandoned batch (collapse, teardown) goes back on the pile when it came from
 // there; once its redaction has started, only the items whose document produced no
@@ -143,6 +148,9 @@ class NotchPanelController final : public QObject {
   bool trayHasEntries() const;
   bool isPill() const { return geometry_.kind() == NotchGeometry::Kind::virtualPill; }
   void removeClipboardFolders(const std::vector<Pile::Item>& items);
+  // Lets go of the review model once its review has ended (collapse, Redact): its
+  // documents and page images are not kept through the redaction or the tray.
+  void dropReview();
 
   std::optional<Pile::Item> makeOfferItem();
   void redactOffer();

@@ -117,6 +117,7 @@ void NotchPanelController::startRedaction(const std::vector<std::vector<Finding>
                       : "Redact: %{public}ld of %{public}ld findings in %{public}ld file(s)",
            chosen, found, documents.size());
   model_.setPhase(NotchPhase::working(title, ShellTexts::redactingNote(0, 1)));
+  dropReview();
   applyFrameLater(geometry_.expandedFrame(), collapseDuration);
   pending_.cancel();
   pending_ = redactBatch(Self(this), services_.scheduler, std::move(documents), selections,

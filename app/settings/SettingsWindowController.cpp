@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -76,8 +76,9 @@ SettingsWindowController::SettingsWindowController(QWidget* generalPage, QWidget
     : QObject(parent),
       window_(new QMainWindow),
       toolBar_(new QToolBar),
-      pages_(new QStackedWidget),
-      scroll_(new QScrollArea) {
+      shownPage_(new QWidget),
+      scroll_(new QScrollArea),
+      pages_{generalPage, detectionPage} {
   window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
   window_->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -97,14 +98,17 @@ SettingsWindowController::SettingsWindowController(QWidget* generalPage, QWidget
     actions_[std::size_t(tab)] = action;
     connect(action, &QAction::triggered, this, [this, tab = tab] { select(tab); });
   }
-  pages_->addWidget(generalPage);
-  pages_->addWidget(detectionPage);
-  generalPage->installEventFilter(this);
-  detectionPage->installEventFilter(this);
+  auto* column = new QVBoxLayout(shownPage_);
+  column->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* page : pages_) {
+    page->setParent(shownPage_);
+    page->hide();
+    page->installEventFilter(this);
+  }
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(pages_);
+  scroll_->setWidget(shownPage_);
   window_->setCentralWidget(scroll_);
   select(Tab::general);
 }
@@ -135,7 +139,7 @@ SettingsWindowController& SettingsWindowController::shared() {
 }
 
 QSize SettingsWindowController::preferredSize(Tab tab) const {
-  QWidget* page = pages_->widget(int(tab));
+  const QWidget* page = pages_[std::size_t(tab)];
   QSize size = page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
   if (page->hasHeightForWidth()) {
     size.setHeight(qBound(page->minimumHeight(), page->heightForWidth(size.width()), page->maximumHeight()));
@@ -145,7 +149,7 @@ QSize SettingsWindowController::preferredSize(Tab tab) const {
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest && watched == pages_->currentWidget()) {
+  if (event->type() == QEvent::LayoutRequest && watched == pages_[std::size_t(selected_)]) {
     QTimer::singleShot(0, this, &SettingsWindowController::fitToPage);
   }
   return QObject::eventFilter(watched, event);
@@ -154,7 +158,14 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
 void SettingsWindowController::select(Tab tab) {
   selected_ = tab;
   actions_[std::size_t(tab)]->setChecked(true);
-  pages_->setCurrentIndex(int(tab));
+  QLayout* column = shownPage_->layout();
+  for (QWidget* page : pages_) {
+    if (page == pages_[std::size_t(tab)]) continue;
+    column->removeWidget(page);
+    page->hide();
+  }
+  column->addWidget(pages_[std::size_t(tab)]);
+  pages_[std::size_t(tab)]->show();
   window_->setWindowTitle(tabTitle(tab));
   fitToPage();
 }

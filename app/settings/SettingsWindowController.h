@@ -4,8 +4,9 @@
 //
 // The window has a title bar with a close button only and takes each page's own
 // size (the toolbar above it); closing only hides it, keeping the selected tab
-// and every control's state. Switching tabs keeps the top-left corner of the
-// window's content in place, animated only while the window is on screen; a page
+// and every control's state. Only the page on show is laid out in the window, so
+// the window's content is that page's size alone, never a hidden page's. Switching
+// tabs keeps the top-left corner of the window's content in place, animated only while the window is on screen; a page
 // that reports no size leaves the window as it is. A page whose content grows or
 // shrinks (a row shown or hidden) resizes the window the same way. The window
 // never grows beyond the primary screen's available area: a page taller than it
@@ -28,7 +29,6 @@
 class QAction;
 class QMainWindow;
 class QScrollArea;
-class QStackedWidget;
 class QToolBar;
 class QWidget;
 
@@ -75,8 +75,9 @@ class SettingsWindowController : public QObject {
 
   QMainWindow* window_;
   QToolBar* toolBar_;
-  QStackedWidget* pages_;
+  QWidget* shownPage_;  // holds the page on show
   QScrollArea* scroll_;
+  std::array<QWidget*, 2> pages_{};
   std::array<QAction*, 2> actions_{};
   Tab selected_ = Tab::general;
   QPointer<QPropertyAnimation> animation_;

@@ -85,9 +85,15 @@ void DesktopLaunchSteps::listenForNotificationClicks() {
     Logger(lcApp()).error("Banners from earlier runs can't be remembered: no private folder");
   }
   UpdateController::shared().setNotifier(notifier_.get());
-  SettingsStore::shared().setProblemHandler([notifier = notifier_.get()](SettingsStore::Problem problem) {
+  SettingsStore& store = SettingsStore::shared();
+  store.setProblemHandler([notifier = notifier_.get(), &store](SettingsStore::Problem problem) {
     const bool notSaved = problem == SettingsStore::Problem::notSaved;
-    notifier->postNotice(ShellTexts::settingsNoticeTitle(notSaved), ShellTexts::settingsNoticeBody(notSaved));
+    // Show reveals the damaged file wherever it lies at the click; a failed write
+    // has no file to show.
+    Notifier::ShownFile shows;
+    if (!notSaved) shows = [&store] { return store.damagedFile().value_or(store.file()); };
+    notifier->postNotice(ShellTexts::settingsNoticeTitle(notSaved), ShellTexts::settingsNoticeBody(notSaved),
+                         std::move(shows));
   });
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/views/NotchBodyPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/views/NotchShape.h"
@@ -29,19 +30,22 @@ int NotchBodyPainter::margin() { return static_cast<int>(std::ceil(3 * shadowSig
 
 const NotchBodyPainter::Template& NotchBodyPainter::templateFor(double flare,
                                                                  double bottomRadius) {
-  const auto key = std::make_pair(flare, bottomRadius);
-  auto found = templates_.find(key);
+  auto found = std::find_if(templates_.begin(), templates_.end(), [&](const Template& t) {
+    return t.flare == flare && t.bottomRadius == bottomRadius;
+  });
   if (found == templates_.end()) {
     // Straight stretches of two blur reaches separate the curved corners, so the
     // middle row and column see only straight edges.
     const int reach = 2 * margin();
     const int curve = static_cast<int>(std::ceil(flare + bottomRadius));
     const QSize shape(2 * curve + 2 * reach + 1, curve + 2 * reach + 1);
-    found = templates_.emplace(key, Template{blurredShape(shape, flare, bottomRadius, margin()),
-                                             shape})
-                .first;
+    if (templates_.size() >= templatesKept) templates_.pop_back();
+    templates_.insert(templates_.begin(),
+                      Template{flare, bottomRadius, blurredShape(shape, flare, bottomRadius, margin()), shape});
+  } else if (found != templates_.begin()) {
+    std::rotate(templates_.begin(), found, found + 1);
   }
-  return found->second;
+  return templates_.front();
 }
 
 QImage NotchBodyPainter::shadowImage(const QSize& size, double flare, double bottomRadius) {

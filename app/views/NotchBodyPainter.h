@@ -6,14 +6,18 @@
 // shape, cached per (flare, bottom radius), is cut into nine patches whose middle
 // row and column are stretched along the edges. Shapes smaller than the template
 // are blurred directly.
+//
+// A morph passes through a new (flare, bottom radius) on every frame, so the cache
+// keeps only the templatesKept most recently used ones: the looks at rest stay
+// cached however many morphs the painter draws, and its memory never grows with
+// them.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
 
-#include <map>
-#include <utility>
+#include <vector>
 
 namespace velquin {
 
@@ -21,6 +25,7 @@ class NotchBodyPainter {
  public:
   static constexpr double shadowSigma = 7;
   static constexpr double shadowOffsetY = 6;
+  static constexpr std::size_t templatesKept = 8;
 
   void paint(QPainter& painter, const QRectF& body, double flare, double bottomRadius,
              double shadowOpacity);
@@ -29,15 +34,19 @@ class NotchBodyPainter {
   // so that its pixel (margin, margin) lies on the body's top-left corner.
   QImage shadowImage(const QSize& size, double flare, double bottomRadius);
   static int margin();
+  // How many templates the cache holds now (at most templatesKept).
+  std::size_t cachedTemplates() const { return templates_.size(); }
 
  private:
   struct Template {
+    double flare;
+    double bottomRadius;
     QImage image;
     QSize shape;  // the templated body's size
   };
   const Template& templateFor(double flare, double bottomRadius);
 
-  std::map<std::pair<double, double>, Template> templates_;
+  std::vector<Template> templates_;  // most recently used first
 };
 
 }  // namespace velquin

@@ -2,6 +2,7 @@
 #include "app/core/SettingsSalvage.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,37 @@ TEST(SettingsSalvage, KeepsEveryWholeMember) {
       {"garbage after the object", R"({"a": 1} trailing)", {{"a", 1}}},
   };
   for (const SalvageCase& c : cases) EXPECT_EQ(salvagedMembers(c.bytes), c.kept) << c.name;
+}
+
+// A list spoilt inside keeps each of its elements that reads on its own.
+TEST(SettingsSalvage, KeepsEveryTermOfASpoiltListThatStillReads) {
+  const QJsonObject after{{"detectNames", true}};
+  const std::vector<SalvageCase> cases = {
+      {"one missing comma", R"({"customTerms": ["Acme", "Bob" "Carla", "Dario"], "detectNames": true})",
+       {{"customTerms", QJsonArray{"Acme", "Bob", "Carla", "Dario"}}, {"detectNames", true}}},
+      {"every comma missing", R"({"customTerms": ["Acme" "Bob""Carla"], "detectNames": true})",
+       {{"customTerms", QJsonArray{"Acme", "Bob", "Carla"}}, {"detectNames", true}}},
+      {"an unquoted term", R"({"customTerms": ["Acme", Bob, "Carla"], "detectNames": true})",
+       {{"customTerms", QJsonArray{"Acme", "Carla"}}, {"detectNames", true}}},
+      {"doubled commas", R"({"customTerms": ["Acme",, "Bob",], "detectNames": true})",
+       {{"customTerms", QJsonArray{"Acme", "Bob"}}, {"detectNames", true}}},
+      {"commas and brackets inside terms", R"({"customTerms": ["a, b" "[c]", "d\"e"], "detectNames": true})",
+       {{"customTerms", QJsonArray{"a, b", "[c]", "d\"e"}}, {"detectNames", true}}},
+      {"garbage after the list", R"({"customTerms": ["Acme", "Bob"] x, "detectNames": true})",
+       {{"customTerms", QJsonArray{"Acme", "Bob"}}, {"detectNames", true}}},
+      {"cut short inside the list", R"({"detectNames": true, "customTerms": ["Acme", "Bob", "Car)",
+       {{"customTerms", QJsonArray{"Acme", "Bob"}}, {"detectNames", true}}},
+      {"cut short after a term", R"({"detectNames": true, "customTerms": ["Acme", "Bob")",
+       {{"customTerms", QJsonArray{"Acme", "Bob"}}, {"detectNames", true}}},
+      {"cut short in a number", R"({"detectNames": true, "ids": [12, 34)", {{"ids", QJsonArray{12}}, {"detectNames", true}}},
+      {"nested lists keep their whole elements", R"({"n": [[1, 2] [3, "x" "y"], {"k": 1}], "detectNames": true})",
+       {{"n", QJsonArray{QJsonArray{1, 2}, QJsonObject{{"k", 1}}}}, {"detectNames", true}}},
+      {"a spoilt value that is no list is lost", R"({"customTerms": "Acme" "Bob", "detectNames": true})", after},
+  };
+  for (const SalvageCase& c : cases) {
+    EXPECT_EQ(salvagedMembers(c.bytes), c.kept)
+        << c.name << ": " << QJsonDocument(salvagedMembers(c.bytes)).toJson(QJsonDocument::Compact).toStdString();
+  }
 }
 
 }  // namespace

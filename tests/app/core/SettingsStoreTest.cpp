@@ -127,6 +127,20 @@ TEST(SettingsStore, OutsideChangesAreNeitherSeenNorKept) {
   EXPECT_EQ(file.object(), (QJsonObject{{"detectNames", false}, {"saveToFolder", true}}));
 }
 
+// The damaged file is where the settings banner's Show finds it: in its place
+// until the first write, set aside from then on; a file that read well is none.
+TEST(SettingsStore, TheDamagedFileIsFoundWhereItLies) {
+  test::SettingsFile file;
+  file.write(QJsonObject{{"detectNames", true}});
+  EXPECT_EQ(SettingsStore(file.path()).damagedFile(), std::nullopt);
+  file.write(QByteArray("{\"detectNames\": tru"));
+  SettingsStore store(file.path());
+  EXPECT_EQ(store.damagedFile(), file.path());
+  store.set("saveToFolder", true);
+  EXPECT_EQ(store.damagedFile(), file.folder() / "settings.json.corrupt");
+  EXPECT_TRUE(fs::exists(*store.damagedFile()));
+}
+
 TEST(SettingsStore, UnreadableFilesReadEmptyAndAreSetAsideAtTheFirstWrite) {
   const QByteArray huge = "{\"pad\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}";
   for (const QByteArray& contents : {QByteArray("{\"trayRetention\": 36"), QByteArray("[1, 2]"),

@@ -298,6 +298,35 @@ TEST_F(DBusNotifierTest, UnknownAndClosedIdsAreIgnored) {
   EXPECT_EQ(revealer_.calls()[0].front().filename(), "marker_r.png");
 }
 
+// A notice offers Show only with a file to show, and reveals the file it names at
+// the click, when that file exists.
+TEST_F(DBusNotifierTest, ANoticeShowsItsFileAsItLiesAtTheClickOrOffersNoAction) {
+  NotificationServer server({"actions"});
+  DBusNotifier notifier(revealer_, [&] { ++updates_; });
+  const std::filesystem::path first = QFile::encodeName(folder_.filePath("settings.json")).toStdString();
+  const std::filesystem::path moved = QFile::encodeName(folder_.filePath("settings.json.corrupt")).toStdString();
+  std::filesystem::path lies = first;
+  QFile(folder_.filePath("settings.json.corrupt")).open(QIODevice::WriteOnly);
+  notifier.postNotice("Settings couldn't be read", "Set aside", [&] { return lies; });
+  notifier.postNotice("Settings couldn't be saved", "Until Velquin quits", {});
+  notifier.postNotice("Settings couldn't be read", "Set aside", [&] { return first; });
+  ASSERT_TRUE(test::runEventsUntil([&] { return server.calls("Notify").size() == 3; }));
+  const std::vector<QDBusMessage> calls = server.calls("Notify");
+  EXPECT_EQ(calls[0].arguments()[5].toStringList(), (QStringList{"default", "Show"}));
+  EXPECT_EQ(calls[1].arguments()[5].toStringList(), QStringList());
+  EXPECT_EQ(calls[2].arguments()[5].toStringList(), (QStringList{"default", "Show"}));
+
+  lies = moved;
+  server.click(1);
+  ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
+  server.click(2);
+  server.click(3);  // settings.json does not exist
+  server.click(1);
+  ASSERT_TRUE(test::runEventsUntil([&] { return revealer_.calls().size() == 2; }));
+  EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{{moved}, {moved}}));
+  EXPECT_EQ(updates_, 0);
+}
+
 TEST_F(DBusNotifierTest, WithoutAServerPostingReturnsAndNothingFails) {
   DBusNotifier notifier(revealer_, {});
   notifier.postRedacted({entry("a")}, "Batch");

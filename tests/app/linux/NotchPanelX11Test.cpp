@@ -412,6 +412,17 @@ TEST_F(NotchPanelDropX11Test, TwoDroppedFilesReachTheZoneInOrder) {
   EXPECT_EQ(exits_, 0);
 }
 
+TEST_F(NotchPanelDropX11Test, ADropTheZoneTurnsDownAnswersTheSourceWithNoAction) {
+  panel_->onDrop = [this](const QList<QUrl>& urls) {
+    drops_.push_back(urls);
+    return false;
+  };
+  test::DragSourceProcess refused({"files", file("notes.xyz")});
+  refused.dragTo(target(), [&] { return enters_ == 1 && counter_.moves >= 1; });
+  EXPECT_EQ(refused.drop(), int(Qt::IgnoreAction));
+  EXPECT_EQ(drops_.size(), 1u);
+}
+
 TEST_F(NotchPanelDropX11Test, AFileWithAWebAddressIsRefused) {
   test::DragSourceProcess mixed({"mixed", file("one.pdf")});
   mixed.dragTo(target(), [&] { return counter_.enters >= 1; });

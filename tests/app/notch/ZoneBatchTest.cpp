@@ -199,6 +199,59 @@ TEST_F(ZoneBatch, ABatchWhoseCopiesAllFailedReportsItsFailures) {
   EXPECT_TRUE(reports[0].endsWith(", failed: " + failed().note)) << reports[0].toStdString();
 }
 
+// A drop names each file once, however its URLs spell it: the batch reads it and
+// redacts it once, under the first spelling; the left-out line names an
+// unsupported file once.
+TEST_F(ZoneBatch, ADropListsEachFileOnceByItsResolvedPath) {
+  const fs::path folder = dataFolder();
+  fs::create_directories(folder / "sub");
+  for (const char* name : {"dup.txt", "Dup.txt", "other.txt", "notes.xyz"}) {
+    FILE* made = std::fopen((folder / name).c_str(), "w");
+    std::fclose(made);
+  }
+  fs::remove(folder / "link.txt");
+  fs::create_symlink(folder / "dup.txt", folder / "link.txt");
+  const QString root = QString::fromStdString(folder.string());
+  const auto spelled = [&](const QString& rest) { return QUrl::fromEncoded(("file://" + root + rest).toUtf8()); };
+  const struct {
+    const char* label;
+    QList<QUrl> dropped;
+    std::vector<fs::path> read;
+    std::vector<QString> leftOut;
+  } cases[] = {
+      {"one name, three spellings",
+       {spelled("/dup.txt"), spelled("/./dup.txt"), spelled("//dup.txt")},
+       {folder / "dup.txt"},
+       {}},
+      {"the first spelling is the one kept, normalised",
+       {spelled("/sub/../dup.txt"), spelled("/dup.txt")},
+       {folder / "dup.txt"},
+       {}},
+      {"a link and the file it points to", {spelled("/link.txt"), spelled("/dup.txt")}, {folder / "link.txt"}, {}},
+      {"names differing in case are two files",
+       {spelled("/dup.txt"), spelled("/Dup.txt")},
+       {folder / "dup.txt", folder / "Dup.txt"},
+       {}},
+      {"an unsupported file dropped twice is left out once",
+       {spelled("/notes.xyz"), spelled("/other.txt"), spelled("/./notes.xyz")},
+       {folder / "other.txt"},
+       {QStringLiteral("notes.xyz (not supported yet)")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    pipeline.analyzed.clear();
+    for (const fs::path& path : c.read) readablePath(path, 1);
+    EXPECT_TRUE(zone().drop(c.dropped));
+    run(0.5 * static_cast<double>(c.read.size()) + 0.1);
+    EXPECT_EQ(pipeline.analyzed, c.read);
+    ASSERT_EQ(zone().model().phase().kind(), Kind::review);
+    EXPECT_EQ(zone().model().review()->documents().size(), c.read.size());
+    EXPECT_EQ(zone().model().review()->leftOut(), c.leftOut);
+    zone().collapse();
+    run(1);
+  }
+}
+
 TEST_F(ZoneBatch, ASecondRedactFromAFadingReviewStartsNothing) {
   readable("a.txt", 1);
   zone().drop({url("a.txt")});

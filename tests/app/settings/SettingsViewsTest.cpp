@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 #include "app/theme/Theme.h"
 #include "app/updates/UpdateTexts.h"
 #include "support/SettingsHarness.h"
+#include "tests/app/support/QtTestApplication.h"
 
 namespace velquin {
 namespace {
@@ -311,6 +314,37 @@ TEST(SettingsWindow, ATabGivenWhileHiddenIsSelectedAndSizedThenTheWindowShows) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(controller.window().isVisible());
   EXPECT_EQ(controller.selectedTab(), SettingsWindowController::Tab::detection);
+}
+
+// Each tab's page fills the window without an outer scroll bar when it fits: the
+// stacked pages take the shown page's height, not the tallest page's.
+TEST(SettingsWindow, EachTabFitsItsOwnPageWithoutAScrollBar) {
+  test::SettingsHarness harness;
+  auto* general = new GeneralSettingsView(harness.general());
+  auto* detection = new DetectionSettingsView(harness.detection());
+  SettingsWindowController controller(general, detection);
+  auto* scroll = controller.window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    SettingsWindowController::Tab tab;
+    QWidget* page;
+  } cases[] = {{SettingsWindowController::Tab::detection, detection},
+               {SettingsWindowController::Tab::general, general},
+               {SettingsWindowController::Tab::detection, detection}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.tab));
+    controller.show(c.tab);
+    const QSize preferred = controller.preferredSize(c.tab);
+    ASSERT_LE(preferred.height(), available.height()) << "the page fits the screen";
+    // A shown window takes the new size in a short animation.
+    ASSERT_TRUE(test::runEventsUntil([&] { return controller.window().size() == preferred; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(c.page->height(), scroll->viewport()->height());
+    EXPECT_EQ(scroll->widget()->height(), scroll->viewport()->height());
+  }
+  controller.window().grab().save(QStringLiteral(VELQUIN_BUILD_DIR "/settings-window-detection.png"));
 }
 
 }  // namespace

@@ -159,6 +159,11 @@ TEST_F(SettingsWindowX11, TabsKeepTheTopLeftCornerAndAClosedWindowReopensCentred
   EXPECT_EQ(detection.size(), controller_->preferredSize(Tab::detection));
   EXPECT_EQ(detection_->size(), QSize(500, 460));
   EXPECT_EQ(detection.size(), QSize(500, 460 + controller_->toolBar().height()));
+  // The page fills the window: no outer scroll bar, no blank band below the form.
+  auto* scroll = window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(scroll->viewport()->height(), detection_->height());
   screenshot("detection-empty");
 
   QStringList terms;

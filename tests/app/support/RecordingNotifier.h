@@ -20,7 +20,7 @@ class RecordingNotifier final : public Notifier {
   }
   void postUpdateAvailable(const QString&, bool) override {}
   void clearUpdateNotice() override {}
-  void postNotice(const QString&, const QString&) override {}
+  void postNotice(const QString&, const QString&, ShownFile) override {}
   void authorizationStatus(std::function<void(AuthorizationStatus)>) override {}
 
   std::vector<std::pair<std::vector<TrayEntry>, QString>> posts;

@@ -19,9 +19,14 @@
 //                                 release prints "drag 0"
 //   drag-source silent            as selection, but never answers a conversion
 // Prints "ready X Y" (the window's centre on screen) once the window is shown, then
-// "drag ACTION" when a drag ends (the drop action's number, 0 when refused).
+// "drag ACTION" when a drag ends: the drop action's number, 0 when refused. Qt's
+// own answer is the action the target offered before the drop, even for a drop
+// the target then turns down; so once a drop was sent, ACTION is the one the
+// target names in its XdndFinished (None, 0, for a refused drop), waited for up
+// to 10 s (Qt's answer when none comes).
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -36,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,6 +73,25 @@ QMimeData* payload(const QStringList& arguments) {
   return data;
 }
 
+xcb_connection_t* connection() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
+
+xcb_atom_t atom(const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return value;
+}
+
+// The X event a native event filter was handed, when it is of `responseType`.
+template <typename Event>
+const Event* xcbEvent(const QByteArray& type, void* message, std::uint8_t responseType) {
+  if (type != "xcb_generic_event_t") return nullptr;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != responseType) return nullptr;
+  return reinterpret_cast<const Event*>(event);
+}
+
 // Owns XdndSelection for `window` and answers its conversions with the URI list.
 class SelectionOwner final : public QAbstractNativeEventFilter {
  public:
@@ -80,11 +105,8 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
-    auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-    if (request->selection != selection_) return false;
+    const auto* request = xcbEvent<xcb_selection_request_event_t>(type, message, XCB_SELECTION_REQUEST);
+    if (request == nullptr || request->selection != selection_) return false;
     if (!answers_) return true;
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -110,17 +132,6 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
   }
 
  private:
-  static xcb_connection_t* connection() {
-    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-  }
-  static xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-  }
-
   xcb_window_t window_;
   QByteArray uriList_;
   bool answers_;
@@ -129,9 +140,43 @@ class SelectionOwner final : public QAbstractNativeEventFilter {
   xcb_atom_t uriListAtom_ = XCB_ATOM_NONE;
 };
 
+// Records the action a drop target names in its XdndFinished.
+class FinishWatch final : public QAbstractNativeEventFilter {
+ public:
+  FinishWatch() {
+    finished_ = atom("XdndFinished");
+    copy_ = atom("XdndActionCopy");
+    move_ = atom("XdndActionMove");
+    link_ = atom("XdndActionLink");
+  }
+
+  void reset() { answer_.reset(); }
+  const std::optional<Qt::DropAction>& answer() const { return answer_; }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    const auto* client = xcbEvent<xcb_client_message_event_t>(type, message, XCB_CLIENT_MESSAGE);
+    if (client == nullptr || client->type != finished_) return false;
+    const xcb_atom_t action = client->data.data32[2];
+    answer_ = action == copy_   ? Qt::CopyAction
+              : action == move_ ? Qt::MoveAction
+              : action == link_ ? Qt::LinkAction
+                                : Qt::IgnoreAction;
+    return false;
+  }
+
+ private:
+  xcb_atom_t finished_ = XCB_ATOM_NONE;
+  xcb_atom_t copy_ = XCB_ATOM_NONE;
+  xcb_atom_t move_ = XCB_ATOM_NONE;
+  xcb_atom_t link_ = XCB_ATOM_NONE;
+  std::optional<Qt::DropAction> answer_;
+};
+
 class Source final : public QWidget {
  public:
-  explicit Source(QStringList arguments) : arguments_(std::move(arguments)) {}
+  explicit Source(QStringList arguments) : arguments_(std::move(arguments)) {
+    QCoreApplication::instance()->installNativeEventFilter(&finish_);
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -153,7 +198,15 @@ class Source final : public QWidget {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(payload(arguments_));
-    const Qt::DropAction action = drag->exec(Qt::CopyAction);
+    finish_.reset();
+    Qt::DropAction action = drag->exec(Qt::CopyAction);
+    if (action != Qt::IgnoreAction) {
+      QDeadlineTimer deadline(10000);
+      while (!finish_.answer() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      }
+      action = finish_.answer().value_or(action);
+    }
     std::printf("drag %d\n", static_cast<int>(action));
     std::fflush(stdout);
   }
@@ -179,6 +232,7 @@ class Source final : public QWidget {
   bool announced_ = false;
   bool selecting_ = false;
   std::unique_ptr<SelectionOwner> owner_;
+  FinishWatch finish_;
   QPoint start_;
 };
 

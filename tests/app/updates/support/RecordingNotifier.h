@@ -23,7 +23,7 @@ class RecordingNotifier final : public Notifier {
     banners.push_back({version, readyToInstall});
   }
   void clearUpdateNotice() override { ++clears; }
-  void postNotice(const QString&, const QString&) override {}
+  void postNotice(const QString&, const QString&, ShownFile) override {}
   void authorizationStatus(std::function<void(AuthorizationStatus)> done) override {
     done(AuthorizationStatus::authorized);
   }
