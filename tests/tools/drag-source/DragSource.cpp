@@ -18,8 +18,11 @@
 //                                 text/uri-list (the given URLs) at any time; the
 //                                 release prints "drag 0"
 //   drag-source silent            as selection, but never answers a conversion
-// Prints "ready X Y" (the window's centre on screen) once the window is shown, then
-// "drag ACTION" when a drag ends (the drop action's number, 0 when refused).
+// Prints "ready X Y" (the window's centre on screen) once the window is shown,
+// "action ACTION" whenever the answer of the target under the pointer changes what
+// a release would do (the drop action's number, 0 when it would cancel; a drag
+// with the protocol only), then "drag ACTION" when a drag ends (the drop action's
+// number, 0 when refused).
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
@@ -153,6 +156,10 @@ class Source final : public QWidget {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(payload(arguments_));
+    connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+      std::printf("action %d\n", static_cast<int>(action));
+      std::fflush(stdout);
+    });
     const Qt::DropAction action = drag->exec(Qt::CopyAction);
     std::printf("drag %d\n", static_cast<int>(action));
     std::fflush(stdout);
