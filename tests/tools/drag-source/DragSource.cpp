@@ -18,12 +18,14 @@
 //                                 text/uri-list (the given URLs) at any time; the
 //                                 release prints "drag 0"
 //   drag-source silent            as selection, but never answers a conversion
-// Prints "ready X Y" (the window's centre on screen) once the window is shown, then
-// "drag ACTION" when a drag ends: the drop action's number, 0 when refused. Qt's
-// own answer is the action the target offered before the drop, even for a drop
-// the target then turns down; so once a drop was sent, ACTION is the one the
-// target names in its XdndFinished (None, 0, for a refused drop), waited for up
-// to 10 s (Qt's answer when none comes).
+// Prints "ready X Y" (the window's centre on screen) once the window is shown,
+// "action ACTION" whenever the answer of the target under the pointer changes what
+// a release would do (the drop action's number, 0 when it would cancel; a drag
+// with the protocol only), then "drag ACTION" when a drag ends: the drop action's
+// number, 0 when refused. Qt's own answer is the action the target offered before
+// the drop, even for a drop the target then turns down; so once a drop was sent,
+// ACTION is the one the target names in its XdndFinished (None, 0, for a refused
+// drop), waited for up to 10 s (Qt's answer when none comes).
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -198,6 +200,10 @@ class Source final : public QWidget {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(payload(arguments_));
+    connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+      std::printf("action %d\n", static_cast<int>(action));
+      std::fflush(stdout);
+    });
     finish_.reset();
     Qt::DropAction action = drag->exec(Qt::CopyAction);
     if (action != Qt::IgnoreAction) {

@@ -81,11 +81,14 @@ class DragSourceProcess {
     xdotool({"click", "1"});
   }
   // Waits for the source to say its drag ended: the drop action it saw (0 when
-  // refused), or -1 when it never said so.
+  // refused), or -1 when it never said so. The targets' answers it reported on
+  // the way are passed over.
   int dropAction() {
-    if (!runEventsUntil([&] { return process_.canReadLine(); }, 60000)) return -1;
-    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-    return line.startsWith("drag ") ? line.section(' ', 1).toInt() : -1;
+    while (runEventsUntil([&] { return process_.canReadLine(); }, 60000)) {
+      const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+      if (!line.startsWith("action ")) return line.startsWith("drag ") ? line.section(' ', 1).toInt() : -1;
+    }
+    return -1;
   }
   // Releases the button over where the drag is; the drop action.
   int drop() {
