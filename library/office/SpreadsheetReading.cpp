@@ -159,7 +159,7 @@ std::vector<ShownText> shownTexts(xmlNode* element) {
 }
 
 void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
-               const std::function<void(xmlNode* element)>& onShown, std::string* output) {
+               const std::function<void(xmlNode* element)>& onShown, std::string* output, const StopCheck& stop) {
   int sheetDataSeen = 0;
   bool inFirstSheetData = false;
   XmlStream::walk(
@@ -179,11 +179,11 @@ void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& 
         }
         return true;
       },
-      output);
+      output, {}, stop);
 }
 
 SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings,
-                    const std::function<void(const xmlNode* cell)>& onCell) {
+                    const std::function<void(const xmlNode* cell)>& onCell, const StopCheck& stop) {
   SheetText sheet;
   sheet.name = name;
   std::vector<QString> outside;
@@ -205,7 +205,8 @@ SheetText sheetText(std::string_view bytes, const QString& name, const std::vect
       },
       [&](xmlNode* element) {
         for (const ShownText& shown : shownTexts(element)) outside.push_back(shown.text.visible);
-      });
+      },
+      nullptr, stop);
   appendShownTexts(sheet, outside);
   return sheet;
 }

@@ -43,6 +43,7 @@
 
 #include "library/detection/Detection.h"
 #include "library/office/ShownText.h"
+#include "library/office/StopCheck.h"
 #include "library/office/VisibleText.h"
 
 namespace velquin::Spreadsheet {
@@ -95,13 +96,16 @@ std::vector<ShownText> shownTexts(xmlNode* element);
 // Walks a worksheet part: each "row" of its first "sheetData", and each
 // "headerFooter", "dataValidations" and "customSheetViews" below the root, in
 // document order, is handed over whole and may be edited; with an output, the part
-// is written there as the walk leaves it. Throws AnalysisError (unreadable, tooLarge).
+// is written there as the walk leaves it. Throws AnalysisError (unreadable, tooLarge),
+// or WorkStopped when `stop` answers true (asked as XmlStream asks it).
 void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
-               const std::function<void(xmlNode* element)>& onShown, std::string* output = nullptr);
+               const std::function<void(xmlNode* element)>& onShown, std::string* output = nullptr,
+               const StopCheck& stop = {});
 
 // The text of a worksheet part; `onCell`, when given, sees each cell element read, in
-// the order of `cells`. Throws AnalysisError (unreadable, tooLarge).
+// the order of `cells`. Throws AnalysisError (unreadable, tooLarge), or WorkStopped
+// as walkSheet.
 SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings,
-                    const std::function<void(const xmlNode* cell)>& onCell = {});
+                    const std::function<void(const xmlNode* cell)>& onCell = {}, const StopCheck& stop = {});
 
 }  // namespace velquin::Spreadsheet
