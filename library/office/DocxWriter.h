@@ -15,7 +15,7 @@
 #pragma once
 
 #include "library/office/RichText.h"
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 
 #include <QByteArray>
 

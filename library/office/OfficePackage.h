@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin {
 

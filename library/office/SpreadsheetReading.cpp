@@ -220,13 +220,15 @@ void appendShownTexts(SheetText& sheet, const std::vector<QString>& texts) {
   }
 }
 
-std::vector<SheetText> read(const std::filesystem::path& path) {
+std::vector<SheetText> read(const std::filesystem::path& path, const StopCheck& stop) {
   OfficePackage package;
   try {
-    package = OfficePackage::load(path, [](std::string_view name) { return isXmlPartName(name); });
+    package = OfficePackage::load(path, [](std::string_view name) { return isXmlPartName(name); }, stop);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const AnalysisError&) {
+    throw;
+  } catch (const WorkStopped&) {
     throw;
   } catch (const std::exception&) {
     throw AnalysisError::unreadable();
@@ -236,7 +238,7 @@ std::vector<SheetText> read(const std::filesystem::path& path) {
   for (const Workbook::Sheet& sheet : workbook.sheets) {
     const auto* bytes = package.part(sheet.path);
     if (bytes == nullptr) throw AnalysisError::unreadable();
-    sheets.push_back(sheetText(asText(*bytes), sheet.name, workbook.sharedStrings));
+    sheets.push_back(sheetText(asText(*bytes), sheet.name, workbook.sharedStrings, {}, stop));
   }
   appendShownTexts(sheets.back(), WorkbookTexts::read(package, workbook).visible());
   return sheets;

@@ -43,7 +43,7 @@
 
 #include "library/detection/Detection.h"
 #include "library/office/ShownText.h"
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 #include "library/office/VisibleText.h"
 
 namespace velquin::Spreadsheet {
@@ -57,7 +57,9 @@ struct SheetText {
   friend bool operator==(const SheetText&, const SheetText&) = default;
 };
 
-std::vector<SheetText> read(const std::filesystem::path& path);
+// With a stop, the package is loaded and each sheet read as OfficePackage and
+// walkSheet ask it; a true answer throws WorkStopped.
+std::vector<SheetText> read(const std::filesystem::path& path, const StopCheck& stop = {});
 
 // Appends `texts` to the sheet's page, each after a "\n" (when anything stands
 // before it) with its own range.

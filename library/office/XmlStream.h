@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 #include "library/office/ZipError.h"
 
 namespace velquin {

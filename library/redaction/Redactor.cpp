@@ -9,7 +9,7 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/documents/QtFileName.h"
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 #include "library/redaction/SpreadsheetRedaction.h"
 #include "library/redaction/FileError.h"
 #include "library/images/ImageOutput.h"

@@ -41,7 +41,7 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 #include "library/office/VisibleText.h"
 #include "library/redaction/TextRedaction.h"
 

@@ -40,7 +40,7 @@
 #include "library/documents/Finding.h"
 #include "library/office/MultiPatternSearch.h"
 #include "library/office/OfficePackage.h"
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin::Spreadsheet {
 

@@ -22,7 +22,7 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
-#include "library/office/StopCheck.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin::Redactor {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the caller of a long office read or write ends it from outside.
+// How the caller of a long read, search or write ends it from outside.
 //
-// A StopCheck answers true once the work is to end. The office code asks it between
-// the steps of the work: between the parts of a package, and every kStopInterval
-// nodes, rows or blocks of a long loop. A true answer throws WorkStopped, which
-// leaves the office call unchanged (no reader turns it into its own error), and
-// everything the call built is released on the way out. An empty StopCheck never
+// A StopCheck answers true once the work is to end. The work asks it between its
+// steps: between the parts of a package or the detectors of a text, and every
+// kStopInterval nodes, rows or blocks of a long loop. A true answer throws
+// WorkStopped, which leaves the call unchanged (no reader turns it into its own
+// error), and everything the call built is released on the way out. An empty StopCheck never
 // stops. It is asked many times a second, so an answer should cost about one
 // atomic load.
 #pragma once
