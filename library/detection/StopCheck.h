@@ -5,9 +5,9 @@
 // steps: between the parts of a package or the detectors of a text, and every
 // kStopInterval nodes, rows or blocks of a long loop. A true answer throws
 // WorkStopped, which leaves the call unchanged (no reader turns it into its own
-// error), and everything the call built is released on the way out. An empty StopCheck never
-// stops. It is asked many times a second, so an answer should cost about one
-// atomic load.
+// error), and everything the call built is released on the way out. An empty
+// StopCheck never stops. It is asked many times a second, so an answer should cost
+// about one atomic load.
 #pragma once
 
 #include <cstdint>

@@ -21,9 +21,9 @@
 // serialize() throws the writer's ZipError beyond the ZIP format's limits, so no
 // broken archive is ever returned. With a stop (StopCheck.h), load() asks it before
 // inflating each entry, validate() before each part and serialize() as ZipWriter
-// does; a true answer ends them with WorkStopped. relationships(), removeParts() and validate()
-// never throw on bad content: an unreadable part reads as empty, is left alone, or is
-// reported, respectively.
+// does; a true answer ends them with WorkStopped. relationships(), removeParts() and
+// validate() never throw on bad content: an unreadable part reads as empty, is left
+// alone, or is reported, respectively.
 #pragma once
 
 #include <libxml/tree.h>

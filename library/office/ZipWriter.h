@@ -41,7 +41,7 @@ class ZipWriter {
 
   void add(std::string name, std::vector<std::uint8_t> data);
 
-  // Bytes compressed between two questions to the stop: a few milliseconds.
+  // Bytes compressed between two questions to the stop: about ten milliseconds.
   static constexpr std::size_t kDeflateBlock = std::size_t{1} << 20;
 
   // The complete archive for the current entries. Throws ZipError or WorkStopped.

@@ -12,6 +12,7 @@ namespace velquin::Redactor {
 std::vector<std::string> redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                                     const std::filesystem::path& target, const StopCheck& stop) {
   WordFile original = loadWordFile(document.url, document.contentType);
+  throwIfStopped(stop);
   RichText& text = original.text;
   if (document.pages.empty() || text.text() != document.pages.front().text) {
     throw AnalysisError::unreadable();

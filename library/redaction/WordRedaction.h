@@ -11,9 +11,11 @@
 // Returns what the copy leaves out that the review should name: "embedded files
 // removed" when the original holds embedded files (WordFile).
 //
-// The stop (StopCheck.h) is asked while the original is read (as loadWordFile asks
-// it), before every replacement and while the copy is made (as docxData asks it); a
-// true answer ends the redaction with WorkStopped before anything is written.
+// The stop (StopCheck.h) is asked once the original is read, before every
+// replacement and attachment removal, and while the copy is made (as docxData asks
+// it); a true answer ends the redaction with WorkStopped before anything is written.
+// The read itself is not stopped: a document within the readers' budget reads in
+// about a second at most.
 #pragma once
 
 #include <filesystem>
