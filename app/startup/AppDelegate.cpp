@@ -13,6 +13,7 @@
 #include "app/core/LogCategories.h"
 #include "app/core/ScreenshotOffer.h"
 #include "app/core/SettingsStore.h"
+#include "library/analysis/DocumentAnalyzer.h"
 #include "library/redaction/Redactor.h"
 #include "library/tray/TrayRetention.h"
 
@@ -60,8 +61,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
   // A redaction under way is not finished on the way out: it stops at its next
-  // page and leaves no copy behind.
+  // page and leaves no copy behind. Nor is an analysis, whose review would never show.
   Redactor::stopAll();
+  DocumentAnalyzer::stopAll();
   if (notch_) notch_->stop();
 }
 

@@ -23,7 +23,8 @@
 // controller or no zone it does nothing (no beep). forwardScreenshot() hands the
 // offer to the controller. Both hold the controller weakly, so a handler called
 // after the delegate is gone does nothing. applicationWillTerminate() stops every
-// redaction under way (Redactor::stopAll) and the controller when there is one.
+// redaction and analysis under way (Redactor::stopAll, DocumentAnalyzer::stopAll) and
+// the controller when there is one.
 #pragma once
 
 #include <QObject>

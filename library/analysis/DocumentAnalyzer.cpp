@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/analysis/DocumentAnalyzer.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -22,6 +23,14 @@ namespace velquin {
 
 namespace {
 
+std::atomic<bool> stopping{false};
+
+// The stop of stopAll().
+const StopCheck& analysisStop() {
+  static const StopCheck stop = &DocumentAnalyzer::isStopping;
+  return stop;
+}
+
 struct Drafts {
   std::vector<AnalyzedPageDraft> pages;
   std::int64_t pictureCount = 0;
@@ -36,11 +45,12 @@ TextRecognizer::DetectFunction detector(const DetectionOptions& options) {
 // A page without geometry: size zero, every detection without boxes.
 AnalyzedPageDraft unlocatedDraft(const DetectionOptions& options, TextSource source,
                                  QString text) {
+  throwIfStopped(analysisStop());
   AnalyzedPageDraft draft;
   draft.source = source;
   const std::u16string_view view(reinterpret_cast<const char16_t*>(text.constData()),
                                  static_cast<std::size_t>(text.size()));
-  for (Detection& detection : DetectionEngine(options).detect(view)) {
+  for (Detection& detection : DetectionEngine(options).detect(view, TextOrigin::typed, analysisStop())) {
     draft.located.push_back(LocatedDetection{std::move(detection), {}});
   }
   draft.text = std::move(text);
@@ -112,7 +122,7 @@ Drafts wordDrafts(const std::filesystem::path& url, const QString& contentType,
 
 Drafts spreadsheetDrafts(const std::filesystem::path& url, const DetectionOptions& options) {
   Drafts drafts;
-  for (Spreadsheet::SheetText& sheet : Spreadsheet::read(url)) {
+  for (Spreadsheet::SheetText& sheet : Spreadsheet::read(url, analysisStop())) {
     AnalyzedPageDraft draft = unlocatedDraft(options, TextSource::cells, std::move(sheet.text));
     draft.label = std::move(sheet.name);
     drafts.pages.push_back(std::move(draft));
@@ -145,12 +155,17 @@ std::vector<AnalyzedPage> numberedPages(std::vector<AnalyzedPageDraft> drafts) {
 
 }  // namespace
 
+void DocumentAnalyzer::stopAll() { stopping.store(true); }
+
+bool DocumentAnalyzer::isStopping() { return stopping.load(); }
+
 QString DocumentAnalyzer::readText(const std::filesystem::path& url) {
   return velquin::readText(url);
 }
 
 AnalyzedDocument DocumentAnalyzer::analyzeSynchronously(const std::filesystem::path& url,
                                                         const Progress& progress) const {
+  throwIfStopped(analysisStop());
   const std::optional<SupportedFileKind> kind = FileKinds::forPath(url);
   if (!kind) throw AnalysisError::unsupportedType();
   const std::optional<QString> contentType = FileKinds::contentTypeOf(url);

@@ -37,7 +37,11 @@
 //
 // analyze() runs analyzeSynchronously() on a detached worker thread and returns its
 // future (which never blocks in its destructor). The callback runs on that worker.
-// A started analysis cannot be cancelled.
+// A started analysis cannot be cancelled, only stopped for the end of the process:
+// after stopAll() every analysis of a text, word or spreadsheet file under way ends
+// at its next check (between the parts and every few thousand rows of a workbook,
+// and between the detectors of a page's text), and every later analysis at its
+// start, with WorkStopped (StopCheck.h). It cannot be undone.
 #pragma once
 
 #include <QString>
@@ -78,6 +82,9 @@ class DocumentAnalyzer {
                                         const Progress& progress = {}) const;
 
   static QString readText(const std::filesystem::path& url);
+
+  static void stopAll();
+  static bool isStopping();
 
   DetectionOptions options;
   // Frames with more pixels are read in bands (FrameBands).

@@ -53,7 +53,8 @@ std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() 
   return runs;
 }
 
-std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOrigin origin) const {
+std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOrigin origin,
+                                               const StopCheck& stop) const {
   const std::u16string normalized = TextNormalizer::normalize(text);
   std::vector<Detection> found;
   if (origin == TextOrigin::recognized) {
@@ -63,6 +64,7 @@ std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOri
                  std::make_move_iterator(addresses.end()));
   }
   for (const ScheduledDetector& detector : detectorRuns()) {
+    throwIfStopped(stop);
     std::vector<Detection> detections = detector.run(normalized);
     found.insert(found.end(), std::make_move_iterator(detections.begin()),
                  std::make_move_iterator(detections.end()));

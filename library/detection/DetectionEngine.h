@@ -13,8 +13,9 @@
 // is, in order: secret, IBAN, payment card, tax code, VAT number, e-mail, phone,
 // device identifier; then the people's-name detector when `detectNames` is set,
 // and last the custom-term detector, over the prepared terms, when `customTerms`
-// is not empty. detect() never fails and keeps nothing between calls; any number
-// of engines may run at once on different threads.
+// is not empty. detect() fails only when stopped: it asks `stop` (StopCheck.h)
+// before each detector and throws WorkStopped on a true answer. It keeps nothing
+// between calls; any number of engines may run at once on different threads.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@
 
 #include "library/detection/Detection.h"
 #include "library/detection/ScanMode.h"
+#include "library/detection/StopCheck.h"
 #include "library/detection/TextOrigin.h"
 
 namespace velquin {
@@ -42,7 +44,8 @@ class DetectionEngine {
   explicit DetectionEngine(DetectionOptions options = {}, ScanMode scanMode = ScanMode::screened)
       : options(std::move(options)), scanMode_(scanMode) {}
 
-  std::vector<Detection> detect(std::u16string_view text, TextOrigin origin = TextOrigin::typed) const;
+  std::vector<Detection> detect(std::u16string_view text, TextOrigin origin = TextOrigin::typed,
+                                const StopCheck& stop = {}) const;
 
   // For each category in declaration order, the number of detections of that
   // category; categories with none are left out.

@@ -93,12 +93,15 @@ std::string attributeValue(const QString& value) {
 
 class DocumentBuilder {
  public:
+  explicit DocumentBuilder(const StopCheck& stop) : stops_(stop) {}
+
   std::string build(const RichText& rich) {
     out_.reserve(static_cast<std::size_t>(rich.length()) * 2 + 512);
     out_ += documentStart;
     const std::u16string_view text(reinterpret_cast<const char16_t*>(rich.text().constData()), rich.length());
     std::size_t position = 0;
     for (const RichTextRun& run : rich.runs()) {
+      stops_.step();
       std::size_t end = static_cast<std::size_t>(run.start + run.length);
       // A surrogate pair split between two runs is written whole with the first.
       if (end > position && end < text.size() && isHigh(text[end - 1]) && isLow(text[end])) ++end;
@@ -152,6 +155,7 @@ class DocumentBuilder {
   }
 
   void closeParagraph() {
+    stops_.step();
     closeRun();
     if (out_.size() == paragraphStart_ + paragraphOpening.size()) {
       out_.resize(paragraphStart_);
@@ -193,6 +197,7 @@ class DocumentBuilder {
     runOpen_ = false;
   }
 
+  StopCounter stops_;
   std::string out_;
   std::size_t paragraphStart_ = 0;
   bool paragraphOpen_ = false;
@@ -205,12 +210,12 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(),
 
 }  // namespace
 
-QByteArray docxData(const RichText& text) {
+QByteArray docxData(const RichText& text, const StopCheck& stop) {
   ZipWriter writer;
   writer.add("[Content_Types].xml", bytesOf(contentTypes));
   writer.add("_rels/.rels", bytesOf(packageRelationships));
-  writer.add("word/document.xml", bytesOf(DocumentBuilder().build(text)));
-  const std::vector<std::uint8_t> archive = writer.archiveData();
+  writer.add("word/document.xml", bytesOf(DocumentBuilder(stop).build(text)));
+  const std::vector<std::uint8_t> archive = writer.archiveData(stop);
   return QByteArray(reinterpret_cast<const char*>(archive.data()), static_cast<qsizetype>(archive.size()));
 }
 

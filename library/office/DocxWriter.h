@@ -9,15 +9,18 @@
 // <w:t xml:space="preserve">. Links, tooltips and U+FFFC are never written. Characters
 // that XML 1.0 forbids (C0 controls other than TAB, LF and CR; U+FFFE, U+FFFF; lone
 // surrogates) are left out. The same RichText always gives the same bytes. Throws the
-// ZipWriter's ZipError unchanged.
+// ZipWriter's ZipError unchanged. The stop (StopCheck.h) is asked every kStopInterval
+// runs and paragraphs written and as ZipWriter asks it; a true answer throws
+// WorkStopped.
 #pragma once
 
 #include "library/office/RichText.h"
+#include "library/detection/StopCheck.h"
 
 #include <QByteArray>
 
 namespace velquin {
 
-QByteArray docxData(const RichText& text);
+QByteArray docxData(const RichText& text, const StopCheck& stop = {});
 
 }  // namespace velquin

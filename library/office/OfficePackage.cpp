@@ -55,7 +55,8 @@ bool samePartName(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-OfficePackage OfficePackage::load(const std::filesystem::path& path, const PartFilter& inflate) {
+OfficePackage OfficePackage::load(const std::filesystem::path& path, const PartFilter& inflate,
+                                  const StopCheck& stop) {
   const ZipArchive archive = ZipArchive::open(path);
   std::int64_t total = 0;
   for (const ZipArchive::Entry& entry : archive.entries()) {
@@ -72,6 +73,7 @@ OfficePackage OfficePackage::load(const std::filesystem::path& path, const PartF
       package.leftOut.insert(entry.name);
       continue;
     }
+    throwIfStopped(stop);
     Bytes data = archive.entryData(entry);
     package.order.push_back(entry.name);
     package.parts.insert_or_assign(entry.name, std::move(data));
@@ -99,13 +101,13 @@ const OfficePackage::Bytes* OfficePackage::part(std::string_view name) const {
   return found == parts.end() ? nullptr : &found->second;
 }
 
-OfficePackage::Bytes OfficePackage::serialize() const {
+OfficePackage::Bytes OfficePackage::serialize(const StopCheck& stop) const {
   ZipWriter writer;
   writer.entries.reserve(order.size());
   for (const std::string& name : order) {
     if (const Bytes* bytes = part(name)) writer.entries.push_back({name, *bytes});
   }
-  return writer.archiveData();
+  return writer.archiveData(stop);
 }
 
 std::string OfficePackage::relsPath(std::string_view part) {
@@ -216,10 +218,11 @@ std::map<std::string, std::set<std::string>> OfficePackage::removeParts(const Na
   return removed;
 }
 
-std::vector<std::string> OfficePackage::validate() const {
+std::vector<std::string> OfficePackage::validate(const StopCheck& stop) const {
   std::vector<std::string> problems;
   for (const std::string& name : order) {
     if (!isXmlPartName(name)) continue;
+    throwIfStopped(stop);
     const Bytes* bytes = part(name);
     if (bytes == nullptr || !XmlDocument::isWellFormed(asText(*bytes))) problems.push_back(name + " is not well-formed XML");
   }

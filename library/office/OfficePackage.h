@@ -19,9 +19,11 @@
 // anything is inflated. It throws that, std::filesystem::filesystem_error or
 // ZipError.
 // serialize() throws the writer's ZipError beyond the ZIP format's limits, so no
-// broken archive is ever returned. relationships(), removeParts() and validate()
-// never throw on bad content: an unreadable part reads as empty, is left alone, or is
-// reported, respectively.
+// broken archive is ever returned. With a stop (StopCheck.h), load() asks it before
+// inflating each entry, validate() before each part and serialize() as ZipWriter
+// does; a true answer ends them with WorkStopped. relationships(), removeParts() and
+// validate() never throw on bad content: an unreadable part reads as empty, is left
+// alone, or is reported, respectively.
 #pragma once
 
 #include <libxml/tree.h>
@@ -35,6 +37,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/detection/StopCheck.h"
 
 namespace velquin {
 
@@ -77,7 +81,8 @@ class OfficePackage {
   // Entries load() did not inflate; they are no parts of this package.
   NameSet leftOut;
 
-  static OfficePackage load(const std::filesystem::path& path, const PartFilter& inflate = {});
+  static OfficePackage load(const std::filesystem::path& path, const PartFilter& inflate = {},
+                            const StopCheck& stop = {});
 
   // With bytes: stores them; a new name joins the end of `order`, an existing one
   // keeps its place. With nothing: the part and every occurrence of its name leave.
@@ -87,7 +92,7 @@ class OfficePackage {
   const Bytes* part(std::string_view name) const;
 
   // The archive of every name of `order` that has bytes, in that order.
-  Bytes serialize() const;
+  Bytes serialize(const StopCheck& stop = {}) const;
 
   // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"; "" -> "_rels/.rels".
   static std::string relsPath(std::string_view part);
@@ -115,7 +120,7 @@ class OfficePackage {
 
   // Problems in pass order: XML parts not well-formed, relationships to missing
   // parts, content-type overrides for missing parts. Empty means consistent.
-  std::vector<std::string> validate() const;
+  std::vector<std::string> validate(const StopCheck& stop = {}) const;
 };
 
 // The bytes as text, without copying.

@@ -159,7 +159,7 @@ std::vector<ShownText> shownTexts(xmlNode* element) {
 }
 
 void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
-               const std::function<void(xmlNode* element)>& onShown, std::string* output) {
+               const std::function<void(xmlNode* element)>& onShown, std::string* output, const StopCheck& stop) {
   int sheetDataSeen = 0;
   bool inFirstSheetData = false;
   XmlStream::walk(
@@ -179,11 +179,11 @@ void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& 
         }
         return true;
       },
-      output);
+      output, {}, stop);
 }
 
 SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings,
-                    const std::function<void(const xmlNode* cell)>& onCell) {
+                    const std::function<void(const xmlNode* cell)>& onCell, const StopCheck& stop) {
   SheetText sheet;
   sheet.name = name;
   std::vector<QString> outside;
@@ -205,7 +205,8 @@ SheetText sheetText(std::string_view bytes, const QString& name, const std::vect
       },
       [&](xmlNode* element) {
         for (const ShownText& shown : shownTexts(element)) outside.push_back(shown.text.visible);
-      });
+      },
+      nullptr, stop);
   appendShownTexts(sheet, outside);
   return sheet;
 }
@@ -219,13 +220,15 @@ void appendShownTexts(SheetText& sheet, const std::vector<QString>& texts) {
   }
 }
 
-std::vector<SheetText> read(const std::filesystem::path& path) {
+std::vector<SheetText> read(const std::filesystem::path& path, const StopCheck& stop) {
   OfficePackage package;
   try {
-    package = OfficePackage::load(path, [](std::string_view name) { return isXmlPartName(name); });
+    package = OfficePackage::load(path, [](std::string_view name) { return isXmlPartName(name); }, stop);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const AnalysisError&) {
+    throw;
+  } catch (const WorkStopped&) {
     throw;
   } catch (const std::exception&) {
     throw AnalysisError::unreadable();
@@ -235,7 +238,7 @@ std::vector<SheetText> read(const std::filesystem::path& path) {
   for (const Workbook::Sheet& sheet : workbook.sheets) {
     const auto* bytes = package.part(sheet.path);
     if (bytes == nullptr) throw AnalysisError::unreadable();
-    sheets.push_back(sheetText(asText(*bytes), sheet.name, workbook.sharedStrings));
+    sheets.push_back(sheetText(asText(*bytes), sheet.name, workbook.sharedStrings, {}, stop));
   }
   appendShownTexts(sheets.back(), WorkbookTexts::read(package, workbook).visible());
   return sheets;

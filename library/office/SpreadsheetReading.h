@@ -43,6 +43,7 @@
 
 #include "library/detection/Detection.h"
 #include "library/office/ShownText.h"
+#include "library/detection/StopCheck.h"
 #include "library/office/VisibleText.h"
 
 namespace velquin::Spreadsheet {
@@ -56,7 +57,9 @@ struct SheetText {
   friend bool operator==(const SheetText&, const SheetText&) = default;
 };
 
-std::vector<SheetText> read(const std::filesystem::path& path);
+// With a stop, the package is loaded and each sheet read as OfficePackage and
+// walkSheet ask it; a true answer throws WorkStopped.
+std::vector<SheetText> read(const std::filesystem::path& path, const StopCheck& stop = {});
 
 // Appends `texts` to the sheet's page, each after a "\n" (when anything stands
 // before it) with its own range.
@@ -95,13 +98,16 @@ std::vector<ShownText> shownTexts(xmlNode* element);
 // Walks a worksheet part: each "row" of its first "sheetData", and each
 // "headerFooter", "dataValidations" and "customSheetViews" below the root, in
 // document order, is handed over whole and may be edited; with an output, the part
-// is written there as the walk leaves it. Throws AnalysisError (unreadable, tooLarge).
+// is written there as the walk leaves it. Throws AnalysisError (unreadable, tooLarge),
+// or WorkStopped when `stop` answers true (asked as XmlStream asks it).
 void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& onRow,
-               const std::function<void(xmlNode* element)>& onShown, std::string* output = nullptr);
+               const std::function<void(xmlNode* element)>& onShown, std::string* output = nullptr,
+               const StopCheck& stop = {});
 
 // The text of a worksheet part; `onCell`, when given, sees each cell element read, in
-// the order of `cells`. Throws AnalysisError (unreadable, tooLarge).
+// the order of `cells`. Throws AnalysisError (unreadable, tooLarge), or WorkStopped
+// as walkSheet.
 SheetText sheetText(std::string_view bytes, const QString& name, const std::vector<QString>& sharedStrings,
-                    const std::function<void(const xmlNode* cell)>& onCell = {});
+                    const std::function<void(const xmlNode* cell)>& onCell = {}, const StopCheck& stop = {});
 
 }  // namespace velquin::Spreadsheet

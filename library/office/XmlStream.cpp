@@ -50,7 +50,8 @@ void appendEscaped(std::string& out, std::string_view value, bool attribute) {
 
 class Walk {
  public:
-  Walk(xmlTextReader* reader, std::string* output) : reader_(reader), output_(output), scratch_(xmlNewDoc(nullptr)) {
+  Walk(xmlTextReader* reader, std::string* output, const StopCheck& stop)
+      : reader_(reader), output_(output), scratch_(xmlNewDoc(nullptr)), stops_(stop) {
     if (!scratch_) throw AnalysisError::unreadable();
     xmlTextReaderSetStructuredErrorHandler(reader_, noteError, this);
   }
@@ -62,6 +63,7 @@ class Walk {
 
   // Reads the next node; false at the end. Throws past the budget or on bad XML.
   bool next() {
+    stops_.step();
     const int status = xmlTextReaderRead(reader_);
     if (status < 0) {
       if (stoppedByLimit_) throw AnalysisError::tooLarge();
@@ -285,6 +287,7 @@ class Walk {
   std::string* output_;
   std::unique_ptr<xmlDoc, FreeDoc> scratch_;
   std::map<std::pair<const xmlChar*, const xmlChar*>, xmlNs*> namespaces_;
+  StopCounter stops_;
   std::int64_t nodes_ = 0;
   bool stoppedByLimit_ = false;
 };
@@ -292,14 +295,14 @@ class Walk {
 }  // namespace
 
 void XmlStream::walk(std::string_view bytes, const Selector& select, const Visitor& visit, std::string* output,
-                     const EventVisitor& onEvent) {
+                     const EventVisitor& onEvent, const StopCheck& stop) {
   initializeXmlParser();
   if (bytes.size() > static_cast<std::size_t>(kMaxXmlPartBytes)) throw AnalysisError::tooLarge();
   std::unique_ptr<xmlTextReader, FreeReader> reader(
       xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!reader) throw AnalysisError::unreadable();
-  Walk walk(reader.get(), output);
+  Walk walk(reader.get(), output, stop);
   if (output != nullptr) *output = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   bool sawRoot = false;
   while (walk.next()) {

@@ -15,6 +15,9 @@
 // form XmlDocument::serialize gives). Attribute values and texts are written with
 // the escapes XML needs; character references become characters.
 //
+// With a stop (StopCheck.h), the walk asks it every kStopInterval nodes read, inside
+// picked elements too, and ends with WorkStopped when it answers true.
+//
 // Parsing follows XmlDocument's rules: no network, no entity substitution, no DTD;
 // a DOCTYPE or bytes that are not well-formed throw AnalysisError::unreadable; a part
 // past the budget, or one that libxml2 stops at its own limits (a text node over
@@ -26,6 +29,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "library/detection/StopCheck.h"
 
 namespace velquin {
 
@@ -52,7 +57,7 @@ class XmlStream {
   // `bytes` must outlive the walk. `onEvent`, when given, sees every node not inside
   // a picked element.
   static void walk(std::string_view bytes, const Selector& select, const Visitor& visit,
-                   std::string* output = nullptr, const EventVisitor& onEvent = {});
+                   std::string* output = nullptr, const EventVisitor& onEvent = {}, const StopCheck& stop = {});
 };
 
 }  // namespace velquin

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace velquin {
@@ -47,6 +48,19 @@ std::uint16_t field16(std::uint64_t value) {
   return static_cast<std::uint16_t>(value);
 }
 
+// A raw-DEFLATE compressor, released however the compression ends.
+struct Deflation {
+  z_stream stream{};
+  bool ready = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+
+  Deflation() = default;
+  Deflation(const Deflation&) = delete;
+  Deflation& operator=(const Deflation&) = delete;
+  ~Deflation() {
+    if (ready) deflateEnd(&stream);
+  }
+};
+
 }  // namespace
 
 void ZipWriter::add(std::string name, std::vector<std::uint8_t> data) {
@@ -62,23 +76,32 @@ std::uint32_t ZipWriter::crc32(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint32_t>(::crc32_z(0, bytes.data(), bytes.size()));
 }
 
-std::optional<std::vector<std::uint8_t>> ZipWriter::deflate(std::span<const std::uint8_t> bytes) {
+std::optional<std::vector<std::uint8_t>> ZipWriter::deflate(std::span<const std::uint8_t> bytes,
+                                                          const StopCheck& stop) {
   if (bytes.size() <= kLargestStoredOnly || bytes.size() > std::numeric_limits<uInt>::max()) {
     return std::nullopt;
   }
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    return std::nullopt;
-  }
+  Deflation deflation;
+  if (!deflation.ready) return std::nullopt;
+  z_stream& stream = deflation.stream;
   std::vector<std::uint8_t> output(bytes.size());
-  stream.next_in = const_cast<Bytef*>(bytes.data());
-  stream.avail_in = static_cast<uInt>(bytes.size());
   stream.next_out = output.data();
   stream.avail_out = static_cast<uInt>(output.size());
-  const int status = ::deflate(&stream, Z_FINISH);
+  // The input goes in block after block; the compressor's output does not depend on
+  // how its input is cut, so the bytes are those of one call.
+  std::size_t offset = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    throwIfStopped(stop);
+    const std::size_t block = std::min(kDeflateBlock, bytes.size() - offset);
+    stream.next_in = const_cast<Bytef*>(bytes.data() + offset);
+    stream.avail_in = static_cast<uInt>(block);
+    offset += block;
+    status = ::deflate(&stream, offset == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+    // A full output before the end means the compressed form is no shorter.
+    if (stream.avail_out == 0 && status != Z_STREAM_END) return std::nullopt;
+  }
   const std::size_t produced = stream.total_out;
-  deflateEnd(&stream);
   if (status != Z_STREAM_END || produced == 0 || produced >= bytes.size()) {
     return std::nullopt;
   }
@@ -86,16 +109,17 @@ std::optional<std::vector<std::uint8_t>> ZipWriter::deflate(std::span<const std:
   return output;
 }
 
-std::vector<std::uint8_t> ZipWriter::archiveData() const {
+std::vector<std::uint8_t> ZipWriter::archiveData(const StopCheck& stop) const {
   const std::uint16_t count = field16(entries.size());
   std::vector<std::uint8_t> archive;
   std::vector<std::uint8_t> directory;
   for (const Entry& entry : entries) {
+    throwIfStopped(stop);
     const std::uint16_t nameLength = field16(entry.name.size());
     const std::uint32_t uncompressedSize = field32(entry.data.size());
     const std::uint32_t localHeaderOffset = field32(archive.size());
     const std::uint32_t crc = crc32(entry.data);
-    const std::optional<std::vector<std::uint8_t>> compressed = deflate(entry.data);
+    const std::optional<std::vector<std::uint8_t>> compressed = deflate(entry.data, stop);
     const std::uint16_t method = compressed ? kDeflated : kStored;
     const std::span<const std::uint8_t> written =
         compressed ? std::span<const std::uint8_t>(*compressed) : std::span(entry.data);

@@ -10,6 +10,9 @@
 // or offset of 0xFFFFFFFF or more (all-ones values mark ZIP64 archives, which the
 // reader refuses).
 //
+// With a stop (StopCheck.h), archiveData and deflate ask it before every entry and
+// every kDeflateBlock bytes compressed, and end with WorkStopped when it answers true.
+//
 // Thread safety: distinct writers may be used from several threads at once.
 #pragma once
 
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "library/detection/StopCheck.h"
 #include "library/office/ZipError.h"
 
 namespace velquin {
@@ -37,15 +41,19 @@ class ZipWriter {
 
   void add(std::string name, std::vector<std::uint8_t> data);
 
-  // The complete archive for the current entries. Throws ZipError.
-  std::vector<std::uint8_t> archiveData() const;
+  // Bytes compressed between two questions to the stop: about ten milliseconds.
+  static constexpr std::size_t kDeflateBlock = std::size_t{1} << 20;
+
+  // The complete archive for the current entries. Throws ZipError or WorkStopped.
+  std::vector<std::uint8_t> archiveData(const StopCheck& stop = {}) const;
 
   // The CRC-32 of PKZIP and zlib; 0 for no bytes.
   static std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
   // The raw-DEFLATE form of `bytes` when it is strictly shorter than `bytes`;
   // nothing for 64 bytes or fewer, or when compression does not pay.
-  static std::optional<std::vector<std::uint8_t>> deflate(std::span<const std::uint8_t> bytes);
+  static std::optional<std::vector<std::uint8_t>> deflate(std::span<const std::uint8_t> bytes,
+                                                          const StopCheck& stop = {});
 
   // Appends `value` low byte first.
   static void appendUInt16(std::vector<std::uint8_t>& buffer, std::uint16_t value);

@@ -9,6 +9,7 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/documents/QtFileName.h"
+#include "library/detection/StopCheck.h"
 #include "library/redaction/SpreadsheetRedaction.h"
 #include "library/redaction/FileError.h"
 #include "library/images/ImageOutput.h"
@@ -24,6 +25,21 @@ namespace velquin::Redactor {
 namespace {
 
 std::atomic<bool> stopping{false};
+
+FileError stoppedError(const std::filesystem::path& target) {
+  return FileError(FileError::Case::other, ECANCELED, target, "Stopped writing the copy at");
+}
+
+// Runs an office writer with the stop of stopAll(); its WorkStopped becomes the
+// stopped FileError.
+template <typename Write>
+auto writeStoppably(const std::filesystem::path& target, Write write) {
+  try {
+    return write(StopCheck(&isStopping));
+  } catch (const WorkStopped&) {
+    throw stoppedError(target);
+  }
+}
 
 // The extension of an image copy: the original's when its format is kept, else
 // "jpg" for JPEG, else the output type's preferred suffix, else "img".
@@ -62,13 +78,15 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
     case SupportedFileKind::word: {
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, "docx", workFolder);
-      std::vector<std::string> removed = redactWord(document, findings, target);
+      std::vector<std::string> removed = writeStoppably(
+          target, [&](const StopCheck& stop) { return redactWord(document, findings, target, stop); });
       return RedactionResult{target, all, 0, 0, document.embeddedImageCount, false, std::move(removed)};
     }
     case SupportedFileKind::spreadsheet: {
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, "xlsx", workFolder);
-      Spreadsheet::WorkbookCopy copy = Spreadsheet::redact(document, findings, target);
+      Spreadsheet::WorkbookCopy copy = writeStoppably(
+          target, [&](const StopCheck& stop) { return Spreadsheet::redact(document, findings, target, stop); });
       return RedactionResult{target, all, 0, 0, copy.pictures, false, std::move(copy.removed)};
     }
   }
@@ -94,7 +112,7 @@ void stopAll() { stopping.store(true); }
 bool isStopping() { return stopping.load(); }
 
 void throwIfStopping(const std::filesystem::path& target) {
-  if (isStopping()) throw FileError(FileError::Case::other, ECANCELED, target, "Stopped writing the copy at");
+  if (isStopping()) throw stoppedError(target);
 }
 
 RedactionResult redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,

@@ -23,7 +23,9 @@
 //
 // stopAll() is for the end of the process: every redaction under way ends at its
 // next page (a PDF page being drawn is abandoned where the PDF library next looks),
-// and every later one at its start, with FileError other (ECANCELED); as with any
+// a workbook or word copy at its next package part or within a few thousand rows or
+// paragraphs (Spreadsheet redact and redactWord take the stop as a StopCheck), and
+// every later one at its start, with FileError other (ECANCELED); as with any
 // failure, no copy is placed and the work folder is removed. It cannot be undone.
 //
 // Errors pass through unchanged: AnalysisError from the readers, FileError for

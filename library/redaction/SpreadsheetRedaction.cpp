@@ -71,7 +71,7 @@ std::map<std::size_t, std::vector<Redactor::Span>> spansByCell(const std::vector
 // whose chosen ranges are replaced there.
 void redactSheet(OfficePackage& package, const Workbook& workbook, const AnalyzedDocument& document,
                  const std::vector<Finding>& findings, std::size_t page, const WorkbookTexts& outside,
-                 std::set<std::int64_t>& kept, std::set<QString>& sheetsToRename) {
+                 std::set<std::int64_t>& kept, std::set<QString>& sheetsToRename, const StopCheck& stop) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
   const auto* stored = package.part(sheet.path);
   if (stored == nullptr) throw AnalysisError::unreadable();
@@ -81,13 +81,16 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   std::vector<std::pair<std::size_t, std::int64_t>> stringCells;
   std::vector<std::pair<std::size_t, std::string>> sharedFormulaCells;
   std::size_t cellCount = 0;
-  SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings, [&](const xmlNode* cell) {
-    const std::size_t index = cellCount++;
-    if (auto string = sharedStringOf(cell)) stringCells.emplace_back(index, *string);
-    if (auto id = sharedFormulaId(cell); id && !formulaCellText(cell, workbook.sharedStrings)) {
-      sharedFormulaCells.emplace_back(index, *id);
-    }
-  });
+  SheetText text = sheetText(
+      bytes, sheet.name, workbook.sharedStrings,
+      [&](const xmlNode* cell) {
+        const std::size_t index = cellCount++;
+        if (auto string = sharedStringOf(cell)) stringCells.emplace_back(index, *string);
+        if (auto id = sharedFormulaId(cell); id && !formulaCellText(cell, workbook.sharedStrings)) {
+          sharedFormulaCells.emplace_back(index, *id);
+        }
+      },
+      stop);
   const std::size_t sheetRanges = text.cells.size();
   if (page + 1 == workbook.sheets.size()) appendShownTexts(text, outside.visible());
   if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
@@ -134,12 +137,13 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
           if (touched != spans.end()) shown.replace(mergedReplacements(touched->second));
         }
       },
-      &rewritten);
+      &rewritten, stop);
   package.setPart(sheet.path, toBytes(rewritten));
 }
 
 // Macro and dialog sheets are no pages, but their cells index the same strings.
-void keepStringsOfNonPageSheets(const OfficePackage& package, const Workbook& workbook, std::set<std::int64_t>& kept) {
+void keepStringsOfNonPageSheets(const OfficePackage& package, const Workbook& workbook, std::set<std::int64_t>& kept,
+                                const StopCheck& stop) {
   for (const std::string& path : workbook.nonPageSheetPaths) {
     const auto* bytes = package.part(path);
     if (bytes == nullptr) continue;
@@ -151,14 +155,15 @@ void keepStringsOfNonPageSheets(const OfficePackage& package, const Workbook& wo
               if (auto string = sharedStringOf(cell)) kept.insert(*string);
             }
           },
-          [](xmlNode*) {});
+          [](xmlNode*) {}, nullptr, stop);
     } catch (const AnalysisError&) {
       continue;
     }
   }
 }
 
-void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, const std::set<std::int64_t>& kept) {
+void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, const std::set<std::int64_t>& kept,
+                              const StopCheck& stop) {
   if (!workbook.sharedStringsPath) return;
   const auto* bytes = package.part(*workbook.sharedStringsPath);
   if (bytes == nullptr) return;
@@ -174,7 +179,7 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
           }
           return true;
         },
-        &rewritten);
+        &rewritten, {}, stop);
   } catch (const AnalysisError&) {
     return;
   }
@@ -237,21 +242,23 @@ void writeInlineString(xmlNode* cell, const QString& text) {
 }
 
 WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                    const std::filesystem::path& output) {
+                    const std::filesystem::path& output, const StopCheck& stop) {
   OfficePackage package =
-      OfficePackage::load(document.url, [](std::string_view name) { return !isDroppedUnread(name); });
+      OfficePackage::load(document.url, [](std::string_view name) { return !isDroppedUnread(name); }, stop);
   const Workbook workbook = Workbook::parse(package);
   if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
 
+  throwIfStopped(stop);
   const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
   std::set<std::int64_t> kept;
   std::set<QString> sheetsToRename;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
-    redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename);
+    redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename, stop);
   }
-  keepStringsOfNonPageSheets(package, workbook, kept);
-  emptyUnusedSharedStrings(package, workbook, kept);
+  keepStringsOfNonPageSheets(package, workbook, kept, stop);
+  emptyUnusedSharedStrings(package, workbook, kept, stop);
 
+  throwIfStopped(stop);
   removeComments(package);
   scrubDocProps(package);
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
@@ -259,14 +266,16 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved);
   copy.pictures = blankMedia(package);
 
-  const ValueScrub scrub(scrubValues(document, findings));
+  const ValueScrub scrub(scrubValues(document, findings, stop), stop);
+  throwIfStopped(stop);
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
+  throwIfStopped(stop);
   joinRunsHolding(package, scrub);
-  scrub.scrub(package);
-  if (scrub.anyLeft(package)) throw AnalysisError::unreadable();
-  if (!package.validate().empty()) throw AnalysisError::unreadable();
+  scrub.scrub(package, stop);
+  if (scrub.anyLeft(package, stop)) throw AnalysisError::unreadable();
+  if (!package.validate(stop).empty()) throw AnalysisError::unreadable();
 
-  writeCopy(output, package.serialize());
+  writeCopy(output, package.serialize(stop));
   return copy;
 }
 

@@ -18,11 +18,16 @@
 // atomically. Worksheets and shared strings are read and rewritten as streams.
 // It returns the number of pictures replaced and the notes of what was removed.
 //
+// The stop (StopCheck.h) is asked between the steps, before each part read, searched
+// or written, and every kStopInterval nodes of a part read as a stream, so however
+// many rows a worksheet holds, a stop ends the redaction within a fraction of a
+// second; a true answer ends it with WorkStopped before the copy is written.
+//
 // Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
 // and ZipError when the copy exceeds the ZIP format; AnalysisError (tooLarge past a
 // size limit, unreadable or noPages) for a workbook that no longer matches its analysis, a value left anywhere,
-// or an inconsistent result; FileError when the copy cannot be written. After any error
-// the output path holds no file.
+// or an inconsistent result; FileError when the copy cannot be written; WorkStopped
+// when stopped. After any error the output path holds no file.
 #pragma once
 
 #include <QString>
@@ -36,6 +41,7 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
+#include "library/detection/StopCheck.h"
 #include "library/office/VisibleText.h"
 #include "library/redaction/TextRedaction.h"
 
@@ -47,7 +53,7 @@ struct WorkbookCopy {
 };
 
 WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                    const std::filesystem::path& output);
+                    const std::filesystem::path& output, const StopCheck& stop = {});
 
 // Sorts the spans by start (stable) and merges overlapping ones into the earlier span
 // (spans that only touch stay apart).

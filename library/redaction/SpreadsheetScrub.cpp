@@ -74,10 +74,10 @@ void utf16Units(std::string_view bytes, std::size_t offset, bool bigEndian, std:
 
 // Calls `onEvent` for every node of the part read as a stream; false when the part is
 // not well-formed or past the stream budget.
-bool streamEvents(std::string_view bytes, const XmlStream::EventVisitor& onEvent) {
+bool streamEvents(std::string_view bytes, const XmlStream::EventVisitor& onEvent, const StopCheck& stop) {
   try {
     XmlStream::walk(bytes, [](int, std::string_view) { return false; }, [](xmlNode*) { return true; }, nullptr,
-                    onEvent);
+                    onEvent, stop);
     return true;
   } catch (const AnalysisError&) {
     return false;
@@ -87,13 +87,16 @@ bool streamEvents(std::string_view bytes, const XmlStream::EventVisitor& onEvent
 // Every text and attribute value of the part as the parser reads it (character
 // references and predefined entities resolved), each followed by U+0000, which no XML
 // text can hold, so no match runs from one into the next.
-std::u16string readableText(std::string_view bytes) {
+std::u16string readableText(std::string_view bytes, const StopCheck& stop) {
   std::string text;
-  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
-    if (event.kind != XmlEvent::Kind::text && event.kind != XmlEvent::Kind::attribute) return;
-    text.append(event.value);
-    text.push_back('\0');
-  });
+  const bool read = streamEvents(
+      bytes,
+      [&](const XmlEvent& event) {
+        if (event.kind != XmlEvent::Kind::text && event.kind != XmlEvent::Kind::attribute) return;
+        text.append(event.value);
+        text.push_back('\0');
+      },
+      stop);
   if (!read) return {};
   const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
   return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
@@ -101,7 +104,7 @@ std::u16string readableText(std::string_view bytes) {
 
 // Element qualified names and namespaces, namespace declarations and attribute
 // qualified names of the part, in document order.
-std::optional<std::vector<std::string>> markupOf(std::string_view bytes) {
+std::optional<std::vector<std::string>> markupOf(std::string_view bytes, const StopCheck& stop) {
   std::vector<std::string> markup;
   const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
     switch (event.kind) {
@@ -121,7 +124,7 @@ std::optional<std::vector<std::string>> markupOf(std::string_view bytes) {
       case XmlEvent::Kind::text:
         break;
     }
-  });
+  }, stop);
   if (!read) return std::nullopt;
   return markup;
 }
@@ -144,16 +147,20 @@ std::size_t graphemeCount(const std::u16string& text) {
   return count;
 }
 
-std::vector<ScrubValue> scrubValues(const AnalyzedDocument& document, const std::vector<Finding>& chosen) {
+std::vector<ScrubValue> scrubValues(const AnalyzedDocument& document, const std::vector<Finding>& chosen,
+                                    const StopCheck& stop) {
+  StopCounter stops(stop);
   std::unordered_set<std::int64_t> chosenIds;
   for (const Finding& finding : chosen) chosenIds.insert(finding.id);
   std::set<std::u16string> unchosen;
   for (const Finding& finding : document.allFindings()) {
+    stops.step();
     if (!chosenIds.contains(finding.id)) unchosen.insert(finding.value());
   }
   std::vector<ScrubValue> values;
   std::set<std::u16string> seen;
   for (const Finding& finding : chosen) {
+    stops.step();
     const std::u16string& value = finding.value();
     if (unchosen.contains(value) || !seen.insert(value).second || graphemeCount(value) <= 3) continue;
     values.push_back({value, fromAscii(placeholder(finding.category()))});
@@ -161,11 +168,13 @@ std::vector<ScrubValue> scrubValues(const AnalyzedDocument& document, const std:
   return values;
 }
 
-ValueScrub::Patterns ValueScrub::patternsOf(const std::vector<ScrubValue>& values) {
+ValueScrub::Patterns ValueScrub::patternsOf(const std::vector<ScrubValue>& values, const StopCheck& stop) {
   Patterns patterns;
   std::set<std::u16string> seenText;
   std::set<std::string> seenRaw;
+  StopCounter stops(stop);
   for (const ScrubValue& value : values) {
+    stops.step();
     const std::u16string composed = normalized(value.value, true);
     const std::u16string decomposed = normalized(value.value, false);
     for (const std::u16string& form : {composed, decomposed, escaped(composed), escaped(decomposed)}) {
@@ -179,7 +188,8 @@ ValueScrub::Patterns ValueScrub::patternsOf(const std::vector<ScrubValue>& value
   return patterns;
 }
 
-ValueScrub::ValueScrub(const std::vector<ScrubValue>& values) : ValueScrub(patternsOf(values)) {}
+ValueScrub::ValueScrub(const std::vector<ScrubValue>& values, const StopCheck& stop)
+    : ValueScrub(patternsOf(values, stop)) {}
 
 ValueScrub::ValueScrub(Patterns patterns)
     : placeholders_(std::move(patterns.placeholders)),
@@ -205,11 +215,12 @@ std::u16string ValueScrub::replaceAll(std::u16string text) const {
   return text;
 }
 
-void ValueScrub::scrub(OfficePackage& package) const {
+void ValueScrub::scrub(OfficePackage& package, const StopCheck& stop) const {
   if (empty_) return;
   const std::vector<std::string> names = package.order;
   for (const std::string& name : names) {
     if (!isXmlPartName(name)) continue;
+    throwIfStopped(stop);
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
     const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
@@ -217,34 +228,38 @@ void ValueScrub::scrub(OfficePackage& package) const {
     if (!decoded.clean) throw AnalysisError::unreadable();
     const auto rewritten = decoded.encode(replaceAll(decoded.text));
     if (!rewritten) throw AnalysisError::unreadable();
-    const auto before = markupOf(asText(*bytes));
-    const auto after = markupOf(*rewritten);
+    const auto before = markupOf(asText(*bytes), stop);
+    const auto after = markupOf(*rewritten, stop);
     if (!before || !after || *before != *after) throw AnalysisError::unreadable();
     package.setPart(name, toBytes(*rewritten));
   }
 }
 
-bool ValueScrub::anyLeft(const OfficePackage& package) const {
+bool ValueScrub::anyLeft(const OfficePackage& package, const StopCheck& stop) const {
   if (empty_) return false;
   std::u16string units;
   for (const std::string& name : package.order) {
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
+    throwIfStopped(stop);
     if (raw_.containsAny(asText(*bytes))) return true;
     // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
     // value stored at any byte offset is seen.
     for (const bool bigEndian : {false, true}) {
       for (const std::size_t offset : {0u, 1u}) {
+        throwIfStopped(stop);
         utf16Units(asText(*bytes), offset, bigEndian, units);
         if (text_.containsAny(units)) return true;
       }
     }
+    throwIfStopped(stop);
     const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
     if (text_.containsAny(decoded.text)) return true;
+    throwIfStopped(stop);
     // Without a reference, every text and attribute value stands in the decoded text
     // as it is and was searched there already.
     if (isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
-        text_.containsAny(readableText(asText(*bytes)))) {
+        text_.containsAny(readableText(asText(*bytes), stop))) {
       return true;
     }
   }

@@ -26,6 +26,10 @@
 // value written with character references ("&#73;T60...", "O&apos;Brien", "&#10;")
 // is found too. A value split over several text nodes (rich-text runs of a drawing)
 // is not.
+//
+// With a stop (StopCheck.h), scrubValues() and the constructor ask it every
+// kStopInterval values, scrub() before each part, and anyLeft() before each part and
+// each form it searches; a true answer ends them with WorkStopped.
 #pragma once
 
 #include <memory>
@@ -36,6 +40,7 @@
 #include "library/documents/Finding.h"
 #include "library/office/MultiPatternSearch.h"
 #include "library/office/OfficePackage.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin::Spreadsheet {
 
@@ -49,14 +54,15 @@ struct ScrubValue {
 // Extended grapheme clusters in `text`.
 std::size_t graphemeCount(const std::u16string& text);
 
-std::vector<ScrubValue> scrubValues(const AnalyzedDocument& document, const std::vector<Finding>& chosen);
+std::vector<ScrubValue> scrubValues(const AnalyzedDocument& document, const std::vector<Finding>& chosen,
+                                    const StopCheck& stop = {});
 
 class ValueScrub {
  public:
-  explicit ValueScrub(const std::vector<ScrubValue>& values);
+  explicit ValueScrub(const std::vector<ScrubValue>& values, const StopCheck& stop = {});
 
-  void scrub(OfficePackage& package) const;
-  bool anyLeft(const OfficePackage& package) const;
+  void scrub(OfficePackage& package, const StopCheck& stop = {}) const;
+  bool anyLeft(const OfficePackage& package, const StopCheck& stop = {}) const;
 
   // `text` with every form of every value replaced by its placeholder.
   std::u16string replaceAll(std::u16string text) const;
@@ -67,7 +73,7 @@ class ValueScrub {
     std::vector<std::u16string> placeholders;  // by text pattern
     std::vector<std::string> raw;  // UTF-8 of the text patterns
   };
-  static Patterns patternsOf(const std::vector<ScrubValue>& values);
+  static Patterns patternsOf(const std::vector<ScrubValue>& values, const StopCheck& stop);
   explicit ValueScrub(Patterns patterns);
 
   std::vector<std::u16string> placeholders_;

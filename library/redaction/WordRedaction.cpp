@@ -10,8 +10,9 @@
 namespace velquin::Redactor {
 
 std::vector<std::string> redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                                    const std::filesystem::path& target) {
+                                    const std::filesystem::path& target, const StopCheck& stop) {
   WordFile original = loadWordFile(document.url, document.contentType);
+  throwIfStopped(stop);
   RichText& text = original.text;
   if (document.pages.empty() || text.text() != document.pages.front().text) {
     throw AnalysisError::unreadable();
@@ -24,7 +25,9 @@ std::vector<std::string> redactWord(const AnalyzedDocument& document, const std:
       throw AnalysisError::unreadable();
     }
   }
+  // Each replacement rewrites the text's runs, so the stop is asked before every one.
   for (auto span = placeholderSpans.rbegin(); span != placeholderSpans.rend(); ++span) {
+    throwIfStopped(stop);
     text.replace(RichTextRange{qsizetype(span->range.lowerBound), qsizetype(span->range.length())},
                  span->placeholder);
   }
@@ -33,10 +36,11 @@ std::vector<std::string> redactWord(const AnalyzedDocument& document, const std:
   text.removeAttribute(RichTextAttribute::tooltip);
   const std::vector<RichTextRange> attachments = text.attachmentRanges();
   for (auto range = attachments.rbegin(); range != attachments.rend(); ++range) {
+    throwIfStopped(stop);
     text.erase(*range);
   }
 
-  writeAtomically(target, docxData(text));
+  writeAtomically(target, docxData(text, stop));
   if (original.holdsEmbeddedFiles) return {"embedded files removed"};
   return {};
 }

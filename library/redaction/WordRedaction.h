@@ -10,6 +10,12 @@
 // docx bytes are written atomically. Reader and writer errors pass through.
 // Returns what the copy leaves out that the review should name: "embedded files
 // removed" when the original holds embedded files (WordFile).
+//
+// The stop (StopCheck.h) is asked once the original is read, before every
+// replacement and attachment removal, and while the copy is made (as docxData asks
+// it); a true answer ends the redaction with WorkStopped before anything is written.
+// The read itself is not stopped: a document within the readers' budget reads in
+// about a second at most.
 #pragma once
 
 #include <filesystem>
@@ -18,10 +24,11 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin::Redactor {
 
 std::vector<std::string> redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                                    const std::filesystem::path& target);
+                                    const std::filesystem::path& target, const StopCheck& stop = {});
 
 }  // namespace velquin::Redactor

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Redactor::stopAll() lasts for the whole process, so this test has a program of
+// its own.
+#include "library/redaction/Redactor.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <exception>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "library/redaction/FileError.h"
+#include "tests/redaction/E2EScratch.h"
+#include "tests/redaction/LongOfficeDocuments.h"
+#include "tests/support/E2ETestSupport.h"
+
+namespace velquin {
+namespace {
+
+using testing::ScratchFolders;
+using testing::TemporaryFolderOverride;
+
+// Watches the temporary folder for work folders, and each work folder for anything
+// made inside it, from the moment it appears.
+class WorkFolderWatch {
+ public:
+  explicit WorkFolderWatch(const QString& tmp)
+      : fd_(inotify_init1(IN_CLOEXEC)), tmp_(inotify_add_watch(fd_, tmp.toLocal8Bit().constData(), IN_CREATE)) {}
+  ~WorkFolderWatch() { close(fd_); }
+  WorkFolderWatch(const WorkFolderWatch&) = delete;
+  WorkFolderWatch& operator=(const WorkFolderWatch&) = delete;
+
+  bool ready() const { return fd_ >= 0 && tmp_ >= 0; }
+
+  // Waits until `count` work folders are watched (at most a minute).
+  void awaitWorkFolders(std::size_t count, const QString& tmp) {
+    pollfd ready{fd_, POLLIN, 0};
+    while (folders_.size() < count && poll(&ready, 1, 60000) == 1 && readEvents(tmp)) {
+    }
+  }
+
+  std::size_t workFolders() const { return folders_.size(); }
+
+  // The names made inside the work folders so far.
+  std::vector<std::string> madeInside(const QString& tmp) {
+    int pending = 0;
+    while (ioctl(fd_, FIONREAD, &pending) == 0 && pending > 0 && readEvents(tmp)) {
+    }
+    return made_;
+  }
+
+ private:
+  bool readEvents(const QString& tmp) {
+    alignas(inotify_event) std::array<char, 4096> buffer{};
+    const ssize_t length = read(fd_, buffer.data(), buffer.size());
+    if (length <= 0) return false;
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if (event->wd == tmp_ && (event->mask & IN_ISDIR) != 0) {
+        const QString folder = tmp + "/" + QString::fromStdString(name);
+        folders_[inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_CREATE | IN_MOVED_TO)] = name;
+      } else if (event->wd != tmp_ && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+        made_.push_back(folders_[event->wd] + "/" + name);
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    return true;
+  }
+
+  int fd_;
+  int tmp_;
+  std::map<int, std::string> folders_;
+  std::vector<std::string> made_;
+};
+
+struct Redaction {
+  AnalyzedDocument document;
+  std::exception_ptr failure;
+};
+
+// A long workbook and a long docx, both with every e-mail address chosen, are
+// redacted at once; stopAll() runs as soon as both work folders exist. Each ends with
+// the stopped error before its copy is begun (nothing is ever made in a work folder),
+// and neither a copy nor a work folder remains.
+TEST(OfficeStop, WorkbookAndDocxStopBeforeTheirCopyIsWritten) {
+  ScratchFolders folders;
+  const TemporaryFolderOverride tmp(folders.tmp());
+  const std::filesystem::path workbook = folders.original("customers.xlsx").toStdString();
+  const std::filesystem::path docx = folders.original("letters.docx").toStdString();
+  testing::writeCustomerWorkbook(workbook, 150000);
+  testing::writeCustomerDocx(docx, 20000);
+  std::array<Redaction, 2> redactions{Redaction{testing::analyzedCustomerWorkbook(workbook), {}},
+                                      Redaction{testing::analyzedCustomerDocx(docx), {}}};
+  ASSERT_EQ(redactions[0].document.allFindings().size(), 150000u);
+  ASSERT_EQ(redactions[1].document.allFindings().size(), 20000u);
+  const OutputDestination destination = OutputDestination::folder(folders.destination().toStdString());
+
+  WorkFolderWatch watch(folders.tmp());
+  ASSERT_TRUE(watch.ready());
+  std::vector<std::thread> threads;
+  for (Redaction& redaction : redactions) {
+    threads.emplace_back([&folders, &destination, running = &redaction] {
+      try {
+        Redactor::redact(running->document, running->document.allFindings(), destination,
+                         folders.fallback().toStdString());
+      } catch (...) {
+        running->failure = std::current_exception();
+      }
+    });
+  }
+  watch.awaitWorkFolders(redactions.size(), folders.tmp());
+  EXPECT_EQ(watch.workFolders(), redactions.size());
+  Redactor::stopAll();
+  for (std::thread& thread : threads) thread.join();
+
+  for (const Redaction& redaction : redactions) {
+    ASSERT_TRUE(redaction.failure) << redaction.document.url << " was redacted to its end";
+    try {
+      std::rethrow_exception(redaction.failure);
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.errorCase(), FileError::Case::other);
+      EXPECT_EQ(error.errorNumber(), ECANCELED);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << redaction.document.url << " failed otherwise: " << error.what();
+    }
+  }
+  EXPECT_EQ(watch.madeInside(folders.tmp()), std::vector<std::string>{});
+  EXPECT_TRUE(testing::workFolderLeftoversIn(folders.tmp()).isEmpty());
+  EXPECT_TRUE(testing::entriesOf(folders.destination()).isEmpty());
+  EXPECT_TRUE(testing::entriesOf(folders.fallback()).isEmpty());
+}
+
+}  // namespace
+}  // namespace velquin
