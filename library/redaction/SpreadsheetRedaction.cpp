@@ -14,6 +14,8 @@
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/redaction/SpreadsheetDrawingText.h"
+#include "library/redaction/SpreadsheetRevisionLog.h"
+#include "library/redaction/LinkSpellings.h"
 #include "library/redaction/SpreadsheetSheetNames.h"
 #include "library/office/Workbook.h"
 #include "library/office/WorkbookTexts.h"
@@ -252,11 +254,14 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   keepStringsOfNonPageSheets(package, workbook, kept);
   emptyUnusedSharedStrings(package, workbook, kept);
 
+  replaceInLinkTargets(package, findings);
+
   removeComments(package);
   scrubDocProps(package);
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
   copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved);
+  if (auto note = removeRevisionLog(package)) copy.removed.push_back(std::move(*note));
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));
