@@ -38,6 +38,16 @@ TEST(SpreadsheetSheetNames, RenamedSheetsAreFollowedByEveryReference) {
       {{"Sheet 2", "Anna Rossi"}, "'Anna Rossi'!B1", "'Sheet 3'!B1", "Sheet 3"},
       {{"Summary", "Kent"}, "Kent!B1+Kentish!B1+\"Kent!\"", "'Sheet 2'!B1+Kentish!B1+\"Kent!\"", "Sheet 2"},
       {{"Summary", "Anna Rossi's"}, "'Anna Rossi''s'!A1", "'Sheet 2'!A1", "Sheet 2"},
+      {{"Summary", "Kent"}, "SUM(Summary:Kent!A1)", "SUM('Summary:Sheet 2'!A1)", "Sheet 2"},
+      {{"Summary", "Kent"}, "SUM(Kent:Summary!A1)*2", "SUM('Sheet 2:Summary'!A1)*2", "Sheet 2"},
+      {{"Jan", "Anna Rossi"}, "SUM('Jan:Anna Rossi'!A1)", "SUM('Jan:Sheet 2'!A1)", "Sheet 2"},
+      {{"Jan", "Anna Rossi"}, "SUM(&apos;Jan:Anna Rossi&apos;!A1)", "SUM(&apos;Jan:Sheet 2&apos;!A1)", "Sheet 2"},
+      {{"Summary", "Kent"}, "SUM(Kent!A1:Kent!B2)", "SUM('Sheet 2'!A1:'Sheet 2'!B2)", "Sheet 2"},
+      {{"Summary", "Anna Rossi"}, "INDIRECT(\"'Anna Rossi'!A1\")", "INDIRECT(\"'Sheet 2'!A1\")", "Sheet 2"},
+      {{"Summary", "Kent"}, "INDIRECT(\"Kent!A1\")", "INDIRECT(\"'Sheet 2'!A1\")", "Sheet 2"},
+      {{"Summary", "Anna Rossi"}, "HYPERLINK(\"#'Anna Rossi'!A1\",\"Go\")", "HYPERLINK(\"#'Sheet 2'!A1\",\"Go\")",
+       "Sheet 2"},
+      {{"Summary", "Kent"}, "HYPERLINK(\"#Kent!$A$1\")", "HYPERLINK(\"#'Sheet 2'!$A$1\")", "Sheet 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
