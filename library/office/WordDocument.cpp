@@ -63,12 +63,22 @@ bool holdsEmbeddedFiles(const ZipArchive& archive, PackageFormat format) {
   return false;
 }
 
+bool holdsComments(const ZipArchive& archive, PackageFormat format) {
+  if (format != PackageFormat::docx) return false;
+  for (const ZipArchive::Entry& entry : archive.entries()) {
+    if (entry.name.starts_with("word/comments") && entry.name.ends_with(".xml")) return true;
+  }
+  return false;
+}
+
 WordFile readPackage(std::vector<std::uint8_t> bytes) {
   const ZipArchive archive(std::move(bytes));
   const PackageFormat format = packageFormat(archive);
   switch (format) {
-    case PackageFormat::docx: return {readDocx(archive), holdsEmbeddedFiles(archive, format)};
-    case PackageFormat::odt: return {readOdt(archive), holdsEmbeddedFiles(archive, format)};
+    case PackageFormat::docx:
+      return {readDocx(archive), holdsEmbeddedFiles(archive, format), holdsComments(archive, format)};
+    case PackageFormat::odt:
+      return {readOdt(archive), holdsEmbeddedFiles(archive, format), holdsComments(archive, format)};
     case PackageFormat::other: break;
   }
   throw AnalysisError::unreadable();
