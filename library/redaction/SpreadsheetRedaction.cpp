@@ -15,6 +15,7 @@
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/redaction/SpreadsheetDrawingText.h"
 #include "library/redaction/SpreadsheetRevisionLog.h"
+#include "library/redaction/SpreadsheetTableColumns.h"
 #include "library/redaction/LinkSpellings.h"
 #include "library/redaction/SpreadsheetSheetNames.h"
 #include "library/office/Workbook.h"
@@ -246,11 +247,13 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
 
   const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
+  const TableHeaders tables = TableHeaders::read(package, workbook);
   std::set<std::int64_t> kept;
   std::set<QString> sheetsToRename;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
     redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename);
   }
+  tables.followHeaders(package, workbook);
   keepStringsOfNonPageSheets(package, workbook, kept);
   emptyUnusedSharedStrings(package, workbook, kept);
 

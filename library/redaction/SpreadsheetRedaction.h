@@ -6,7 +6,9 @@
 // where the page shows it: inside its cell (a touched cell keeps its formula as
 // SpreadsheetFormulaCell.h says, or else becomes an inline-string cell without
 // formula), header, footer or data validation, or in what the workbook shows
-// outside its sheets (WorkbookTexts.h); drops the shared formulas of a touched cell
+// outside its sheets (WorkbookTexts.h); renames the table columns whose header
+// cells changed, with every structured reference to them (SpreadsheetTableColumns.h);
+// drops the shared formulas of a touched cell
 // that lost its own, empties the shared strings no untouched cell (of a worksheet,
 // macro sheet or dialog sheet) uses, removes comments, custom properties,
 // calculation chain, thumbnail, embedded objects and the parts the proof cannot see

@@ -75,8 +75,33 @@ const std::string kDrawingNs =
     "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
+// A table over A1:B3 whose second column is headed `header`, and a cell summing that
+// column by name.
+Place tableColumn(const std::string& name, const std::string& header) {
+  return {name,
+          "<row r=\"1\">" + cell("A1", "Item") + cell("B1", header) +
+              "<c r=\"C1\"><f>SUM(Table1[" + header + "])</f><v>3</v></c></row><row r=\"2\">" + cell("A2", "x") +
+              "<c r=\"B2\"><v>1</v></c></row><row r=\"3\">" + cell("A3", "y") + "<c r=\"B3\"><v>2</v></c></row>",
+          "<tableParts count=\"1\"><tablePart r:id=\"rIdTable\"/></tableParts>",
+          [header](NamedParts& parts) {
+            addSheetRelationships(parts, {{"rIdTable", kRelTypes + "table", "../tables/table1.xml"}});
+            addPart(parts, "xl/tables/table1.xml",
+                    "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml",
+                    "<table xmlns=\"" + kMainNs +
+                        "\" id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:B3\" totalsRowShown=\"0\">"
+                        "<autoFilter ref=\"A1:B3\"/><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Item\"/>"
+                        "<tableColumn id=\"2\" name=\"" + header + "\"/></tableColumns>"
+                        "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" "
+                        "showRowStripes=\"1\" showColumnStripes=\"0\"/></table>");
+          },
+          {{QString::fromStdString(header).toStdU16String(), DetectionCategory::personName}},
+          QString::fromStdString(header).toStdU16String()};
+}
+
 std::vector<Place> places() {
   return {
+      tableColumn("table column named by a short value", "Ugo"),
+      tableColumn("table column named by a value", "Anna Berg"),
       {"link target holding a value without its spaces",
        "<row r=\"1\">" + cell("A1", "DE89 3704 0044 0532 0130 00") + "</row>",
        "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rIdLink\"/></hyperlinks>",
