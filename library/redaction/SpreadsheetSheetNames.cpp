@@ -47,6 +47,13 @@ bool isPlainName(const QString& name) {
   return plain.match(name).hasMatch();
 }
 
+// Whether a reference must quote the name: it is not plain, or reads as a cell
+// reference ("ARK3", "R1C1").
+bool needsQuotes(const QString& name) {
+  static const QRegularExpression cellLike(QStringLiteral("^([A-Za-z]{1,3}\\d+|[Rr]\\d*[Cc]?\\d*|[Cc]\\d*)$"));
+  return !isPlainName(name) || cellLike.match(name).hasMatch();
+}
+
 // Whether a cell reference or a name starts at `at`, as after the "!" of a reference.
 bool referenceFollows(const QString& text, qsizetype at) {
   return at < text.size() && (text[at].isLetterOrNumber() || text[at] == u'$' || text[at] == u'_');
@@ -119,9 +126,14 @@ bool rewriteSheetRanges(QString& text, const std::map<QString, QString>& renamed
       const QString first = xmlUnescaped(match.captured(1).replace(quote + quote, QStringLiteral("'")));
       const QString second = xmlUnescaped(match.captured(2).replace(quote + quote, QStringLiteral("'")));
       if (!renamed.contains(first) && !renamed.contains(second)) continue;
-      QString range = xmlEscaped(renamedOr(renamed, first) + u':' + renamedOr(renamed, second));
+      const QString from = renamedOr(renamed, first);
+      const QString to = renamedOr(renamed, second);
+      QString range = xmlEscaped(from + u':' + to);
       range.replace(u'\'', quote + quote);
-      result += text.mid(last, match.capturedStart() - last) + quote + range + quote + u'!';
+      // Unquoted where the names allow it: that is how every reader takes a range of
+      // sheets (some read no quoted one).
+      const bool quoted = needsQuotes(from) || needsQuotes(to);
+      result += text.mid(last, match.capturedStart() - last) + (quoted ? quote + range + quote : range) + u'!';
       last = match.capturedEnd();
     }
     if (last == 0) continue;
@@ -176,8 +188,8 @@ std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std
     if (!chosen.contains(old) && values.replaceAll(text) == text) continue;
     if (word.isEmpty()) word = defaultWord(original);
     int number = static_cast<int>(i) + 1;
-    QString name = word + u' ' + QString::number(number);
-    while (taken(names, name)) name = word + u' ' + QString::number(++number);
+    QString name = word + QString::number(number);
+    while (taken(names, name)) name = word + QString::number(++number);
     names[i] = name;
     renamed.emplace(old, name);
     xml::setAttribute(elements[i], "name", name.toStdString());

@@ -305,3 +305,52 @@ TEST(SpreadsheetPlaces, EveryPlaceIsReadOrRemovedAndTheCopyKeepsNoSpelling) {
 
 }  // namespace
 }  // namespace velquin
+
+namespace velquin {
+namespace {
+
+// Sheets renamed because their names hold a chosen value keep every reference to
+// them working: ranges of sheets, quoted and unquoted, and references written as
+// text for INDIRECT and HYPERLINK. Only the names are chosen here, as a review that
+// leaves the formulas' texts alone does.
+TEST(SpreadsheetPlaces, RenamedSheetsKeepEveryReferenceWorking) {
+  ScratchFolder folder;
+  const auto number = [](const std::string& ref, int value) {
+    return "<row r=\"1\"><c r=\"" + ref + "\"><v>" + std::to_string(value) + "</v></c></row>";
+  };
+  auto parts = workbookParts(
+      {{"Summary",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM('Jan:Anna Berg'!A1)</f><v>3</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><f>SUM(Acme:Acme2!A1)</f><v>7</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><f>INDIRECT(\"'Anna Berg'!A1\")</f><v>2</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><f>INDIRECT(\"Acme!A1\")</f><v>3</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\" t=\"str\"><f>HYPERLINK(\"#'Anna Berg'!A1\",\"Go\")</f><v>Go</v></c></row>"},
+       {"Jan", number("A1", 1)},
+       {"Anna Berg", number("A1", 2)},
+       {"Acme", number("A1", 3)},
+       {"Acme2", number("A1", 4)}});
+  const auto original = folder.zip("original.xlsx", parts);
+  const std::vector<std::u16string> values = {kName, u"Acme"};
+  const auto document = analyzedWorkbook(original, {{kName, DetectionCategory::personName}, {u"Acme"}});
+  std::vector<Finding> names;
+  for (const Finding& finding : document.allFindings()) {
+    if (finding.pageIndex + 1 == static_cast<std::int64_t>(document.pages.size())) names.push_back(finding);
+  }
+  ASSERT_EQ(names.size(), 3u) << "the sheet names Anna Berg, Acme and Acme2";
+  const auto copy = folder.path("copy.xlsx");
+  ASSERT_NO_THROW(Spreadsheet::redact(document, names, copy));
+  EXPECT_EQ(partsHoldingValues(copy, values), std::vector<std::string>{});
+
+  if (!hasTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const auto out = folder.path("csv");
+  ASSERT_TRUE(convertRecalculated(folder.path("profile"), "csv", out, {original, copy}));
+  const std::string before = readAll(out / "original.csv");
+  const std::string after = readAll(out / "copy.csv");
+  // LibreOffice reads no quoted range of sheets ("'Jan:Anna Berg'!A1", as Excel
+  // writes it): the original shows an error there, the copy, its names plain, none.
+  EXPECT_EQ(before, "#NAME?\n7\n2\n3\nGo\n");
+  EXPECT_EQ(after, "3\n7\n2\n3\nGo\n");
+}
+
+}  // namespace
+}  // namespace velquin
