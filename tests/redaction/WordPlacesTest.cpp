@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The places of a word-processing document that hold a user's text beside its body
-// (links, tooltips, comments, alternative texts, fields), one row per place, each
-// checked the same ways as a workbook's: the review shows the value or the copy's
-// notes name the removal, and no part of the copy holds the value in any spelling.
+// (links, tooltips, comments, pictures with their alternative texts, fields), one row
+// per place, each checked the same ways as a workbook's: the review shows the value
+// or the copy's notes name the removal (pictures by their count), and no part of the
+// copy holds the value in any spelling.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -81,7 +82,7 @@ struct Place {
   NamedParts parts;
   std::vector<std::u16string> values;
   std::u16string shown;  // what the review shows; empty when the note names the removal
-  std::string removal;   // the note the copy gives
+  std::string removal;   // the note the copy gives; empty for a picture, which the copy counts
 };
 
 std::vector<Place> places() {
@@ -109,6 +110,23 @@ std::vector<Place> places() {
                                        "\"><w:comment w:id=\"0\" w:author=\"Anna Berg\"><w:p><w:r><w:t>Ask Anna Berg"
                                        "</w:t></w:r></w:p></w:comment></w:comments>"}}),
        {kName}, u"", "comments removed"},
+      {"docx picture alternative text", "picture.docx",
+       docx("<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" "
+            "name=\"Picture 1\" descr=\"Portrait of Anna Berg\" title=\"Anna Berg\"/><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"/></a:graphic></wp:inline></w:drawing>"
+            "</w:r></w:p>",
+            "<Relationship Id=\"rIdImage\" Type=\"" + kRels + "/image\" Target=\"media/image1.png\"/>",
+            {{"word/media/image1.png", "not shown"}}),
+       {kName}, u"", ""},
+      {"odt picture alternative text", "picture.odt",
+       [] {
+         NamedParts parts = odt("<text:p><draw:frame draw:name=\"Image1\" svg:width=\"1in\" svg:height=\"1in\">"
+                                "<draw:image xlink:href=\"Pictures/image1.png\"/><svg:title>Anna Berg</svg:title>"
+                                "<svg:desc>Portrait of Anna Berg</svg:desc></draw:frame></text:p>");
+         parts.push_back({"Pictures/image1.png", "not shown"});
+         return parts;
+       }(),
+       {kName}, u"", ""},
       {"odt link", "link.odt",
        odt("<text:p><text:a xlink:type=\"simple\" xlink:href=\"mailto:anna.berg%40example.com\">Write to us</text:a>"
            "</text:p>"),
@@ -132,8 +150,12 @@ TEST(WordPlaces, EveryPlaceIsReviewedOrNamedAndTheCopyKeepsNoSpelling) {
     }
     const RedactionResult result =
         Redactor::writeCopy(document, document.allFindings(), folder.path("work-" + place.file));
-    EXPECT_NE(std::find(result.removedContent.begin(), result.removedContent.end(), place.removal),
-              result.removedContent.end());
+    if (place.removal.empty()) {
+      EXPECT_EQ(result.removedImages, 1);
+    } else {
+      EXPECT_NE(std::find(result.removedContent.begin(), result.removedContent.end(), place.removal),
+                result.removedContent.end());
+    }
     EXPECT_EQ(partsHoldingValues(result.outputURL, place.values), std::vector<std::string>{});
   }
 }
