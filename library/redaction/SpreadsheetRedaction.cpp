@@ -14,6 +14,7 @@
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/redaction/SpreadsheetDrawingText.h"
+#include "library/redaction/SpreadsheetReferenceLiterals.h"
 #include "library/redaction/SpreadsheetRevisionLog.h"
 #include "library/redaction/SpreadsheetTableColumns.h"
 #include "library/redaction/LinkSpellings.h"
@@ -40,6 +41,20 @@ std::optional<std::int64_t> sharedStringOf(const xmlNode* cell) {
   const xmlNode* value = xml::firstChildElement(cell, "v");
   if (value == nullptr) return std::nullopt;
   return sharedStringIndex(textFromUtf8(xml::stringValue(value)));
+}
+
+// The sheet names a formula cell writes as text (SpreadsheetReferenceLiterals.h);
+// only a formula holding a quote and a "!" is read for them.
+SheetNameRanges sheetNamesInFormulaText(const xmlNode* cell, const Workbook& workbook) {
+  const xmlNode* formula = xml::firstChildElement(cell, "f");
+  if (formula == nullptr) return {};
+  const std::string source = xml::stringValue(formula);
+  if (source.find('"') == std::string::npos || source.find('!') == std::string::npos) return {};
+  const auto read = formulaCellText(cell, workbook.sharedStrings);
+  if (!read) return {};
+  std::vector<QString> sheets;
+  for (const Workbook::Sheet& sheet : workbook.sheets) sheets.push_back(sheet.name);
+  return sheetNamesInLiterals(*read, sheets);
 }
 
 // Spans of the chosen findings on one page, by cell index. Cell ranges ascend, so each
@@ -83,6 +98,7 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   // lose it when touched.
   std::vector<std::pair<std::size_t, std::int64_t>> stringCells;
   std::vector<std::pair<std::size_t, std::string>> sharedFormulaCells;
+  std::map<std::size_t, SheetNameRanges> literalSheetNames;
   std::size_t cellCount = 0;
   SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings, [&](const xmlNode* cell) {
     const std::size_t index = cellCount++;
@@ -90,17 +106,26 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
     if (auto id = sharedFormulaId(cell); id && !formulaCellText(cell, workbook.sharedStrings)) {
       sharedFormulaCells.emplace_back(index, *id);
     }
+    if (const auto names = sheetNamesInFormulaText(cell, workbook); !names.empty()) {
+      literalSheetNames.emplace(index, names);
+    }
   });
   const std::size_t sheetRanges = text.cells.size();
   if (page + 1 == workbook.sheets.size()) appendShownTexts(text, outside.visible());
   if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
 
   auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
+  for (const auto& [index, names] : literalSheetNames) {
+    const auto found = spans.find(index);
+    if (found == spans.end()) continue;
+    takeOutSheetNames(found->second, names, sheetsToRename);
+    if (found->second.empty()) spans.erase(found);
+  }
   std::map<std::size_t, std::vector<VisibleText::Replacement>> outsideReplacements;
   for (auto span = spans.lower_bound(sheetRanges); span != spans.end(); span = spans.erase(span)) {
     outsideReplacements.emplace(span->first - sheetRanges, mergedReplacements(span->second));
   }
-  sheetsToRename = outside.replace(package, outsideReplacements);
+  sheetsToRename.merge(outside.replace(package, outsideReplacements));
   for (const auto& [index, string] : stringCells) {
     if (!spans.contains(index)) kept.insert(string);
   }

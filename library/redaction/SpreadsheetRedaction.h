@@ -5,7 +5,8 @@
 // as its page did, replaces each chosen finding with its category's placeholder
 // where the page shows it: inside its cell (a touched cell keeps its formula as
 // SpreadsheetFormulaCell.h says, or else becomes an inline-string cell without
-// formula), header, footer or data validation, or in what the workbook shows
+// formula; a value inside a sheet reference written as text renames that sheet
+// instead, SpreadsheetReferenceLiterals.h), header, footer or data validation, or in what the workbook shows
 // outside its sheets (WorkbookTexts.h); renames the table columns whose header
 // cells changed, with every structured reference to them (SpreadsheetTableColumns.h);
 // drops the shared formulas of a touched cell

@@ -311,8 +311,8 @@ namespace {
 
 // Sheets renamed because their names hold a chosen value keep every reference to
 // them working: ranges of sheets, quoted and unquoted, and references written as
-// text for INDIRECT and HYPERLINK. Only the names are chosen here, as a review that
-// leaves the formulas' texts alone does.
+// text for INDIRECT and HYPERLINK, whether the review chose only the names or the
+// values inside those texts as well.
 TEST(SpreadsheetPlaces, RenamedSheetsKeepEveryReferenceWorking) {
   ScratchFolder folder;
   const auto number = [](const std::string& ref, int value) {
@@ -337,19 +337,23 @@ TEST(SpreadsheetPlaces, RenamedSheetsKeepEveryReferenceWorking) {
     if (finding.pageIndex + 1 == static_cast<std::int64_t>(document.pages.size())) names.push_back(finding);
   }
   ASSERT_EQ(names.size(), 3u) << "the sheet names Anna Berg, Acme and Acme2";
-  const auto copy = folder.path("copy.xlsx");
-  ASSERT_NO_THROW(Spreadsheet::redact(document, names, copy));
-  EXPECT_EQ(partsHoldingValues(copy, values), std::vector<std::string>{});
+  ASSERT_GT(document.allFindings().size(), names.size()) << "the texts of INDIRECT and HYPERLINK";
+  const auto namesOnly = folder.path("names-only.xlsx");
+  const auto everything = folder.path("everything.xlsx");
+  ASSERT_NO_THROW(Spreadsheet::redact(document, names, namesOnly));
+  ASSERT_NO_THROW(Spreadsheet::redact(document, document.allFindings(), everything));
+  for (const auto& copy : {namesOnly, everything}) {
+    EXPECT_EQ(partsHoldingValues(copy, values), std::vector<std::string>{}) << copy;
+  }
 
   if (!hasTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const auto out = folder.path("csv");
-  ASSERT_TRUE(convertRecalculated(folder.path("profile"), "csv", out, {original, copy}));
-  const std::string before = readAll(out / "original.csv");
-  const std::string after = readAll(out / "copy.csv");
+  ASSERT_TRUE(convertRecalculated(folder.path("profile"), "csv", out, {original, namesOnly, everything}));
   // LibreOffice reads no quoted range of sheets ("'Jan:Anna Berg'!A1", as Excel
-  // writes it): the original shows an error there, the copy, its names plain, none.
-  EXPECT_EQ(before, "#NAME?\n7\n2\n3\nGo\n");
-  EXPECT_EQ(after, "3\n7\n2\n3\nGo\n");
+  // writes it): the original shows an error there, the copies, their names plain, none.
+  EXPECT_EQ(readAll(out / "original.csv"), "#NAME?\n7\n2\n3\nGo\n");
+  EXPECT_EQ(readAll(out / "names-only.csv"), "3\n7\n2\n3\nGo\n");
+  EXPECT_EQ(readAll(out / "everything.csv"), "3\n7\n2\n3\nGo\n");
 }
 
 }  // namespace
