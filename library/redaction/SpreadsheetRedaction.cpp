@@ -45,16 +45,14 @@ std::optional<std::int64_t> sharedStringOf(const xmlNode* cell) {
 
 // The sheet names a formula cell writes as text (SpreadsheetReferenceLiterals.h);
 // only a formula holding a quote and a "!" is read for them.
-SheetNameRanges sheetNamesInFormulaText(const xmlNode* cell, const Workbook& workbook) {
+SheetNameRanges sheetNamesInFormulaText(const xmlNode* cell, const std::vector<QString>& sharedStrings,
+                                        const std::vector<QString>& sheets) {
   const xmlNode* formula = xml::firstChildElement(cell, "f");
   if (formula == nullptr) return {};
   const std::string source = xml::stringValue(formula);
   if (source.find('"') == std::string::npos || source.find('!') == std::string::npos) return {};
-  const auto read = formulaCellText(cell, workbook.sharedStrings);
-  if (!read) return {};
-  std::vector<QString> sheets;
-  for (const Workbook::Sheet& sheet : workbook.sheets) sheets.push_back(sheet.name);
-  return sheetNamesInLiterals(*read, sheets);
+  const auto read = formulaCellText(cell, sharedStrings);
+  return read ? sheetNamesInLiterals(*read, sheets) : SheetNameRanges{};
 }
 
 // Spans of the chosen findings on one page, by cell index. Cell ranges ascend, so each
@@ -99,6 +97,8 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   std::vector<std::pair<std::size_t, std::int64_t>> stringCells;
   std::vector<std::pair<std::size_t, std::string>> sharedFormulaCells;
   std::map<std::size_t, SheetNameRanges> literalSheetNames;
+  std::vector<QString> sheetNames;
+  for (const Workbook::Sheet& each : workbook.sheets) sheetNames.push_back(each.name);
   std::size_t cellCount = 0;
   SheetText text = sheetText(bytes, sheet.name, workbook.sharedStrings, [&](const xmlNode* cell) {
     const std::size_t index = cellCount++;
@@ -106,7 +106,7 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
     if (auto id = sharedFormulaId(cell); id && !formulaCellText(cell, workbook.sharedStrings)) {
       sharedFormulaCells.emplace_back(index, *id);
     }
-    if (const auto names = sheetNamesInFormulaText(cell, workbook); !names.empty()) {
+    if (const auto names = sheetNamesInFormulaText(cell, workbook.sharedStrings, sheetNames); !names.empty()) {
       literalSheetNames.emplace(index, names);
     }
   });
