@@ -22,10 +22,12 @@ struct LinkValue {
   QString placeholder;
 };
 
+// The text without white space and "+" (a space in a query string), with the
+// position each kept character had.
 QString withoutSpaces(const QString& text, std::vector<qsizetype>* positions = nullptr) {
   QString kept;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i].isSpace()) continue;
+    if (text[i].isSpace() || text[i] == u'+') continue;
     kept.append(text[i]);
     if (positions != nullptr) positions->push_back(i);
   }

@@ -119,6 +119,15 @@ std::vector<Place> places() {
        },
        {{kEmail, DetectionCategory::email}},
        u"mailto:anna.berg@example.com"},
+      {"link target holding a value with its spaces as plus signs",
+       "<row r=\"1\">" + cell("A1", "Anna Berg") + "</row>",
+       "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rIdLink\"/></hyperlinks>",
+       [](NamedParts& parts) {
+         addSheetRelationships(
+             parts, {{"rIdLink", kRelTypes + "hyperlink", "https://crm.example/search?q=Anna+Berg", "External"}});
+       },
+       {{kName, DetectionCategory::personName}},
+       u"https://crm.example/search?q=Anna+Berg"},
       {"value only in a link target", "<row r=\"1\">" + cell("A1", "Profile") + "</row>",
        "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rIdLink\"/></hyperlinks>",
        [](NamedParts& parts) {
