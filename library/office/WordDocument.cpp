@@ -8,6 +8,7 @@
 #include "library/office/DocxReader.h"
 #include "library/office/OdtReader.h"
 #include "library/office/RtfReader.h"
+#include "library/office/XmlStream.h"
 #include "library/office/ZipArchive.h"
 
 #include <fstream>
@@ -64,7 +65,19 @@ bool holdsEmbeddedFiles(const ZipArchive& archive, PackageFormat format) {
 }
 
 bool holdsComments(const ZipArchive& archive, PackageFormat format) {
-  if (format != PackageFormat::docx) return false;
+  if (format == PackageFormat::odt) {
+    const std::optional<std::string> content = packagePart(archive, "content.xml");
+    if (!content) return false;
+    bool found = false;
+    XmlStream::walk(
+        *content,
+        [&](int, std::string_view name) {
+          found = found || name == "annotation";
+          return false;
+        },
+        [](xmlNode*) { return true; });
+    return found;
+  }
   for (const ZipArchive::Entry& entry : archive.entries()) {
     if (entry.name.starts_with("word/comments") && entry.name.ends_with(".xml")) return true;
   }

@@ -127,6 +127,10 @@ std::vector<Place> places() {
          return parts;
        }(),
        {kName}, u"", ""},
+      {"odt comment", "comment.odt",
+       odt("<text:p>Contact<office:annotation><dc:creator>Anna Berg</dc:creator><text:p>Ask Anna Berg</text:p>"
+           "</office:annotation></text:p>"),
+       {kName}, u"", "comments removed"},
       {"odt link", "link.odt",
        odt("<text:p><text:a xlink:type=\"simple\" xlink:href=\"mailto:anna.berg%40example.com\">Write to us</text:a>"
            "</text:p>"),
