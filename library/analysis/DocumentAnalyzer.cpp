@@ -18,6 +18,7 @@
 #include "library/ocr/TextRecognizer.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/office/WordDocument.h"
+#include "library/office/WordLinkTexts.h"
 
 namespace velquin {
 
@@ -115,7 +116,7 @@ Drafts wordDrafts(const std::filesystem::path& url, const QString& contentType,
                   const DetectionOptions& options) {
   Drafts drafts;
   drafts.pages.push_back(unlocatedDraft(options, TextSource::document,
-                                        loadWordDocument(url, contentType).text()));
+                                        reviewText(loadWordDocument(url, contentType))));
   drafts.pictureCount = wordImageCount(url, contentType);
   return drafts;
 }

@@ -126,16 +126,60 @@ void appendHeadersAndFooters(xmlNode* headerFooter, std::vector<ShownText>& show
   }
 }
 
-void appendValidation(xmlNode* validation, std::vector<ShownText>& shown) {
-  for (const char* name : {"promptTitle", "prompt", "errorTitle", "error"}) {
-    const auto value = xml::attribute(validation, name);
-    if (value && !value->empty()) shown.push_back({{validation}, name, plainVisibleText(textFromUtf8(*value))});
+void appendAttributes(xmlNode* element, std::initializer_list<const char*> names, std::vector<ShownText>& shown) {
+  for (const char* name : names) {
+    const auto value = xml::attribute(element, name);
+    if (value && !value->empty()) shown.push_back({{element}, name, plainVisibleText(textFromUtf8(*value))});
   }
-  for (const char* name : {"formula1", "formula2"}) {
-    xmlNode* formula = xml::firstChildElement(validation, name);
-    if (formula == nullptr) continue;
-    VisibleText literals = formulaLiterals(textFromUtf8(xml::stringValue(formula)));
-    if (!literals.visible.isEmpty()) shown.push_back({{formula}, {}, std::move(literals)});
+}
+
+// A formula element's literals; the formula of an extension ("x14:formula1") stands
+// in its "xm:f" child.
+void appendFormula(xmlNode* formula, std::vector<ShownText>& shown) {
+  if (formula == nullptr) return;
+  if (xmlNode* inner = xml::firstChildElement(formula, "f")) formula = inner;
+  VisibleText literals = formulaLiterals(textFromUtf8(xml::stringValue(formula)));
+  if (!literals.visible.isEmpty()) shown.push_back({{formula}, {}, std::move(literals)});
+}
+
+void appendValidation(xmlNode* validation, std::vector<ShownText>& shown) {
+  appendAttributes(validation, {"promptTitle", "prompt", "errorTitle", "error"}, shown);
+  for (const char* name : {"formula1", "formula2"}) appendFormula(xml::firstChildElement(validation, name), shown);
+}
+
+void appendConditionalFormatting(xmlNode* formatting, std::vector<ShownText>& shown) {
+  for (xmlNode* rule : xml::childElements(formatting, "cfRule")) {
+    appendAttributes(rule, {"text"}, shown);
+    for (xmlNode* formula : xml::childElements(rule)) {
+      const std::string_view name = xml::localName(formula);
+      if (name == "formula" || name == "f") appendFormula(formula, shown);
+    }
+  }
+}
+
+void appendFilters(xmlNode* element, std::vector<ShownText>& shown) {
+  for (xmlNode* child : xml::childElements(element)) {
+    const std::string_view name = xml::localName(child);
+    if (name == "filter" || name == "customFilter") {
+      appendAttributes(child, {"val"}, shown);
+    } else {
+      appendFilters(child, shown);
+    }
+  }
+}
+
+// The data validations and conditional formats an extension list holds (what
+// Excel writes there when a list or a rule refers to another sheet).
+void appendExtensions(xmlNode* element, std::vector<ShownText>& shown) {
+  for (xmlNode* child : xml::childElements(element)) {
+    const std::string_view name = xml::localName(child);
+    if (name == "dataValidation") {
+      appendValidation(child, shown);
+    } else if (name == "conditionalFormatting") {
+      appendConditionalFormatting(child, shown);
+    } else {
+      appendExtensions(child, shown);
+    }
   }
 }
 
@@ -148,8 +192,19 @@ std::vector<ShownText> shownTexts(xmlNode* element) {
     appendHeadersAndFooters(element, shown);
   } else if (name == "dataValidations") {
     for (xmlNode* validation : xml::childElements(element, "dataValidation")) appendValidation(validation, shown);
+  } else if (name == "hyperlinks") {
+    for (xmlNode* link : xml::childElements(element, "hyperlink")) {
+      appendAttributes(link, {"location", "display", "tooltip"}, shown);
+    }
+  } else if (name == "conditionalFormatting") {
+    appendConditionalFormatting(element, shown);
+  } else if (name == "autoFilter") {
+    appendFilters(element, shown);
+  } else if (name == "extLst") {
+    appendExtensions(element, shown);
   } else if (name == "customSheetViews") {
     for (xmlNode* view : xml::childElements(element, "customSheetView")) {
+      if (xmlNode* filter = xml::firstChildElement(view, "autoFilter")) appendFilters(filter, shown);
       if (xmlNode* headerFooter = xml::firstChildElement(view, "headerFooter")) {
         appendHeadersAndFooters(headerFooter, shown);
       }
@@ -167,7 +222,9 @@ void walkSheet(std::string_view bytes, const std::function<void(xmlNode* row)>& 
       [&](int depth, std::string_view name) {
         if (depth == 1) {
           inFirstSheetData = name == "sheetData" && ++sheetDataSeen == 1;
-          return name == "headerFooter" || name == "dataValidations" || name == "customSheetViews";
+          return name == "headerFooter" || name == "dataValidations" || name == "customSheetViews" ||
+                 name == "hyperlinks" || name == "conditionalFormatting" || name == "autoFilter" ||
+                 name == "extLst";
         }
         return depth == 2 && inFirstSheetData && name == "row";
       },

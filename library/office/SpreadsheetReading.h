@@ -4,7 +4,9 @@
 // then what the sheet shows outside its cells, each after a "\n" (when anything
 // stands before it) with its own range, in document order (shownTexts()): its
 // headers and footers, the titles, messages and list literals of its data
-// validations, and the headers and footers of its custom views. The last page then
+// validations (also those of its extension list), its links' locations, display
+// texts and tooltips, the literals of its conditional formats, its filter criteria,
+// and the filter criteria, headers and footers of its custom views. The last page then
 // also holds what the workbook shows outside every sheet (WorkbookTexts.h).
 //
 // A cell reads by its "t" attribute: "s" is a shared-string index (horizontal
@@ -91,12 +93,18 @@ std::optional<FormulaCellText> formulaCellText(const xmlNode* cell, const std::v
 // The texts an element below a worksheet's root shows outside the cells, in order:
 // every header and footer of a "headerFooter"; for each "dataValidation" of
 // "dataValidations" its prompt title, prompt, error title and error message, then
-// the literals of its two formulas (those that show something); the headers and
-// footers of every custom view of "customSheetViews". Nothing for other elements.
+// the literals of its two formulas (those that show something); for each
+// "hyperlink" of "hyperlinks" its location, display text and tooltip; for each
+// "cfRule" of a "conditionalFormatting" its "text" and the literals of its formulas;
+// every "val" of the "filter" and "customFilter" elements of an "autoFilter"; the
+// data validations and conditional formats anywhere in an "extLst" (an extension's
+// formula is read from its "xm:f"); the filter criteria, then the headers and
+// footers, of every custom view of "customSheetViews". Nothing for other elements.
 std::vector<ShownText> shownTexts(xmlNode* element);
 
 // Walks a worksheet part: each "row" of its first "sheetData", and each
-// "headerFooter", "dataValidations" and "customSheetViews" below the root, in
+// "headerFooter", "dataValidations", "hyperlinks", "conditionalFormatting",
+// "autoFilter", "extLst" and "customSheetViews" below the root, in
 // document order, is handed over whole and may be edited; with an output, the part
 // is written there as the walk leaves it. Throws AnalysisError (unreadable, tooLarge),
 // or WorkStopped when `stop` answers true (asked as XmlStream asks it).

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/VisibleText.h"
 
+#include <QUrl>
+
 namespace velquin {
 
 namespace {
@@ -54,6 +56,57 @@ VisibleText headerFooterText(const QString& source) {
   return text;
 }
 
+namespace {
+
+int hexValue(QChar c) {
+  if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
+  if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
+  return -1;
+}
+
+bool isEscape(const QString& source, qsizetype at) {
+  return at + 2 < source.size() && source[at] == u'%' && hexValue(source[at + 1]) >= 0 &&
+         hexValue(source[at + 2]) >= 0;
+}
+
+// The bytes of one UTF-8 sequence its lead byte announces; 0 for no lead byte.
+int sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+VisibleText linkText(const QString& source) {
+  VisibleText text{source, {}, std::vector<qsizetype>(static_cast<std::size_t>(source.size()), -1), QChar(), {}, true};
+  qsizetype i = 0;
+  while (i < source.size()) {
+    if (isEscape(source, i)) {
+      const auto lead = static_cast<unsigned char>(hexValue(source[i + 1]) * 16 + hexValue(source[i + 2]));
+      const int length = sequenceLength(lead);
+      QByteArray bytes;
+      for (int k = 0; k < length && isEscape(source, i + 3 * k); ++k) {
+        bytes.append(static_cast<char>(hexValue(source[i + 3 * k + 1]) * 16 + hexValue(source[i + 3 * k + 2])));
+      }
+      const QString decoded = QString::fromUtf8(bytes);
+      if (length > 0 && bytes.size() == length && !decoded.contains(QChar::ReplacementCharacter)) {
+        for (qsizetype k = 0; k < 3 * length; ++k) text.shownAt[static_cast<std::size_t>(i + k)] = text.visible.size();
+        text.visible.append(decoded);
+        i += 3 * length;
+        continue;
+      }
+    }
+    text.shownAt[static_cast<std::size_t>(i)] = text.visible.size();
+    text.visible.append(source[i]);
+    ++i;
+  }
+  return text;
+}
+
 VisibleText plainVisibleText(const QString& text) {
   std::vector<qsizetype> shownAt(static_cast<std::size_t>(text.size()));
   for (std::size_t i = 0; i < shownAt.size(); ++i) shownAt[i] = static_cast<qsizetype>(i);
@@ -79,7 +132,11 @@ QString VisibleText::replaced(const std::vector<Replacement>& replacements) cons
     if (!written[next]) {
       written[next] = true;
       QString escaped = replacements[next].text;
-      escaped.replace(doubled, QString(2, doubled));
+      if (percentEncoded) {
+        escaped = QString::fromLatin1(QUrl::toPercentEncoding(escaped));
+      } else {
+        escaped.replace(doubled, QString(2, doubled));
+      }
       result.append(escaped);
     }
   }

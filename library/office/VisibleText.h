@@ -8,12 +8,16 @@
 //   ("&KFF0000", "&K04+000") and every other "&" code (page, date, file, formatting)
 //   show nothing.
 // - formulaLiterals() (FormulaLiterals.h): the string literals of a cell formula.
+// - linkText(): a link target (URI). Each run of "%XX" escapes that decodes as
+//   UTF-8 shows the characters it encodes, every escape of a character showing it;
+//   an escape that does not decode, and every other character, shows itself.
 //
 // replaced() writes the source again with each range of the visible text replaced:
 // the first source character a range shows gives way to its replacement (escaped for
 // the code: "&" doubled in headers, the quote doubled in formulas), the others are
 // dropped, and every code character is kept, so the string keeps its codes and stays
-// valid. Ranges must be sorted and must not overlap.
+// valid; in a link target the replacement is percent-encoded (only unreserved
+// characters stay), so a placeholder such as "[IBAN]" makes no invalid URI. Ranges must be sorted and must not overlap.
 #pragma once
 
 #include <QString>
@@ -38,11 +42,13 @@ struct VisibleText {
   // Formulas only: the visible range of each group of literals the formula joins
   // (a literal alone is a group), in source order.
   std::vector<Utf16Range> pieces;
+  bool percentEncoded = false;
 
   QString replaced(const std::vector<Replacement>& replacements) const;
 };
 
 VisibleText headerFooterText(const QString& source);
+VisibleText linkText(const QString& source);
 // A text without code: every character shows itself.
 VisibleText plainVisibleText(const QString& text);
 

@@ -8,6 +8,7 @@
 #include "library/office/DocxReader.h"
 #include "library/office/OdtReader.h"
 #include "library/office/RtfReader.h"
+#include "library/office/XmlStream.h"
 #include "library/office/ZipArchive.h"
 
 #include <fstream>
@@ -63,12 +64,34 @@ bool holdsEmbeddedFiles(const ZipArchive& archive, PackageFormat format) {
   return false;
 }
 
+bool holdsComments(const ZipArchive& archive, PackageFormat format) {
+  if (format == PackageFormat::odt) {
+    const std::optional<std::string> content = packagePart(archive, "content.xml");
+    if (!content) return false;
+    bool found = false;
+    XmlStream::walk(
+        *content,
+        [&](int, std::string_view name) {
+          found = found || name == "annotation";
+          return false;
+        },
+        [](xmlNode*) { return true; });
+    return found;
+  }
+  for (const ZipArchive::Entry& entry : archive.entries()) {
+    if (entry.name.starts_with("word/comments") && entry.name.ends_with(".xml")) return true;
+  }
+  return false;
+}
+
 WordFile readPackage(std::vector<std::uint8_t> bytes) {
   const ZipArchive archive(std::move(bytes));
   const PackageFormat format = packageFormat(archive);
   switch (format) {
-    case PackageFormat::docx: return {readDocx(archive), holdsEmbeddedFiles(archive, format)};
-    case PackageFormat::odt: return {readOdt(archive), holdsEmbeddedFiles(archive, format)};
+    case PackageFormat::docx:
+      return {readDocx(archive), holdsEmbeddedFiles(archive, format), holdsComments(archive, format)};
+    case PackageFormat::odt:
+      return {readOdt(archive), holdsEmbeddedFiles(archive, format), holdsComments(archive, format)};
     case PackageFormat::other: break;
   }
   throw AnalysisError::unreadable();

@@ -12,7 +12,9 @@
 // only (see their headers), and the same file always gives the same RichText.
 // loadWordFile is loadWordDocument that also tells, from the same read of the
 // file, whether it holds embedded files: entries under "word/embeddings/" of a
-// docx or under an "Object " folder of an odt, which a copy never keeps.
+// docx or under an "Object " folder of an odt, which a copy never keeps; and whether
+// it holds comments (a "word/comments*.xml" entry of a docx, an "annotation" element
+// in the content of an odt), which no reader reads and no copy keeps.
 //
 // wordImageCount never throws and follows the reader the signature chooses, whatever
 // the type says: "word/media/" entries of a docx (a folder entry included),
@@ -39,6 +41,7 @@ RichText loadWordDocument(const std::filesystem::path& path, const QString& cont
 struct WordFile {
   RichText text;
   bool holdsEmbeddedFiles = false;
+  bool holdsComments = false;
 };
 
 // Throws AnalysisError.

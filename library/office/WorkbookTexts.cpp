@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/office/WorkbookTexts.h"
 
+#include <cctype>
 #include <set>
 
 #include "library/documents/AnalysisError.h"
@@ -56,8 +57,56 @@ bool isXmlPartOf(std::string_view name, std::string_view folder) {
   return startsWith(name, folder) && name.ends_with(".xml") && name.find("/_rels/") == std::string_view::npos;
 }
 
-bool isPivotCacheDefinition(std::string_view name) {
-  return startsWith(name, "xl/pivotCache/pivotCacheDefinition") && name.ends_with(".xml");
+bool isPivotCachePart(std::string_view name) {
+  return (startsWith(name, "xl/pivotCache/pivotCacheDefinition") || startsWith(name, "xl/pivotCache/pivotCacheRecords")) &&
+         name.ends_with(".xml");
+}
+
+bool isCustomXmlItem(std::string_view name) {
+  return startsWith(name, "customXml/item") && !startsWith(name, "customXml/itemProps") && name.ends_with(".xml");
+}
+
+// Whether an XML part is stored as UTF-8: no UTF-16 byte order mark or layout, and
+// no other encoding declared. A part in another encoding is not read here, so that
+// replacing a text never changes the encoding of a part the copy keeps.
+bool isUtf8Xml(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+  if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0' || bytes.starts_with("\xFF\xFE") ||
+                            bytes.starts_with("\xFE\xFF"))) {
+    return false;
+  }
+  if (!bytes.starts_with("<?xml")) return true;
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  const std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return true;
+  const std::size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return false;
+  const std::size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return false;
+  std::string encoding(declaration.substr(open + 1, close - open - 1));
+  for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return encoding == "utf-8" || encoding == "utf8";
+}
+
+// The attributes of an element that hold text a user wrote, by part kind.
+std::vector<const char*> shownAttributes(WorkbookTexts::PartKind kind, std::string_view element) {
+  using Kind = WorkbookTexts::PartKind;
+  if (kind == Kind::drawing && element == "cNvPr") return {"title", "descr"};
+  if (kind == Kind::drawing && (element == "hlinkClick" || element == "hlinkHover")) return {"tooltip"};
+  if (kind == Kind::externalCache && element == "sheetName") return {"val"};
+  if (kind == Kind::connections && element == "connection") return {"name", "description"};
+  if (kind == Kind::connections && element == "dbPr") return {"connection", "command"};
+  if (kind == Kind::connections && element == "olapPr") return {"localConnection"};
+  if (kind == Kind::connections && element == "webPr") return {"url", "post", "editPage"};
+  if (kind == Kind::connections && element == "textPr") return {"sourceFile"};
+  if (kind == Kind::connections && element == "parameter") return {"name", "prompt", "string"};
+  if (kind == Kind::namedSheetViews && element == "namedSheetView") return {"name"};
+  if (kind == Kind::tables && (element == "filter" || element == "customFilter")) return {"val"};
+  return {};
+}
+
+bool isExternalRelationship(const xmlNode* element) {
+  return xml::localName(element) == "Relationship" && xml::attribute(element, "TargetMode") == "External";
 }
 
 // A chart's string point or series name as chartEx stores it: the text in the
@@ -74,12 +123,17 @@ bool isChartExString(const xmlNode* element) {
 
 std::optional<WorkbookTexts::PartKind> WorkbookTexts::kindOf(std::string_view name) {
   if (showsDrawingText(name)) return PartKind::drawing;
-  if (isPivotCacheDefinition(name)) return PartKind::pivotCache;
+  if (isPivotCachePart(name)) return PartKind::pivotCache;
   for (const std::string_view folder : {"xl/slicers/", "xl/slicerCaches/", "xl/timelines/", "xl/timelineCaches/"}) {
     if (isXmlPartOf(name, folder)) return PartKind::captions;
   }
   if (isXmlPartOf(name, "xl/richData/")) return PartKind::richValues;
   if (isXmlPartOf(name, "xl/externalLinks/")) return PartKind::externalCache;
+  if (name == "xl/connections.xml") return PartKind::connections;
+  if (isXmlPartOf(name, "xl/namedSheetViews/")) return PartKind::namedSheetViews;
+  if (isXmlPartOf(name, "xl/tables/")) return PartKind::tables;
+  if (isCustomXmlItem(name)) return PartKind::customXml;
+  if (name.ends_with(".rels")) return PartKind::relationships;
   return std::nullopt;
 }
 
@@ -96,6 +150,9 @@ void WorkbookTexts::readPart(const OfficePackage& package, const std::string& na
     if (!text.empty()) {
       texts_.push_back({part, {std::move(elements), std::move(attribute), plainVisibleText(textFromUtf8(text))}});
     }
+  };
+  const auto addAttributes = [&](xmlNode* node, const std::vector<const char*>& attributes) {
+    for (const char* attribute : attributes) add({node}, attribute, xml::attribute(node, attribute).value_or(""));
   };
   std::vector<xmlNode*> pending{parts_.back().second.root()};
   // Depth first, in document order.
@@ -121,6 +178,18 @@ void WorkbookTexts::readPart(const OfficePackage& package, const std::string& na
       continue;
     } else if (kind == PartKind::captions) {
       add({node}, "caption", xml::attribute(node, "caption").value_or(""));
+    } else if (kind == PartKind::relationships && isExternalRelationship(node)) {
+      const std::string target = xml::attribute(node, "Target").value_or("");
+      if (!target.empty()) texts_.push_back({part, {{node}, "Target", linkText(textFromUtf8(target))}});
+    } else if (kind == PartKind::customXml) {
+      std::vector<const char*> names;
+      for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+        if (attribute->ns == nullptr) names.push_back(reinterpret_cast<const char*>(attribute->name));
+      }
+      addAttributes(node, names);
+      if (xml::childElements(node).empty()) add({node}, {}, xml::stringValue(node));
+    } else {
+      addAttributes(node, shownAttributes(kind, local));
     }
     const std::vector<xmlNode*> children = xml::childElements(node);
     for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
@@ -144,7 +213,13 @@ WorkbookTexts WorkbookTexts::read(const OfficePackage& package, const Workbook& 
     }
   }
   for (const std::string& part : package.order) {
-    if (const auto kind = kindOf(part)) texts.readPart(package, part, *kind);
+    const auto kind = kindOf(part);
+    if (!kind) continue;
+    if (*kind == PartKind::customXml) {
+      const auto* bytes = package.part(part);
+      if (bytes == nullptr || !isUtf8Xml(asText(*bytes))) continue;
+    }
+    texts.readPart(package, part, *kind);
   }
   return texts;
 }

@@ -14,8 +14,18 @@
 // "xl/slicerCaches/", "xl/timelines/", "xl/timelineCaches/": every "caption"
 // attribute), every value of rich-value data ("xl/richData/": the "v" elements of
 // rich values, arrays and property bags, which linked data types show as cards) and
-// the cached cell values of external links ("xl/externalLinks/": what a formula
-// referring to another workbook shows until it is updated). All of these are
+// the cached cell values and sheet names of external links ("xl/externalLinks/":
+// what a formula referring to another workbook shows until it is updated), the
+// alternative texts of pictures and shapes ("title" and "descr" of "cNvPr") and the
+// tooltips of their links, the shared items of pivot cache records
+// ("xl/pivotCache/pivotCacheRecords*"), the names, descriptions, commands, sources
+// and parameters of data connections ("xl/connections.xml"), the names of named
+// sheet views ("xl/namedSheetViews/"), the filter criteria of tables ("xl/tables/"),
+// every attribute without namespace and the text of every element without child
+// elements of custom XML items ("customXml/item*.xml", those stored as UTF-8: the
+// others are left to the redaction's handling of other encodings), and every external target of
+// a relationships part (links, paths of linked workbooks, linked pictures), read
+// percent-decoded (linkText(), VisibleText.h). All of these are
 // replaced where they stand: captions and values carry no reference the package
 // needs, so the copy keeps its slicers, timelines, rich values and links whole.
 // Texts that show nothing are left out. A part that is not well-formed throws
@@ -51,6 +61,19 @@ namespace velquin {
 
 class WorkbookTexts {
  public:
+  enum class PartKind {
+    drawing,
+    pivotCache,
+    captions,
+    richValues,
+    externalCache,
+    connections,
+    namedSheetViews,
+    tables,
+    customXml,
+    relationships
+  };
+
   static WorkbookTexts read(const OfficePackage& package, const Workbook& workbook);
 
   std::vector<QString> visible() const;
@@ -67,7 +90,6 @@ class WorkbookTexts {
   std::vector<Text> texts_;
   std::size_t sheetNames_ = 0;  // texts_ begins with the sheet names
 
-  enum class PartKind { drawing, pivotCache, captions, richValues, externalCache };
   static std::optional<PartKind> kindOf(std::string_view name);
   void readPart(const OfficePackage& package, const std::string& name, PartKind kind);
 };

@@ -14,6 +14,10 @@
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/redaction/SpreadsheetDrawingText.h"
+#include "library/redaction/SpreadsheetReferenceLiterals.h"
+#include "library/redaction/SpreadsheetRevisionLog.h"
+#include "library/redaction/SpreadsheetTableColumns.h"
+#include "library/redaction/LinkSpellings.h"
 #include "library/redaction/SpreadsheetSheetNames.h"
 #include "library/office/Workbook.h"
 #include "library/office/WorkbookTexts.h"
@@ -37,6 +41,18 @@ std::optional<std::int64_t> sharedStringOf(const xmlNode* cell) {
   const xmlNode* value = xml::firstChildElement(cell, "v");
   if (value == nullptr) return std::nullopt;
   return sharedStringIndex(textFromUtf8(xml::stringValue(value)));
+}
+
+// The sheet names a formula cell writes as text (SpreadsheetReferenceLiterals.h);
+// only a formula holding a quote and a "!" is read for them.
+SheetNameRanges sheetNamesInFormulaText(const xmlNode* cell, const std::vector<QString>& sharedStrings,
+                                        const std::vector<QString>& sheets) {
+  const xmlNode* formula = xml::firstChildElement(cell, "f");
+  if (formula == nullptr) return {};
+  const std::string source = xml::stringValue(formula);
+  if (source.find('"') == std::string::npos || source.find('!') == std::string::npos) return {};
+  const auto read = formulaCellText(cell, sharedStrings);
+  return read ? sheetNamesInLiterals(*read, sheets) : SheetNameRanges{};
 }
 
 // Spans of the chosen findings on one page, by cell index. Cell ranges ascend, so each
@@ -80,6 +96,9 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   // lose it when touched.
   std::vector<std::pair<std::size_t, std::int64_t>> stringCells;
   std::vector<std::pair<std::size_t, std::string>> sharedFormulaCells;
+  std::map<std::size_t, SheetNameRanges> literalSheetNames;
+  std::vector<QString> sheetNames;
+  for (const Workbook::Sheet& each : workbook.sheets) sheetNames.push_back(each.name);
   std::size_t cellCount = 0;
   SheetText text = sheetText(
       bytes, sheet.name, workbook.sharedStrings,
@@ -89,6 +108,9 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
         if (auto id = sharedFormulaId(cell); id && !formulaCellText(cell, workbook.sharedStrings)) {
           sharedFormulaCells.emplace_back(index, *id);
         }
+        if (const auto names = sheetNamesInFormulaText(cell, workbook.sharedStrings, sheetNames); !names.empty()) {
+          literalSheetNames.emplace(index, names);
+        }
       },
       stop);
   const std::size_t sheetRanges = text.cells.size();
@@ -96,11 +118,17 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
 
   auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
+  for (const auto& [index, names] : literalSheetNames) {
+    const auto found = spans.find(index);
+    if (found == spans.end()) continue;
+    takeOutSheetNames(found->second, names, sheetsToRename);
+    if (found->second.empty()) spans.erase(found);
+  }
   std::map<std::size_t, std::vector<VisibleText::Replacement>> outsideReplacements;
   for (auto span = spans.lower_bound(sheetRanges); span != spans.end(); span = spans.erase(span)) {
     outsideReplacements.emplace(span->first - sheetRanges, mergedReplacements(span->second));
   }
-  sheetsToRename = outside.replace(package, outsideReplacements);
+  sheetsToRename.merge(outside.replace(package, outsideReplacements));
   for (const auto& [index, string] : stringCells) {
     if (!spans.contains(index)) kept.insert(string);
   }
@@ -250,13 +278,17 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
 
   throwIfStopped(stop);
   const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
+  const TableHeaders tables = TableHeaders::read(package, workbook);
   std::set<std::int64_t> kept;
   std::set<QString> sheetsToRename;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
     redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename, stop);
   }
+  tables.followHeaders(package, workbook);
   keepStringsOfNonPageSheets(package, workbook, kept, stop);
   emptyUnusedSharedStrings(package, workbook, kept, stop);
+
+  replaceInLinkTargets(package, findings);
 
   throwIfStopped(stop);
   removeComments(package);
@@ -264,6 +296,7 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
   copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved);
+  if (auto note = removeRevisionLog(package)) copy.removed.push_back(std::move(*note));
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings, stop), stop);

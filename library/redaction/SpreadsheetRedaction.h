@@ -5,14 +5,19 @@
 // as its page did, replaces each chosen finding with its category's placeholder
 // where the page shows it: inside its cell (a touched cell keeps its formula as
 // SpreadsheetFormulaCell.h says, or else becomes an inline-string cell without
-// formula), header, footer or data validation, or in what the workbook shows
-// outside its sheets (WorkbookTexts.h); drops the shared formulas of a touched cell
-// that lost its own, empties the shared strings no untouched cell (of a worksheet,
-// macro sheet or dialog sheet) uses, removes comments, custom properties,
-// calculation chain, thumbnail, embedded objects and the parts the proof cannot see
-// into (SpreadsheetCleanup.h; those removed by name are never inflated), blanks
-// every picture, renames the sheets whose names hold a chosen value
-// (SpreadsheetSheetNames.h), gathers values split over drawing runs
+// formula; a value inside a sheet reference written as text renames that sheet
+// instead, SpreadsheetReferenceLiterals.h), header, footer, data validation, link,
+// conditional format or filter, or in what the workbook shows outside its sheets
+// (WorkbookTexts.h); renames the table columns whose header cells changed, with
+// every structured reference to them (SpreadsheetTableColumns.h); drops the shared
+// formulas of a touched cell that lost its own, empties the shared strings no
+// untouched cell (of a worksheet, macro sheet or dialog sheet) uses, replaces the
+// chosen values in every spelling of every link target (LinkSpellings.h), removes
+// comments, custom properties, calculation chain, thumbnail, embedded objects, the
+// parts the proof cannot see into (SpreadsheetCleanup.h; those removed by name are
+// never inflated) and the revision log of a shared workbook
+// (SpreadsheetRevisionLog.h), blanks every picture, renames the sheets whose names
+// hold a chosen value (SpreadsheetSheetNames.h), gathers values split over drawing runs
 // (SpreadsheetDrawingText.h), scrubs the chosen values from every other part, proves
 // none is left, checks the package's consistency, and only then writes the copy
 // atomically. Worksheets and shared strings are read and rewritten as streams.

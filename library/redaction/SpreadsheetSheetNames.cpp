@@ -47,19 +47,97 @@ bool isPlainName(const QString& name) {
   return plain.match(name).hasMatch();
 }
 
-// Replaces `from` by `to` where it starts a reference.
+// Whether a reference must quote the name: it is not plain, or reads as a cell
+// reference ("ARK3", "R1C1").
+bool needsQuotes(const QString& name) {
+  static const QRegularExpression cellLike(QStringLiteral("^([A-Za-z]{1,3}\\d+|[Rr]\\d*[Cc]?\\d*|[Cc]\\d*)$"));
+  return !isPlainName(name) || cellLike.match(name).hasMatch();
+}
+
+// Whether a cell reference or a name starts at `at`, as after the "!" of a reference.
+bool referenceFollows(const QString& text, qsizetype at) {
+  return at < text.size() && (text[at].isLetterOrNumber() || text[at] == u'$' || text[at] == u'_');
+}
+
+// Replaces `from` (a name and its "!") by `to` where it starts a reference: not where
+// it continues a longer name, and after the quote opening a literal only when a cell
+// reference follows (the text of INDIRECT("Old!A1") refers to the sheet, "Old!" alone
+// is text).
 bool replaceUnquoted(QString& text, const QString& from, const QString& to) {
   bool changed = false;
   for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, at)) {
-    // A name, or a quote: the text continues a longer name or lies inside a literal.
     const bool continues = at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == u'_' ||
-                                      text[at - 1] == u'.' || text[at - 1] == u'\'' || text[at - 1] == u'"');
+                                      text[at - 1] == u'.' || text[at - 1] == u'\'' ||
+                                      (text[at - 1] == u'"' && !referenceFollows(text, at + from.size())));
     if (continues) {
       at += from.size();
       continue;
     }
     text.replace(at, from.size(), to);
     at += to.size();
+    changed = true;
+  }
+  return changed;
+}
+
+QString xmlUnescaped(QString text) {
+  text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+  text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+  text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+  text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+  text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+  text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+  return text;
+}
+
+QString renamedOr(const std::map<QString, QString>& renamed, const QString& name) {
+  const auto found = renamed.find(name);
+  return found == renamed.end() ? name : found->second;
+}
+
+// Rewrites the references to a range of sheets ("First:Last!A1", "'First:Last'!A1",
+// the quote also written "&apos;" or "&#39;") whose first or last sheet is renamed,
+// as one quoted reference. A sheet name holds no ":", so a colon inside quotes always
+// separates the two sheets.
+bool rewriteSheetRanges(QString& text, const std::map<QString, QString>& renamed) {
+  static const QString name = QStringLiteral("[\\p{L}_][\\p{L}\\p{N}_.]*");
+  struct Form {
+    QRegularExpression pattern;
+    QString quote;  // as the part spells it; "" for the unquoted form
+  };
+  static const std::vector<Form> forms = [] {
+    std::vector<Form> all{{QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}_.'\"!$:])(") + name +
+                                              QStringLiteral("):(") + name + QStringLiteral(")!")),
+                           {}}};
+    for (const QString& quote : {QStringLiteral("'"), QStringLiteral("&apos;"), QStringLiteral("&#39;")}) {
+      const QString q = QRegularExpression::escape(quote);
+      const QString inner = QStringLiteral("((?:(?!") + q + QStringLiteral(")[^:<>]|") + q + q + QStringLiteral(")+)");
+      all.push_back({QRegularExpression(q + inner + u':' + inner + q + u'!'), quote});
+    }
+    return all;
+  }();
+  bool changed = false;
+  for (const Form& form : forms) {
+    const QString quote = form.quote.isEmpty() ? QStringLiteral("'") : form.quote;
+    QString result;
+    qsizetype last = 0;
+    for (auto it = form.pattern.globalMatch(text); it.hasNext();) {
+      const auto match = it.next();
+      const QString first = xmlUnescaped(match.captured(1).replace(quote + quote, QStringLiteral("'")));
+      const QString second = xmlUnescaped(match.captured(2).replace(quote + quote, QStringLiteral("'")));
+      if (!renamed.contains(first) && !renamed.contains(second)) continue;
+      const QString from = renamedOr(renamed, first);
+      const QString to = renamedOr(renamed, second);
+      QString range = xmlEscaped(from + u':' + to);
+      range.replace(u'\'', quote + quote);
+      // Unquoted where the names allow it: that is how every reader takes a range of
+      // sheets (some read no quoted one).
+      const bool quoted = needsQuotes(from) || needsQuotes(to);
+      result += text.mid(last, match.capturedStart() - last) + (quoted ? quote + range + quote : range) + u'!';
+      last = match.capturedEnd();
+    }
+    if (last == 0) continue;
+    text = result + text.mid(last);
     changed = true;
   }
   return changed;
@@ -110,8 +188,8 @@ std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std
     if (!chosen.contains(old) && values.replaceAll(text) == text) continue;
     if (word.isEmpty()) word = defaultWord(original);
     int number = static_cast<int>(i) + 1;
-    QString name = word + u' ' + QString::number(number);
-    while (taken(names, name)) name = word + u' ' + QString::number(++number);
+    QString name = word + QString::number(number);
+    while (taken(names, name)) name = word + QString::number(++number);
     names[i] = name;
     renamed.emplace(old, name);
     xml::setAttribute(elements[i], "name", name.toStdString());
@@ -124,7 +202,7 @@ std::map<QString, QString> renameSheetsHolding(OfficePackage& package, const std
     const auto* stored = package.part(part);
     if (stored == nullptr) continue;
     QString text = textFromUtf8(asText(*stored));
-    bool changed = false;
+    bool changed = rewriteSheetRanges(text, renamed);
     for (const auto& [from, to] : renamed) changed = rewriteReferences(text, from, to) || changed;
     if (changed) package.setPart(part, toBytes(text.toStdString()));
   }

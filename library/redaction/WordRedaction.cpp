@@ -5,6 +5,9 @@
 #include "library/office/DocxWriter.h"
 #include "library/office/RichText.h"
 #include "library/office/WordDocument.h"
+#include "library/office/WordLinkTexts.h"
+
+#include <algorithm>
 #include "library/redaction/TextRedaction.h"
 
 namespace velquin::Redactor {
@@ -14,21 +17,25 @@ std::vector<std::string> redactWord(const AnalyzedDocument& document, const std:
   WordFile original = loadWordFile(document.url, document.contentType);
   throwIfStopped(stop);
   RichText& text = original.text;
-  if (document.pages.empty() || text.text() != document.pages.front().text) {
+  if (document.pages.empty() || reviewText(text) != document.pages.front().text) {
     throw AnalysisError::unreadable();
   }
 
   const std::vector<Span> placeholderSpans = spans(findings);
   for (const Span& span : placeholderSpans) {
     if (span.range.lowerBound < 0 || span.range.upperBound < span.range.lowerBound ||
-        span.range.upperBound > text.length()) {
+        span.range.upperBound > document.pages.front().text.size()) {
       throw AnalysisError::unreadable();
     }
   }
-  // Each replacement rewrites the text's runs, so the stop is asked before every one.
+  // Spans past the text lie in the link texts, which leave with the links. Each
+  // replacement rewrites the text's runs, so the stop is asked before every one.
+  const bool linked = !linkTexts(text).empty();
   for (auto span = placeholderSpans.rbegin(); span != placeholderSpans.rend(); ++span) {
     throwIfStopped(stop);
-    text.replace(RichTextRange{qsizetype(span->range.lowerBound), qsizetype(span->range.length())},
+    if (span->range.lowerBound >= text.length()) continue;
+    const qsizetype upper = std::min<qsizetype>(span->range.upperBound, text.length());
+    text.replace(RichTextRange{qsizetype(span->range.lowerBound), upper - qsizetype(span->range.lowerBound)},
                  span->placeholder);
   }
 
@@ -41,8 +48,11 @@ std::vector<std::string> redactWord(const AnalyzedDocument& document, const std:
   }
 
   writeAtomically(target, docxData(text, stop));
-  if (original.holdsEmbeddedFiles) return {"embedded files removed"};
-  return {};
+  std::vector<std::string> removed;
+  if (original.holdsEmbeddedFiles) removed.emplace_back("embedded files removed");
+  if (linked) removed.emplace_back("links removed");
+  if (original.holdsComments) removed.emplace_back("comments removed");
+  return removed;
 }
 
 }  // namespace velquin::Redactor

@@ -2,14 +2,17 @@
 // Writes the redacted copy of a word-processing document as a fresh docx.
 //
 // The original is read again, once, through loadWordFile; when the document has no
-// pages, or the text read now differs from the analysed first page's text in any
-// UTF-16 code unit, the findings' offsets no longer fit and AnalysisError::unreadable
-// is thrown before anything is written. Otherwise the placeholder spans replace
-// their ranges (last to first), links and tooltips are removed from the whole
-// text, every attachment range (pictures and embedded objects) is deleted, and the
-// docx bytes are written atomically. Reader and writer errors pass through.
-// Returns what the copy leaves out that the review should name: "embedded files
-// removed" when the original holds embedded files (WordFile).
+// pages, or the page the review shows now (reviewText(), WordLinkTexts.h) differs
+// from the analysed first page's text in any UTF-16 code unit, the findings' offsets
+// no longer fit and AnalysisError::unreadable is thrown before anything is written.
+// Otherwise the placeholder spans replace their ranges within the text (last to
+// first; what they cover of the link texts after it leaves with the links), links
+// and tooltips are removed from the whole text, every attachment range (pictures and
+// embedded objects) is deleted, and the docx bytes are written atomically. Reader
+// and writer errors pass through. Returns what the copy leaves out that the review
+// should name: "embedded files removed" when the original holds embedded files
+// (WordFile), "links removed" when the text carries a link or tooltip, "comments
+// removed" when the original holds comments (WordFile).
 //
 // The stop (StopCheck.h) is asked once the original is read, before every
 // replacement and attachment removal, and while the copy is made (as docxData asks

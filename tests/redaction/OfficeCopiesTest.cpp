@@ -316,12 +316,12 @@ TEST_F(OfficeCopies, EveryValueIsReviewedAndLeavesEveryPartAndRecalculatedCopy) 
   }
   const auto pages = Spreadsheet::read(folder.path("copy-sheets.xlsx"));
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(pages[1].name, "Sheet 2");
-  EXPECT_EQ(pages[2].name, "Sheet 3");
+  EXPECT_EQ(pages[1].name, "Sheet2");
+  EXPECT_EQ(pages[2].name, "Sheet3");
   const auto renamed = Spreadsheet::read(folder.path("copy-names-only.xlsx"));
   ASSERT_EQ(renamed.size(), 3u);
-  EXPECT_EQ(renamed[1].name, "Sheet 2") << "a value found only as a sheet name renames the sheet";
-  EXPECT_EQ(renamed[2].name, "Sheet 3") << "however short it is";
+  EXPECT_EQ(renamed[1].name, "Sheet2") << "a value found only as a sheet name renames the sheet";
+  EXPECT_EQ(renamed[2].name, "Sheet3") << "however short it is";
 
   const OfficePackage side = OfficePackage::load(folder.path("copy-side-parts.xlsx"));
   for (const char* name : {"xl/slicers/slicer1.xml", "xl/timelines/timeline1.xml", "xl/richData/rdrichvalue.xml",

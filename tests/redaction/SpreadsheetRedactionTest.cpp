@@ -134,10 +134,10 @@ TEST(SpreadsheetRedaction, ScrubbedFromOtherPartsOnlyWhenChosenEverywhereAndLong
   auto parts = workbookParts(
       {{"S", "<row><c t=\"inlineStr\"><is><t>Rossi &amp; Co</t></is></c><c t=\"inlineStr\"><is><t>ABC</t></is></c>"
              "<c t=\"inlineStr\"><is><t>Kept Value</t></is></c><c t=\"inlineStr\"><is><t>Kept Value</t></is></c></row>"}});
-  // Pivot records are no text of the review: only the scrub reaches them.
-  parts.push_back({"xl/pivotCache/pivotCacheRecords1.xml",
-                   kXmlDecl + "<pivotCacheRecords xmlns=\"" + kMainNs + "\"><s v=\"Rossi &amp; Co\"/><s v=\"ABC\"/>"
-                   "<s v=\"Kept Value\"/><n v=\"Only Elsewhere\"/></pivotCacheRecords>"});
+  // A part of no known kind is no text of the review: only the scrub reaches it.
+  parts.push_back({"xl/unknown/records1.xml",
+                   kXmlDecl + "<records xmlns=\"urn:example:records\"><s v=\"Rossi &amp; Co\"/><s v=\"ABC\"/>"
+                   "<s v=\"Kept Value\"/><n v=\"Only Elsewhere\"/></records>"});
   Redaction redaction(parts, {{u"Rossi & Co"}, {u"ABC"}, {u"Kept Value"}, {u"Only Elsewhere"}},
                       [](const Finding& f) { return f.detection.utf16Range.lowerBound != 15; });
   // A chosen finding whose value is not on any page (an empty range) is still
@@ -147,7 +147,7 @@ TEST(SpreadsheetRedaction, ScrubbedFromOtherPartsOnlyWhenChosenEverywhereAndLong
   elsewhere.detection = {DetectionCategory::personName, {0, 0}, u"Only Elsewhere"};
   redaction.findings.push_back(elsewhere);
   const OfficePackage copy = redaction.run();
-  const std::string cache = partText(copy, "xl/pivotCache/pivotCacheRecords1.xml");
+  const std::string cache = partText(copy, "xl/unknown/records1.xml");
   EXPECT_NE(cache.find("<s v=\"[REDACTED]\"/><s v=\"ABC\"/><s v=\"Kept Value\"/><n v=\"[NAME]\"/>"), std::string::npos)
       << cache;
   EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "[REDACTED]\t[REDACTED]\tKept Value\t[REDACTED]\nS");

@@ -33,11 +33,23 @@ TEST(SpreadsheetSheetNames, RenamedSheetsAreFollowedByEveryReference) {
     std::string newName;
   };
   const Case cases[] = {
-      {{"Summary", "Anna Rossi"}, "'Anna Rossi'!B1+1", "'Sheet 2'!B1+1", "Sheet 2"},
-      {{"Foglio1", "Anna Rossi"}, "SUM(&apos;Anna Rossi&apos;!B1:B3)", "SUM(&apos;Foglio 2&apos;!B1:B3)", "Foglio 2"},
-      {{"Sheet 2", "Anna Rossi"}, "'Anna Rossi'!B1", "'Sheet 3'!B1", "Sheet 3"},
-      {{"Summary", "Kent"}, "Kent!B1+Kentish!B1+\"Kent!\"", "'Sheet 2'!B1+Kentish!B1+\"Kent!\"", "Sheet 2"},
-      {{"Summary", "Anna Rossi's"}, "'Anna Rossi''s'!A1", "'Sheet 2'!A1", "Sheet 2"},
+      {{"Summary", "Anna Rossi"}, "'Anna Rossi'!B1+1", "'Sheet2'!B1+1", "Sheet2"},
+      {{"Foglio1", "Anna Rossi"}, "SUM(&apos;Anna Rossi&apos;!B1:B3)", "SUM(&apos;Foglio2&apos;!B1:B3)", "Foglio2"},
+      {{"Sheet2", "Anna Rossi"}, "'Anna Rossi'!B1", "'Sheet3'!B1", "Sheet3"},
+      {{"Summary", "Kent"}, "Kent!B1+Kentish!B1+\"Kent!\"", "'Sheet2'!B1+Kentish!B1+\"Kent!\"", "Sheet2"},
+      {{"Summary", "Anna Rossi's"}, "'Anna Rossi''s'!A1", "'Sheet2'!A1", "Sheet2"},
+      {{"Summary", "Kent"}, "SUM(Summary:Kent!A1)", "SUM(Summary:Sheet2!A1)", "Sheet2"},
+      {{"Summary", "Kent"}, "SUM(Kent:Summary!A1)*2", "SUM(Sheet2:Summary!A1)*2", "Sheet2"},
+      {{"Jan", "Anna Rossi"}, "SUM('Jan:Anna Rossi'!A1)", "SUM(Jan:Sheet2!A1)", "Sheet2"},
+      {{"Jan", "Anna Rossi"}, "SUM(&apos;Jan:Anna Rossi&apos;!A1)", "SUM(Jan:Sheet2!A1)", "Sheet2"},
+      {{"Jan 1", "Anna Rossi"}, "SUM('Jan 1:Anna Rossi'!A1)", "SUM('Jan 1:Sheet2'!A1)", "Sheet2"},
+      {{"ABC1", "Kent"}, "SUM('ABC1:Kent'!A1)", "SUM('ABC1:Sheet2'!A1)", "Sheet2"},
+      {{"Summary", "Kent"}, "SUM(Kent!A1:Kent!B2)", "SUM('Sheet2'!A1:'Sheet2'!B2)", "Sheet2"},
+      {{"Summary", "Anna Rossi"}, "INDIRECT(\"'Anna Rossi'!A1\")", "INDIRECT(\"'Sheet2'!A1\")", "Sheet2"},
+      {{"Summary", "Kent"}, "INDIRECT(\"Kent!A1\")", "INDIRECT(\"'Sheet2'!A1\")", "Sheet2"},
+      {{"Summary", "Anna Rossi"}, "HYPERLINK(\"#'Anna Rossi'!A1\",\"Go\")", "HYPERLINK(\"#'Sheet2'!A1\",\"Go\")",
+       "Sheet2"},
+      {{"Summary", "Kent"}, "HYPERLINK(\"#Kent!$A$1\")", "HYPERLINK(\"#'Sheet2'!$A$1\")", "Sheet2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
