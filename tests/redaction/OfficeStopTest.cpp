@@ -11,15 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cerrno>
 #include <exception>
 #include <map>
+#include <memory>
 #include <string>
-#include <thread>
 
-#include "library/redaction/FileError.h"
 #include "tests/redaction/E2EScratch.h"
 #include "tests/redaction/LongOfficeDocuments.h"
+#include "tests/redaction/StoppedRedaction.h"
 #include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
@@ -82,11 +81,6 @@ class WorkFolderWatch {
   std::vector<std::string> made_;
 };
 
-struct Redaction {
-  AnalyzedDocument document;
-  std::exception_ptr failure;
-};
-
 // A long workbook and a long docx, both with every e-mail address chosen, are
 // redacted at once; stopAll() runs as soon as both work folders exist. Each ends with
 // the stopped error before its copy is begun (nothing is ever made in a work folder),
@@ -98,45 +92,27 @@ TEST(OfficeStop, WorkbookAndDocxStopBeforeTheirCopyIsWritten) {
   const std::filesystem::path docx = folders.original("letters.docx").toStdString();
   testing::writeCustomerWorkbook(workbook, 150000);
   testing::writeCustomerDocx(docx, 20000);
-  std::array<Redaction, 2> redactions{Redaction{testing::analyzedCustomerWorkbook(workbook), {}},
-                                      Redaction{testing::analyzedCustomerDocx(docx), {}}};
-  ASSERT_EQ(redactions[0].document.allFindings().size(), 150000u);
-  ASSERT_EQ(redactions[1].document.allFindings().size(), 20000u);
-  const OutputDestination destination = OutputDestination::folder(folders.destination().toStdString());
+  const std::array<AnalyzedDocument, 2> documents{testing::analyzedCustomerWorkbook(workbook),
+                                                 testing::analyzedCustomerDocx(docx)};
+  ASSERT_EQ(documents[0].allFindings().size(), 150000u);
+  ASSERT_EQ(documents[1].allFindings().size(), 20000u);
 
   WorkFolderWatch watch(folders.tmp());
   ASSERT_TRUE(watch.ready());
-  std::vector<std::thread> threads;
-  for (Redaction& redaction : redactions) {
-    threads.emplace_back([&folders, &destination, running = &redaction] {
-      try {
-        Redactor::redact(running->document, running->document.allFindings(), destination,
-                         folders.fallback().toStdString());
-      } catch (...) {
-        running->failure = std::current_exception();
-      }
-    });
+  std::vector<std::unique_ptr<testing::BackgroundRedaction>> redactions;
+  for (const AnalyzedDocument& document : documents) {
+    redactions.push_back(std::make_unique<testing::BackgroundRedaction>(document, document.allFindings(), folders));
   }
   watch.awaitWorkFolders(redactions.size(), folders.tmp());
   EXPECT_EQ(watch.workFolders(), redactions.size());
   Redactor::stopAll();
-  for (std::thread& thread : threads) thread.join();
-
-  for (const Redaction& redaction : redactions) {
-    ASSERT_TRUE(redaction.failure) << redaction.document.url << " was redacted to its end";
-    try {
-      std::rethrow_exception(redaction.failure);
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.errorCase(), FileError::Case::other);
-      EXPECT_EQ(error.errorNumber(), ECANCELED);
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << redaction.document.url << " failed otherwise: " << error.what();
-    }
+  std::vector<std::exception_ptr> failures;
+  for (auto& redaction : redactions) failures.push_back(redaction->finish());
+  for (std::size_t index = 0; index < redactions.size(); ++index) {
+    SCOPED_TRACE(documents[index].url);
+    testing::expectStoppedLeavingNothing(failures[index], folders);
   }
   EXPECT_EQ(watch.madeInside(folders.tmp()), std::vector<std::string>{});
-  EXPECT_TRUE(testing::workFolderLeftoversIn(folders.tmp()).isEmpty());
-  EXPECT_TRUE(testing::entriesOf(folders.destination()).isEmpty());
-  EXPECT_TRUE(testing::entriesOf(folders.fallback()).isEmpty());
 }
 
 }  // namespace

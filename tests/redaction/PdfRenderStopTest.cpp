@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <thread>
 
-#include "library/redaction/FileError.h"
 #include "tests/redaction/E2EScratch.h"
+#include "tests/redaction/StoppedRedaction.h"
 #include "tests/redaction/StrokesPdfDocument.h"
 #include "tests/support/E2ETestSupport.h"
 #include "tests/support/RenderChildren.h"
@@ -29,16 +28,7 @@ TEST(PdfRenderStop, AStopKillsTheChildDrawingThePage) {
   ScratchFolders folders;
   const TemporaryFolderOverride tmp(folders.tmp());
   const AnalyzedDocument document = testing::strokesDocument(folders);
-  const OutputDestination destination = OutputDestination::folder(folders.destination().toStdString());
-
-  std::exception_ptr failure;
-  std::thread redaction([&] {
-    try {
-      Redactor::redact(document, {}, destination, folders.fallback().toStdString());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
+  testing::BackgroundRedaction redaction(document, {}, folders);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (testing::renderChildren().empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -47,7 +37,7 @@ TEST(PdfRenderStop, AStopKillsTheChildDrawingThePage) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto stopped = std::chrono::steady_clock::now();
   Redactor::stopAll();
-  redaction.join();
+  const std::exception_ptr failure = redaction.finish();
   const auto ended = std::chrono::steady_clock::now();
 
   ASSERT_TRUE(drawing) << "no render child drew the page";
@@ -55,15 +45,7 @@ TEST(PdfRenderStop, AStopKillsTheChildDrawingThePage) {
   // that waits for the drawing.
   EXPECT_LT(ended - stopped, std::chrono::seconds(10));
   EXPECT_TRUE(testing::renderChildren().empty());
-  ASSERT_TRUE(failure);
-  try {
-    std::rethrow_exception(failure);
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.errorNumber(), ECANCELED);
-  }
-  EXPECT_TRUE(testing::workFolderLeftoversIn(folders.tmp()).isEmpty());
-  EXPECT_TRUE(testing::entriesOf(folders.destination()).isEmpty());
-  EXPECT_TRUE(testing::entriesOf(folders.fallback()).isEmpty());
+  testing::expectStoppedLeavingNothing(failure, folders);
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <exception>
 #include <thread>
 
 #include "library/redaction/FileError.h"
 #include "tests/pdf/PdfTestFiles.h"
 #include "tests/redaction/E2EScratch.h"
+#include "tests/redaction/StoppedRedaction.h"
 #include "tests/support/E2ETestSupport.h"
 
 namespace velquin {
@@ -40,32 +39,14 @@ TEST(RedactorStop, StopsBetweenPagesAndLeavesNothing) {
   const AnalyzedDocument document = pdfDocument(path, 400);
   const OutputDestination destination = OutputDestination::folder(folders.destination().toStdString());
 
-  std::exception_ptr failure;
-  std::thread redaction([&] {
-    try {
-      Redactor::redact(document, {}, destination, folders.fallback().toStdString());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
+  testing::BackgroundRedaction redaction(document, {}, folders);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (testing::workFolderLeftoversIn(folders.tmp()).isEmpty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_FALSE(testing::workFolderLeftoversIn(folders.tmp()).isEmpty()) << "the redaction never started";
   Redactor::stopAll();
-  redaction.join();
-
-  ASSERT_TRUE(failure) << "the redaction ran to its end";
-  try {
-    std::rethrow_exception(failure);
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.errorCase(), FileError::Case::other);
-    EXPECT_EQ(error.errorNumber(), ECANCELED);
-  }
-  EXPECT_TRUE(testing::workFolderLeftoversIn(folders.tmp()).isEmpty());
-  EXPECT_TRUE(testing::entriesOf(folders.destination()).isEmpty());
-  EXPECT_TRUE(testing::entriesOf(folders.fallback()).isEmpty());
+  testing::expectStoppedLeavingNothing(redaction.finish(), folders);
 
   EXPECT_THROW(Redactor::redact(document, {}, destination, folders.fallback().toStdString()), FileError);
   EXPECT_TRUE(testing::workFolderLeftoversIn(folders.tmp()).isEmpty());
