@@ -10,6 +10,7 @@
 #include "library/office/XmlPartText.h"
 #include "tests/office/support/AnalyzedWorkbook.h"
 #include "tests/office/support/WorkbookParts.h"
+#include "tests/redaction/ValueSpellings.h"
 
 namespace velquin {
 namespace {
@@ -130,12 +131,7 @@ TEST(SpreadsheetRedactionFaults, PartsInOtherEncodingsAreScrubbedAndKeepTheirEnc
             "\xFE\xFF" + utf16be(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><root a=\"[IBAN]\"/>"));
   EXPECT_EQ(partText(copy, "customXml/item3.xml"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root><v>caff\xE8</v><v>[IBAN]</v></root>");
-  for (const std::string& name : copy.order) {
-    const std::string bytes = partText(copy, name);
-    EXPECT_EQ(bytes.find(kIbanUtf8), std::string::npos) << name;
-    EXPECT_EQ(bytes.find(utf16le(kIban)), std::string::npos) << name;
-    EXPECT_EQ(bytes.find(utf16be(kIban)), std::string::npos) << name;
-  }
+  EXPECT_EQ(partsHoldingValues(outcome->output, {kIban}), std::vector<std::string>{});
 }
 
 TEST(SpreadsheetRedactionFaults, ValueLivingInMarkupFailsInsteadOfBreakingTheCopy) {
