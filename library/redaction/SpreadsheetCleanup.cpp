@@ -8,6 +8,7 @@
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
+#include "library/office/XmlPartText.h"
 #include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
 #include "library/images/ImageWriter.h"
@@ -183,25 +184,40 @@ bool removeEmbeddedObjects(OfficePackage& package) {
   return !targets.empty();
 }
 
-std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embeddedObjectsRemoved) {
+bool isRemovedUnread(std::string_view name) {
+  return isDroppedUnread(name) || (name.size() >= 10 && samePartName(name.substr(0, 10), "customXml/"));
+}
+
+std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embeddedObjectsRemoved,
+                                               const OfficePackage::NameSet& needed) {
   OfficePackage::NameSet controls;
   OfficePackage::NameSet customData;
   OfficePackage::NameSet containers;
   OfficePackage::NameSet compressed;
   OfficePackage::NameSet dataModel;
+  OfficePackage::NameSet printerSettings;
+  OfficePackage::NameSet binary;
+  OfficePackage::NameSet otherEncodings;
   std::vector<std::string> names(package.leftOut.begin(), package.leftOut.end());
   names.insert(names.end(), package.order.begin(), package.order.end());
   for (const std::string& name : names) {
+    const auto* bytes = package.part(name);
     if (isActiveXPart(name)) {
       controls.insert(name);
     } else if (name.starts_with("xl/model/")) {
       dataModel.insert(name);
-    } else if (isCustomXmlBinary(name)) {
+    } else if (isRemovedUnread(name)) {
       customData.insert(name);
-    } else if (const auto* bytes = package.part(name); bytes != nullptr && isOpaqueContainer(*bytes)) {
+    } else if (bytes != nullptr && isOpaqueContainer(*bytes)) {
       containers.insert(name);
     } else if (bytes != nullptr && !name.starts_with("xl/media/") && isCompressed(*bytes)) {
       compressed.insert(name);
+    } else if (bytes == nullptr || name.starts_with("xl/media/") || needed.contains(name)) {
+      continue;
+    } else if (!isXmlPartName(name)) {
+      (lowerAscii(name).find("printersettings") != std::string::npos ? printerSettings : binary).insert(name);
+    } else if (!XmlPartText::decode(asText(*bytes)).isCleanUtf8()) {
+      otherEncodings.insert(name);
     }
   }
   std::vector<std::string> notes;
@@ -225,6 +241,28 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
   if (!dataModel.empty()) {
     package.removeParts(dataModel);
     notes.emplace_back("data model removed");
+  }
+  if (!printerSettings.empty()) {
+    const auto removed = package.removeParts(printerSettings);
+    editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
+      if (xml::localName(element) == "pageSetup" && namesRemoved(element, ids)) {
+        for (xmlAttr* attr = element->properties; attr != nullptr; attr = attr->next) {
+          if (xml::localName(reinterpret_cast<xmlNode*>(attr)) != "id" || attr->ns == nullptr) continue;
+          xmlRemoveProp(attr);
+          break;
+        }
+      }
+      return true;
+    });
+    notes.emplace_back("printer settings removed");
+  }
+  if (!binary.empty()) {
+    package.removeParts(binary);
+    notes.emplace_back("binary parts removed");
+  }
+  if (!otherEncodings.empty()) {
+    package.removeParts(otherEncodings);
+    notes.emplace_back("parts in another encoding removed");
   }
   package.leftOut.clear();
   return notes;

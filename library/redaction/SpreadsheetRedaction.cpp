@@ -12,6 +12,8 @@
 #include "library/redaction/SpreadsheetCleanup.h"
 #include "library/redaction/SpreadsheetFormulaCell.h"
 #include "library/office/SpreadsheetReading.h"
+#include "library/redaction/SpreadsheetNameRenames.h"
+#include "library/redaction/SpreadsheetPartRewrite.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/redaction/SpreadsheetDrawingText.h"
 #include "library/redaction/SpreadsheetSheetNames.h"
@@ -74,7 +76,7 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
                  std::set<std::int64_t>& kept, std::set<QString>& sheetsToRename) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
   const auto* stored = package.part(sheet.path);
-  if (stored == nullptr) throw AnalysisError::unreadable();
+  if (stored == nullptr) throw AnalysisError::unreadable("sheet " + std::to_string(page + 1) + " is missing");
   const std::string_view bytes = asText(*stored);
   // Cells by index: those naming a shared string, and those of a shared formula that
   // lose it when touched.
@@ -90,7 +92,9 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
   });
   const std::size_t sheetRanges = text.cells.size();
   if (page + 1 == workbook.sheets.size()) appendShownTexts(text, outside.visible());
-  if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
+  if (text.text != document.pages[page].text) {
+    throw AnalysisError::unreadable("sheet " + std::to_string(page + 1) + " changed since it was analysed");
+  }
 
   auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
   std::map<std::size_t, std::vector<VisibleText::Replacement>> outsideReplacements;
@@ -181,6 +185,15 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
   package.setPart(*workbook.sharedStringsPath, toBytes(rewritten));
 }
 
+// The parts the workbook is read from.
+OfficePackage::NameSet partsRead(const Workbook& workbook) {
+  OfficePackage::NameSet parts{workbook.part};
+  for (const Workbook::Sheet& sheet : workbook.sheets) parts.insert(sheet.path);
+  parts.insert(workbook.nonPageSheetPaths.begin(), workbook.nonPageSheetPaths.end());
+  if (workbook.sharedStringsPath) parts.insert(*workbook.sharedStringsPath);
+  return parts;
+}
+
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
   Redactor::writeAtomically(output, QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
                                                             static_cast<qsizetype>(archive.size())));
@@ -239,15 +252,22 @@ void writeInlineString(xmlNode* cell, const QString& text) {
 WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                     const std::filesystem::path& output) {
   OfficePackage package =
-      OfficePackage::load(document.url, [](std::string_view name) { return !isDroppedUnread(name); });
+      OfficePackage::load(document.url, [](std::string_view name) { return !isRemovedUnread(name); });
   const Workbook workbook = Workbook::parse(package);
-  if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
+  if (workbook.sheets.size() != document.pages.size()) {
+    throw AnalysisError::unreadable("the workbook's sheets changed since it was analysed");
+  }
 
   const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
   std::set<std::int64_t> kept;
   std::set<QString> sheetsToRename;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
-    redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename);
+    try {
+      redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename);
+    } catch (const AnalysisError& error) {
+      if (error.errorDescription() != AnalysisError::message(error.errorCase())) throw;
+      throw AnalysisError(error.errorCase(), "sheet " + std::to_string(page + 1) + " could not be read");
+    }
   }
   keepStringsOfNonPageSheets(package, workbook, kept);
   emptyUnusedSharedStrings(package, workbook, kept);
@@ -256,15 +276,19 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   scrubDocProps(package);
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
-  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved);
+  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved, partsRead(workbook));
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   joinRunsHolding(package, scrub);
-  scrub.scrub(package);
-  if (scrub.anyLeft(package)) throw AnalysisError::unreadable();
-  if (!package.validate().empty()) throw AnalysisError::unreadable();
+  rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub));
+  if (const auto part = scrub.firstPartHolding(package)) {
+    throw AnalysisError::unreadable("a chosen value stays in " + *part + " where the copy cannot change it");
+  }
+  if (const auto problems = package.validate(); !problems.empty()) {
+    throw AnalysisError::unreadable("the copy would be inconsistent: " + problems.front());
+  }
 
   writeCopy(output, package.serialize());
   return copy;

@@ -13,16 +13,19 @@
 // into (SpreadsheetCleanup.h; those removed by name are never inflated), blanks
 // every picture, renames the sheets whose names hold a chosen value
 // (SpreadsheetSheetNames.h), gathers values split over drawing runs
-// (SpreadsheetDrawingText.h), scrubs the chosen values from every other part, proves
-// none is left, checks the package's consistency, and only then writes the copy
+// (SpreadsheetDrawingText.h), renames the defined names and tables whose names hold
+// a chosen value (SpreadsheetNameRenames.h), replaces the values left in every other
+// part through its structure (SpreadsheetPartRewrite.h), proves none is left outside
+// markup, checks the package's consistency, and only then writes the copy
 // atomically. Worksheets and shared strings are read and rewritten as streams.
 // It returns the number of pictures replaced and the notes of what was removed.
 //
 // Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
 // and ZipError when the copy exceeds the ZIP format; AnalysisError (tooLarge past a
-// size limit, unreadable or noPages) for a workbook that no longer matches its analysis, a value left anywhere,
-// or an inconsistent result; FileError when the copy cannot be written. After any error
-// the output path holds no file.
+// size limit, unreadable or noPages) for a workbook that no longer matches its
+// analysis, a value left where the copy cannot change it, or an inconsistent result,
+// its reason naming the sheet, the part or the problem; FileError when the copy
+// cannot be written. After any error the output path holds no file.
 #pragma once
 
 #include <QString>

@@ -13,6 +13,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlStream.h"
+#include "library/office/XmlNode.h"
 #include "library/office/XmlPartText.h"
 
 namespace velquin::Spreadsheet {
@@ -99,31 +100,64 @@ std::u16string readableText(std::string_view bytes) {
   return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
 }
 
-// Element qualified names and namespaces, namespace declarations and attribute
-// qualified names of the part, in document order.
-std::optional<std::vector<std::string>> markupOf(std::string_view bytes) {
-  std::vector<std::string> markup;
+// Whether an attribute only names or points to markup: namespace declarations,
+// relationship ids and types, content types, part names, markup-compatibility lists,
+// extension URIs, and relationship targets inside the package.
+bool isStructuralAttribute(const XmlEvent& event) {
+  static const std::set<std::string_view> names = {"Type", "ContentType", "PartName", "Extension", "Id",
+                                                   "TargetMode", "Ignorable", "Requires", "ProcessContent",
+                                                   "MustUnderstand", "PreserveElements", "PreserveAttributes", "uri"};
+  if (event.name == "xmlns" || event.name.starts_with("xmlns:")) return true;
+  if (event.namespaceUri == xml::relationshipsNamespace) return true;
+  const std::size_t colon = event.name.find(':');
+  return names.contains(colon == std::string_view::npos ? event.name : event.name.substr(colon + 1));
+}
+
+// The bodies of the comments and processing instructions of `bytes` (the XML
+// declaration excepted), each followed by U+0000.
+void appendCommentsAndInstructions(std::string_view bytes, std::string& text) {
+  for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"}, {"<?", "?>"}}) {
+    for (std::size_t at = bytes.find(open); at != std::string_view::npos; at = bytes.find(open, at + 1)) {
+      const std::size_t end = bytes.find(close, at + open.size());
+      if (end == std::string_view::npos) break;
+      const std::string_view body = bytes.substr(at + open.size(), end - at - open.size());
+      if (!body.starts_with("xml ")) text.append(body).push_back('\0');
+    }
+  }
+}
+
+// What a well-formed UTF-8 XML part holds besides its markup: every text, every
+// attribute value but those isStructuralAttribute() names (a relationship's target
+// counts when its TargetMode is "External"), and its comments and processing
+// instructions, each followed by U+0000; nothing when the part cannot be read so.
+std::optional<std::u16string> contentText(std::string_view bytes) {
+  std::string text;
+  std::string pendingTarget;
+  bool external = false;
+  const auto flushTarget = [&] {
+    if (external) text.append(pendingTarget).push_back('\0');
+    pendingTarget.clear();
+    external = false;
+  };
   const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
-    switch (event.kind) {
-      case XmlEvent::Kind::start:
-        markup.push_back("<" + std::string(event.name) + "@ns=" + std::string(event.namespaceUri));
-        break;
-      case XmlEvent::Kind::attribute:
-        if (event.name == "xmlns" || event.name.starts_with("xmlns:")) {
-          markup.push_back(std::string(event.name) + "=" + std::string(event.value));
-        } else {
-          markup.push_back("@{" + std::string(event.namespaceUri) + "}" + std::string(event.name));
-        }
-        break;
-      case XmlEvent::Kind::end:
-        markup.push_back(">");
-        break;
-      case XmlEvent::Kind::text:
-        break;
+    if (event.kind != XmlEvent::Kind::attribute) flushTarget();
+    if (event.kind == XmlEvent::Kind::text) {
+      text.append(event.value).push_back('\0');
+    } else if (event.kind == XmlEvent::Kind::attribute) {
+      if (event.name == "Target") {
+        pendingTarget = event.value;
+      } else if (event.name == "TargetMode") {
+        external = event.value == "External";
+      } else if (!isStructuralAttribute(event)) {
+        text.append(event.value).push_back('\0');
+      }
     }
   });
+  flushTarget();
   if (!read) return std::nullopt;
-  return markup;
+  appendCommentsAndInstructions(bytes, text);
+  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
+  return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
 }
 
 }  // namespace
@@ -205,50 +239,57 @@ std::u16string ValueScrub::replaceAll(std::u16string text) const {
   return text;
 }
 
-void ValueScrub::scrub(OfficePackage& package) const {
-  if (empty_) return;
-  const std::vector<std::string> names = package.order;
-  for (const std::string& name : names) {
-    if (!isXmlPartName(name)) continue;
-    const auto* bytes = package.part(name);
-    if (bytes == nullptr) continue;
-    const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
-    if (!text_.containsAny(decoded.text)) continue;
-    if (!decoded.clean) throw AnalysisError::unreadable();
-    const auto rewritten = decoded.encode(replaceAll(decoded.text));
-    if (!rewritten) throw AnalysisError::unreadable();
-    const auto before = markupOf(asText(*bytes));
-    const auto after = markupOf(*rewritten);
-    if (!before || !after || *before != *after) throw AnalysisError::unreadable();
-    package.setPart(name, toBytes(*rewritten));
-  }
+bool ValueScrub::mayHold(std::string_view bytes) const {
+  if (empty_) return false;
+  if (raw_.containsAny(bytes)) return true;
+  // Without a reference, every text and attribute value stands in the bytes as it is.
+  return bytes.find('&') != std::string_view::npos && text_.containsAny(readableText(bytes));
 }
 
-bool ValueScrub::anyLeft(const OfficePackage& package) const {
-  if (empty_) return false;
+std::optional<std::u16string> ValueScrub::wholeValue(std::u16string_view text) const {
+  if (empty_ || text.empty()) return std::nullopt;
+  const auto matches = text_.findAll(text);
+  if (matches.size() != 1 || matches.front().start != 0 || matches.front().length != text.size()) return std::nullopt;
+  return placeholders_[matches.front().pattern];
+}
+
+std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& package) const {
+  if (empty_) return std::nullopt;
   std::u16string units;
   for (const std::string& name : package.order) {
     const auto* bytes = package.part(name);
     if (bytes == nullptr) continue;
-    if (raw_.containsAny(asText(*bytes))) return true;
+    if (isXmlPartName(name)) {
+      const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
+      if (decoded.isCleanUtf8()) {
+        // Markup is no content: a value may be a word of it, as long as no text, no
+        // attribute value and no comment holds it.
+        const bool referenced = asText(*bytes).find('&') != std::string_view::npos;
+        if (!referenced && !raw_.containsAny(asText(*bytes))) continue;
+        const auto content = contentText(asText(*bytes));
+        if (!content || text_.containsAny(*content)) return name;
+        continue;
+      }
+    }
+    if (raw_.containsAny(asText(*bytes))) return name;
     // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
     // value stored at any byte offset is seen.
     for (const bool bigEndian : {false, true}) {
       for (const std::size_t offset : {0u, 1u}) {
         utf16Units(asText(*bytes), offset, bigEndian, units);
-        if (text_.containsAny(units)) return true;
+        if (text_.containsAny(units)) return name;
       }
     }
     const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
-    if (text_.containsAny(decoded.text)) return true;
+    if (text_.containsAny(decoded.text)) return name;
     // Without a reference, every text and attribute value stands in the decoded text
     // as it is and was searched there already.
     if (isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
         text_.containsAny(readableText(asText(*bytes)))) {
-      return true;
+      return name;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace velquin::Spreadsheet

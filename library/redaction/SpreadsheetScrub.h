@@ -12,24 +12,23 @@
 // occurrence. Canonically equivalent spellings are therefore found when a part stores
 // them consistently composed or decomposed, not when it mixes both within one value.
 //
-// scrub() rewrites the parts named ".xml", ".rels" or ".vml", each decoded in its own
-// encoding and written back in that encoding. It throws AnalysisError::unreadable,
-// leaving the part as it was, when a value must be replaced in a part that does not
-// decode cleanly or cannot hold the placeholder, or when the replacement changed the
-// part's markup (the sequence of element and attribute qualified names and namespace
-// URIs) or left it not well-formed: a value that lives in markup fails the
-// redaction instead of producing a broken copy.
+// mayHold() tells whether an XML part may hold a value: its bytes hold one of the
+// forms in UTF-8, or its texts and attribute values do once character references
+// are resolved. Parts it clears need no rewrite. wholeValue() gives the placeholder
+// of a text that is one of the forms as a whole, and nothing for any other text.
 //
 // anyLeft() looks at every part, whatever its name: its decoded text in all four
 // forms, and its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. An XML part
 // is also read as its parser reads it, each text and attribute value on its own, so a
 // value written with character references ("&#73;T60...", "O&apos;Brien", "&#10;")
 // is found too. A value split over several text nodes (rich-text runs of a drawing)
-// is not.
+// is not. firstPartHolding() names the first such part.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/documents/AnalyzedDocument.h"
@@ -55,8 +54,10 @@ class ValueScrub {
  public:
   explicit ValueScrub(const std::vector<ScrubValue>& values);
 
-  void scrub(OfficePackage& package) const;
-  bool anyLeft(const OfficePackage& package) const;
+  bool mayHold(std::string_view bytes) const;
+  std::optional<std::u16string> wholeValue(std::u16string_view text) const;
+  bool anyLeft(const OfficePackage& package) const { return firstPartHolding(package).has_value(); }
+  std::optional<std::string> firstPartHolding(const OfficePackage& package) const;
 
   // `text` with every form of every value replaced by its placeholder.
   std::u16string replaceAll(std::u16string text) const;

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "library/redaction/SpreadsheetPartRewrite.h"
+
+#include <QRegularExpression>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/documents/AnalysisError.h"
+#include "library/office/Utf8Text.h"
+#include "library/office/XmlBudget.h"
+#include "library/office/XmlNode.h"
+#include "library/office/XmlPartText.h"
+#include "library/office/XmlStream.h"
+#include "library/redaction/FormulaRewrite.h"
+
+namespace velquin::Spreadsheet {
+
+namespace {
+
+bool isFormulaElement(std::string_view name) {
+  static const std::set<std::string_view> names = {"f",           "formula",
+                                                   "formula1",    "formula2",
+                                                   "definedName", "calculatedColumnFormula",
+                                                   "totalsRowFormula"};
+  return names.contains(name);
+}
+
+// Attributes holding shown text wherever they stand.
+bool isShownTextAttribute(std::string_view attribute) {
+  static const std::set<std::string_view> names = {
+      "caption",    "descr",           "title",         "tooltip",         "display",      "prompt",
+      "promptTitle", "error",          "errorTitle",    "description",     "userName",     "dataCaption",
+      "rowHeaderCaption", "colHeaderCaption", "grandTotalCaption", "errorCaption", "missingCaption",
+      "command",    "sourceFile",      "odcFile",       "connection",      "url",          "alt"};
+  return names.contains(attribute);
+}
+
+// Attributes holding shown text on the elements named.
+bool isShownTextAttribute(std::string_view element, std::string_view attribute) {
+  if (isShownTextAttribute(attribute)) return true;
+  if (attribute == "name") {
+    static const std::set<std::string_view> elements = {
+        "cacheField", "pivotField",    "dataField",           "pivotTableDefinition", "cNvPr",    "connection",
+        "slicer",     "customWorkbookView", "customSheetView", "namedSheetView",      "cellStyle", "queryTable",
+        "cacheHierarchy", "fieldGroup", "calculatedItem",     "set",                  "timeline"};
+    return elements.contains(element);
+  }
+  if (attribute == "v") return element == "s" || element == "n" || element == "d" || element == "e";
+  if (attribute == "n") return element == "item";
+  if (attribute == "val") return element == "filter" || element == "customFilter" || element == "sheetName";
+  if (attribute == "text") return element == "cfRule";
+  return false;
+}
+
+bool isNumeral(const QString& text) {
+  static const QRegularExpression numeral(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+  return numeral.match(text).hasMatch();
+}
+
+std::string_view fromXml(const xmlChar* text) {
+  return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+std::string qualifiedAttributeName(const xmlAttr* attr) {
+  std::string name;
+  if (attr->ns != nullptr && attr->ns->prefix != nullptr) name.append(fromXml(attr->ns->prefix)).push_back(':');
+  return name.append(fromXml(attr->name));
+}
+
+class Rewriter {
+ public:
+  Rewriter(const ValueScrub& values, const std::map<QString, QString>& renames) : values_(values), renames_(renames) {}
+
+  void element(xmlNode* node) {
+    const std::string_view name = xml::localName(node);
+    attributes(node, name);
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+      if (child->type == XML_ELEMENT_NODE) {
+        element(child);
+      } else if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+        const QString text = textFromUtf8(fromXml(child->content));
+        const QString replaced = textOf(node, name, text);
+        if (replaced != text) xmlNodeSetContent(child, reinterpret_cast<const xmlChar*>(replaced.toStdString().c_str()));
+      }
+    }
+    if (name == "table") uniqueColumnNames(node);
+  }
+
+ private:
+  QString replaced(const QString& text) const {
+    if (isNumeral(text)) return whole(text);
+    return QString::fromStdU16String(values_.replaceAll(text.toStdU16String()));
+  }
+
+  QString whole(const QString& text) const {
+    const auto placeholder = values_.wholeValue(text.trimmed().toStdU16String());
+    return placeholder ? QString::fromStdU16String(*placeholder) : text;
+  }
+
+  QString textOf(const xmlNode* node, std::string_view name, const QString& text) const {
+    if (isFormulaElement(name)) {
+      return replaceInStringLiterals(renameNames(text, renames_), [&](const QString& literal) { return replaced(literal); });
+    }
+    if (name == "v" && node->parent != nullptr && xml::localName(node->parent) == "c") {
+      const std::string type = xml::attribute(node->parent, "t").value_or("n");
+      if (type != "str" && type != "inlineStr") return whole(text);
+    }
+    return replaced(text);
+  }
+
+  QString renamed(const QString& name) const {
+    const auto found = renames_.find(name.toUpper());
+    return found == renames_.end() ? name : found->second;
+  }
+
+  // The quoted literals of a number format, each replaced as a text.
+  QString formatCode(const QString& code) const {
+    QString out;
+    qsizetype at = 0;
+    while (at < code.size()) {
+      const qsizetype open = code.indexOf(u'"', at);
+      const qsizetype close = open < 0 ? -1 : code.indexOf(u'"', open + 1);
+      if (close < 0) {
+        out += code.mid(at);
+        break;
+      }
+      out += code.mid(at, open + 1 - at) + replaced(code.mid(open + 1, close - open - 1)) + u'"';
+      at = close + 1;
+    }
+    return out;
+  }
+
+  std::optional<QString> attributeOf(const xmlNode* node, std::string_view element, std::string_view attribute,
+                                     const QString& value) const {
+    if (element == "definedName" && attribute == "name") return renamed(value);
+    if (element == "table" && (attribute == "name" || attribute == "displayName")) return renamed(value);
+    if (element == "worksheetSource" && attribute == "name") return renamed(value);
+    if (element == "tableColumn" && attribute == "name") return replaced(value);
+    if (attribute == "formatCode") return formatCode(value);
+    if (element == "Relationship" && attribute == "Target") {
+      if (xml::attribute(node, "TargetMode") != "External") return std::nullopt;
+      return replaced(value);
+    }
+    if (isShownTextAttribute(element, attribute)) return replaced(value);
+    return std::nullopt;
+  }
+
+  void attributes(xmlNode* node, std::string_view element) {
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
+      const std::string qualified = qualifiedAttributeName(attr);
+      const std::optional<std::string> stored = xml::attribute(node, qualified);
+      if (!stored) continue;
+      const QString value = textFromUtf8(*stored);
+      const auto replacement = attributeOf(node, element, fromXml(attr->name), value);
+      if (replacement && *replacement != value) changes.emplace_back(qualified, replacement->toStdString());
+    }
+    for (const auto& [qualified, value] : changes) xml::setAttribute(node, qualified, value);
+  }
+
+  // Two columns of one table may not share a name, whatever the replacements made
+  // of them.
+  static void uniqueColumnNames(xmlNode* table) {
+    const xmlNode* columns = xml::firstChildElement(table, "tableColumns");
+    if (columns == nullptr) return;
+    std::set<QString> taken;
+    for (xmlNode* column : xml::childElements(columns, "tableColumn")) {
+      const QString name = textFromUtf8(xml::attribute(column, "name").value_or(""));
+      QString unique = name;
+      for (int number = 2; taken.contains(unique.toUpper()); ++number) unique = name + u' ' + QString::number(number);
+      taken.insert(unique.toUpper());
+      if (unique != name) xml::setAttribute(column, "name", unique.toStdString());
+    }
+  }
+
+  const ValueScrub& values_;
+  const std::map<QString, QString>& renames_;
+};
+
+}  // namespace
+
+void rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const std::map<QString, QString>& renames) {
+  Rewriter rewriter(values, renames);
+  const std::vector<std::string> names = package.order;
+  for (const std::string& name : names) {
+    if (!isXmlPartName(name)) continue;
+    const auto* bytes = package.part(name);
+    if (bytes == nullptr || !values.mayHold(asText(*bytes)) || !XmlPartText::decode(asText(*bytes)).isCleanUtf8()) continue;
+    const bool whole = bytes->size() <= kWholePartBytes;
+    std::string rewritten;
+    try {
+      XmlStream::walk(
+          asText(*bytes),
+          [whole](int depth, std::string_view element) {
+            return whole ? depth == 0 : (depth == 1 && element != "sheetData") || depth == 2;
+          },
+          [&](xmlNode* element) {
+            rewriter.element(element);
+            return true;
+          },
+          &rewritten);
+    } catch (const AnalysisError& error) {
+      throw AnalysisError(error.errorCase(), name + " could not be rewritten");
+    }
+    package.setPart(name, toBytes(rewritten));
+  }
+}
+
+}  // namespace velquin::Spreadsheet

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chosen values left in the XML parts of a workbook package, replaced through
+// each part's structure so that no replacement can touch markup, formula syntax or
+// a number.
+//
+// rewritePartsHolding() rewrites, as a stream (XmlStream.h), every UTF-8 XML part
+// that ValueScrub::mayHold() does not clear: a part up to kWholePartBytes is built
+// whole, a larger one element by element below its root (the rows of "sheetData"
+// one at a time). In a rewritten part:
+// - element and attribute names, namespaces and every attribute not listed below
+//   stay as they are, so no value can break or refuse the part;
+// - a formula ("f", "formula", "formula1", "formula2", "definedName",
+//   "calculatedColumnFormula", "totalsRowFormula", in any namespace) first has the
+//   names of `renames` renamed (FormulaRewrite.h), then values replaced inside its
+//   string literals only;
+// - a cell's "v" (unless the cell is "str" or "inlineStr"), and any text or listed
+//   attribute that is a number, is replaced only when it is a value as a whole;
+// - every other text is replaced where the values stand in it (ValueScrub::replaceAll);
+// - the attributes known to hold shown text are replaced like texts: captions, alt
+//   texts, titles, tooltips and display texts of links, prompts and error messages of
+//   data validations, descriptions, user names, the names of pivot fields, items and
+//   caches, of shapes, connections, slicers, views and styles, the values of pivot
+//   items of pivot caches, filters and external sheet names, the text of text rules, the
+//   commands and sources of connections, the external targets of relationships, and
+//   the quoted literals of number formats; "name" of a defined name or a table and
+//   the source name of a pivot cache only through `renames`; a table column's name
+//   is replaced and then kept unique within its table (" 2", " 3", ... appended).
+// A part that is not UTF-8 or not well-formed is left for the caller to judge (the
+// proof then names it). Throws AnalysisError (unreadable, tooLarge) with the part's
+// name in its reason when a part it must rewrite cannot be read as a stream.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <map>
+
+#include "library/office/OfficePackage.h"
+#include "library/redaction/SpreadsheetScrub.h"
+
+namespace velquin::Spreadsheet {
+
+inline constexpr std::size_t kWholePartBytes = std::size_t{4} << 20;
+
+// `renames`: new names by old name upper-cased.
+void rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const std::map<QString, QString>& renames);
+
+}  // namespace velquin::Spreadsheet
