@@ -18,8 +18,6 @@
 
 namespace velquin::Spreadsheet {
 
-namespace {
-
 bool isFormulaElement(std::string_view name) {
   static const std::set<std::string_view> names = {"f",           "formula",
                                                    "formula1",    "formula2",
@@ -27,6 +25,13 @@ bool isFormulaElement(std::string_view name) {
                                                    "totalsRowFormula"};
   return names.contains(name);
 }
+
+bool isNumeral(const QString& text) {
+  static const QRegularExpression numeral(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+  return numeral.match(text).hasMatch();
+}
+
+namespace {
 
 // Attributes holding shown text wherever they stand.
 bool isShownTextAttribute(std::string_view attribute) {
@@ -53,11 +58,6 @@ bool isShownTextAttribute(std::string_view element, std::string_view attribute) 
   if (attribute == "val") return element == "filter" || element == "customFilter" || element == "sheetName";
   if (attribute == "text") return element == "cfRule";
   return false;
-}
-
-bool isNumeral(const QString& text) {
-  static const QRegularExpression numeral(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-  return numeral.match(text).hasMatch();
 }
 
 std::string_view fromXml(const xmlChar* text) {

@@ -34,11 +34,19 @@
 
 #include <cstddef>
 #include <map>
+#include <string_view>
 
 #include "library/office/OfficePackage.h"
 #include "library/redaction/SpreadsheetScrub.h"
 
 namespace velquin::Spreadsheet {
+
+// The local names of the elements whose text is a formula, listed above.
+bool isFormulaElement(std::string_view name);
+
+// Whether the text is a decimal number, optionally signed, with an exponent, and
+// space around it.
+bool isNumeral(const QString& text);
 
 inline constexpr std::size_t kWholePartBytes = std::size_t{4} << 20;
 

@@ -14,7 +14,10 @@
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
+#include "library/office/Utf8Text.h"
 #include "library/office/XmlPartText.h"
+#include "library/redaction/FormulaRewrite.h"
+#include "library/redaction/SpreadsheetPartRewrite.h"
 
 namespace velquin::Spreadsheet {
 
@@ -126,38 +129,9 @@ void appendCommentsAndInstructions(std::string_view bytes, std::string& text) {
   }
 }
 
-// What a well-formed UTF-8 XML part holds besides its markup: every text, every
-// attribute value but those isStructuralAttribute() names (a relationship's target
-// counts when its TargetMode is "External"), and its comments and processing
-// instructions, each followed by U+0000; nothing when the part cannot be read so.
-std::optional<std::u16string> contentText(std::string_view bytes) {
-  std::string text;
-  std::string pendingTarget;
-  bool external = false;
-  const auto flushTarget = [&] {
-    if (external) text.append(pendingTarget).push_back('\0');
-    pendingTarget.clear();
-    external = false;
-  };
-  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
-    if (event.kind != XmlEvent::Kind::attribute) flushTarget();
-    if (event.kind == XmlEvent::Kind::text) {
-      text.append(event.value).push_back('\0');
-    } else if (event.kind == XmlEvent::Kind::attribute) {
-      if (event.name == "Target") {
-        pendingTarget = event.value;
-      } else if (event.name == "TargetMode") {
-        external = event.value == "External";
-      } else if (!isStructuralAttribute(event)) {
-        text.append(event.value).push_back('\0');
-      }
-    }
-  });
-  flushTarget();
-  if (!read) return std::nullopt;
-  appendCommentsAndInstructions(bytes, text);
-  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
-  return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
+std::string_view localPart(std::string_view qualified) {
+  const std::size_t colon = qualified.find(':');
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
 }  // namespace
@@ -253,6 +227,73 @@ std::optional<std::u16string> ValueScrub::wholeValue(std::u16string_view text) c
   return placeholders_[matches.front().pattern];
 }
 
+bool ValueScrub::contentHolds(std::string_view bytes) const {
+  // Texts and attribute values to search, each followed by U+0000, and whether a
+  // number or a cell value already is a value as a whole.
+  std::string text;
+  bool whole = false;
+  const auto add = [&](std::string_view value, bool wholeOnly) {
+    const QString shown = textFromUtf8(value);
+    if (wholeOnly || isNumeral(shown)) {
+      whole = whole || wholeValue(shown.trimmed().toStdU16String()).has_value();
+    } else {
+      text.append(value).push_back('\0');
+    }
+  };
+  std::vector<std::string> names;  // of the open elements, local
+  std::vector<bool> stringCells;   // whether each open element is a cell holding a string
+  std::string target;
+  bool external = false;
+  const auto flushTarget = [&] {
+    if (external) text.append(target).push_back('\0');
+    target.clear();
+    external = false;
+  };
+  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
+    if (event.kind != XmlEvent::Kind::attribute) flushTarget();
+    switch (event.kind) {
+      case XmlEvent::Kind::start:
+        names.emplace_back(localPart(event.name));
+        stringCells.push_back(false);
+        break;
+      case XmlEvent::Kind::end:
+        if (!names.empty()) names.pop_back();
+        if (!stringCells.empty()) stringCells.pop_back();
+        break;
+      case XmlEvent::Kind::attribute:
+        if (event.name == "Target") {
+          target = event.value;
+        } else if (event.name == "TargetMode") {
+          external = event.value == "External";
+        } else if (event.name == "t" && !names.empty() && names.back() == "c") {
+          stringCells.back() = event.value == "str" || event.value == "inlineStr";
+        } else if (!isStructuralAttribute(event)) {
+          add(event.value, false);
+        }
+        break;
+      case XmlEvent::Kind::text: {
+        const std::string_view parent = names.empty() ? std::string_view() : std::string_view(names.back());
+        if (isFormulaElement(parent)) {
+          replaceInStringLiterals(textFromUtf8(event.value), [&](const QString& literal) {
+            add(literal.toStdString(), false);
+            return literal;
+          });
+        } else {
+          const bool cellValue = parent == "v" && names.size() >= 2 && names[names.size() - 2] == "c" &&
+                                 !stringCells[stringCells.size() - 2];
+          add(event.value, cellValue);
+        }
+        break;
+      }
+    }
+  });
+  flushTarget();
+  if (!read || whole) return true;
+  appendCommentsAndInstructions(bytes, text);
+  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
+  return text_.containsAny(std::u16string_view(decoded.getBuffer(), static_cast<std::size_t>(decoded.length())));
+}
+
 std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& package) const {
   if (empty_) return std::nullopt;
   std::u16string units;
@@ -266,8 +307,7 @@ std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& pac
         // attribute value and no comment holds it.
         const bool referenced = asText(*bytes).find('&') != std::string_view::npos;
         if (!referenced && !raw_.containsAny(asText(*bytes))) continue;
-        const auto content = contentText(asText(*bytes));
-        if (!content || text_.containsAny(*content)) return name;
+        if (contentHolds(asText(*bytes))) return name;
         continue;
       }
     }

@@ -59,6 +59,10 @@ class ValueScrub {
   bool anyLeft(const OfficePackage& package) const { return firstPartHolding(package).has_value(); }
   std::optional<std::string> firstPartHolding(const OfficePackage& package) const;
 
+  // Whether a well-formed UTF-8 XML part holds a value outside its markup, read as
+  // SpreadsheetPartRewrite.h writes it (true when it cannot be read).
+  bool contentHolds(std::string_view bytes) const;
+
   // `text` with every form of every value replaced by its placeholder.
   std::u16string replaceAll(std::u16string text) const;
 
