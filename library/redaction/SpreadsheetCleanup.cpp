@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
@@ -154,6 +155,22 @@ bool isCompressed(const OfficePackage::Bytes& bytes) {
                                std::string_view("\x28\xB5\x2F\xFD", 4)});
 }
 
+// The XML part written in UTF-8, its declaration naming that encoding; nothing when
+// the part already is UTF-8 or does not decode cleanly in its own encoding.
+std::optional<std::string> inUtf8(std::string_view bytes) {
+  const XmlPartText decoded = XmlPartText::decode(bytes);
+  if (!decoded.clean || decoded.isCleanUtf8()) return std::nullopt;
+  std::string text = QString::fromStdU16String(decoded.text).toStdString();
+  if (text.starts_with("<?xml")) {
+    const std::size_t end = text.find("?>");
+    const std::size_t key = text.find("encoding", 5);
+    const std::size_t open = key == std::string::npos ? key : text.find_first_of("\"'", key);
+    const std::size_t close = open == std::string::npos ? open : text.find(text[open], open + 1);
+    if (end != std::string::npos && close != std::string::npos && close < end) text.replace(open + 1, close - open - 1, "UTF-8");
+  }
+  return text;
+}
+
 }  // namespace
 
 void removeComments(OfficePackage& package) {
@@ -219,6 +236,11 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
     } else if (!XmlPartText::decode(asText(*bytes)).isCleanUtf8()) {
       otherEncodings.insert(name);
     }
+  }
+  for (const std::string& name : needed) {
+    const auto* bytes = package.part(name);
+    if (bytes == nullptr || !isXmlPartName(name)) continue;
+    if (auto utf8 = inUtf8(asText(*bytes))) package.setPart(name, toBytes(*utf8));
   }
   std::vector<std::string> notes;
   if (!controls.empty()) {

@@ -31,7 +31,9 @@
 //   "printerSettings", with the "r:id" of the worksheets' "pageSetup" that named
 //   them), every other part not named like XML outside "xl/media/", and every XML
 //   part that is not clean UTF-8 (XmlPartText.h). Parts in `needed` (those the
-//   workbook is read from) are never removed for their name or encoding.
+//   workbook is read from or its cells refer to) are never removed for their name
+//   or encoding: one that decodes cleanly in another encoding is written in UTF-8
+//   instead, so the rewrite can read it.
 //   Parts named in `leftOut` count too, so a package loaded without inflating the
 //   parts isRemovedUnread names loses them all the same. Returns the user's notes of
 //   what went, in this order: "ActiveX controls removed", "custom data removed",

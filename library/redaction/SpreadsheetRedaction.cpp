@@ -185,12 +185,22 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
   package.setPart(*workbook.sharedStringsPath, toBytes(rewritten));
 }
 
-// The parts the workbook is read from.
-OfficePackage::NameSet partsRead(const Workbook& workbook) {
+// The parts the workbook is read from, and those its cells refer to: styles, cell
+// metadata and rich values (pictures in cells).
+OfficePackage::NameSet partsNeeded(const OfficePackage& package, const Workbook& workbook) {
   OfficePackage::NameSet parts{workbook.part};
   for (const Workbook::Sheet& sheet : workbook.sheets) parts.insert(sheet.path);
   parts.insert(workbook.nonPageSheetPaths.begin(), workbook.nonPageSheetPaths.end());
   if (workbook.sharedStringsPath) parts.insert(*workbook.sharedStringsPath);
+  for (const auto& relationship : package.relationships(workbook.part)) {
+    if (relationship.external) continue;
+    if (relationship.type.ends_with("/styles") || relationship.type.ends_with("/sheetMetadata")) {
+      parts.insert(OfficePackage::resolveTarget(relationship.target, workbook.part));
+    }
+  }
+  for (const std::string& name : package.order) {
+    if (name.starts_with("xl/richData/")) parts.insert(name);
+  }
   return parts;
 }
 
@@ -276,7 +286,7 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   scrubDocProps(package);
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
-  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved, partsRead(workbook));
+  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved, partsNeeded(package, workbook));
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));

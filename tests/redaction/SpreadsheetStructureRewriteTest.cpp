@@ -162,12 +162,26 @@ Row otherEncoding() {
   return row;
 }
 
+Row stylesInUtf16() {
+  Row row{"a value in UTF-16 styles, which the cells need",
+          workbookParts({{"S", "<row r=\"1\"><c r=\"A1\" s=\"0\" t=\"inlineStr\"><is><t>Anna Rossi</t></is></c></row>"}}),
+          {{u"Anna Rossi", DetectionCategory::personName}},
+          {},
+          {}};
+  *findPart(row.parts, "xl/styles.xml") =
+      "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><styleSheet xmlns=\"" + kMainNs +
+                           "\"><cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs><cellXfs count=\"1\">"
+                           "<xf numFmtId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\">"
+                           "<cellStyle name=\"Anna Rossi\" xfId=\"0\"/></cellStyles></styleSheet>");
+  return row;
+}
+
 std::vector<Row> rows() {
   std::vector<Row> all = {longerNumber(), functionName(), namesAndTables(), printerSettings(),
                           customXmlItem("a value in a custom XML item", "<root><v>Anna Rossi</v></root>"),
                           customXmlItem("a custom XML item with an 11 MB text node",
                                         "<root><v>" + std::string(11 << 20, 'x') + " Anna Rossi</v></root>"),
-                          otherEncoding()};
+                          otherEncoding(), stylesInUtf16()};
   for (const char* word : {"Target", "Document", "Default", "Types", "Relationship", "sheet", "theme", "styles",
                            "workbook", "Properties", "Application"}) {
     all.push_back(markupWord(word));
@@ -225,7 +239,7 @@ TEST(SpreadsheetStructureRewrite, ValuesAreReplacedWithoutBreakingTheWorkbook) {
     }
     try {
       const Spreadsheet::WorkbookCopy written = Spreadsheet::redact(document, findings, copy);
-      if (!row.note.empty()) EXPECT_EQ(written.removed, std::vector<std::string>{row.note});
+      EXPECT_EQ(written.removed, row.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.note});
     } catch (const std::exception& error) {
       ADD_FAILURE() << "the copy was refused: " << error.what();
       continue;
