@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hunting the chosen values down in every part of a workbook package, and proving
-// that none is left.
+// The chosen values of a workbook copy: finding them in a text, and proving that no
+// part of the copy still holds one outside its markup.
 //
 // scrubValues(): the values of the chosen findings, less those of findings left
 // unchosen, keeping values of more than 3 extended grapheme clusters; each maps to
@@ -17,12 +17,19 @@
 // are resolved. Parts it clears need no rewrite. wholeValue() gives the placeholder
 // of a text that is one of the forms as a whole, and nothing for any other text.
 //
-// anyLeft() looks at every part, whatever its name: its decoded text in all four
-// forms, and its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. An XML part
-// is also read as its parser reads it, each text and attribute value on its own, so a
-// value written with character references ("&#73;T60...", "O&apos;Brien", "&#10;")
-// is found too. A value split over several text nodes (rich-text runs of a drawing)
-// is not. firstPartHolding() names the first such part.
+// anyLeft() looks at every part. A well-formed XML part in clean UTF-8 is read as
+// its parser reads it (character references such as "&#73;T60...", "O&apos;Brien"
+// resolved), the way SpreadsheetPartRewrite.h writes it (contentHolds()): its texts,
+// its attribute values except those that only name markup (namespace declarations,
+// relationship ids and types, content types, part names, markup-compatibility lists,
+// extension URIs, relationship targets inside the package), and its comments and
+// processing instructions; of a formula only its string literals; a number, and a
+// cell's value unless the cell holds a string, only as a whole. A value that is a
+// word of the markup (an element or attribute name, a relationship type) is
+// therefore no leak. Any other part is searched in its decoded text in all four
+// forms, and in its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. A value
+// split over several text nodes (rich-text runs of a drawing) is not found.
+// firstPartHolding() names the first part that holds one.
 #pragma once
 
 #include <memory>
