@@ -182,13 +182,18 @@ class Rewriter {
 
 }  // namespace
 
-void rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const std::map<QString, QString>& renames) {
+std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values,
+                                             const std::map<QString, QString>& renames,
+                                             const OfficePackage::NameSet& kept) {
   Rewriter rewriter(values, renames);
+  OfficePackage::NameSet unreadable;
   const std::vector<std::string> names = package.order;
   for (const std::string& name : names) {
     if (!isXmlPartName(name)) continue;
     const auto* bytes = package.part(name);
-    if (bytes == nullptr || !values.mayHold(asText(*bytes)) || !XmlPartText::decode(asText(*bytes)).isCleanUtf8()) continue;
+    if (bytes == nullptr || !values.mayHold(asText(*bytes)) || !XmlPartText::decode(asText(*bytes)).isCleanUtf8()) {
+      continue;
+    }
     const bool whole = bytes->size() <= kWholePartBytes;
     std::string rewritten;
     try {
@@ -203,10 +208,16 @@ void rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const
           },
           &rewritten);
     } catch (const AnalysisError& error) {
-      throw AnalysisError(error.errorCase(), name + " could not be rewritten");
+      const bool indispensable = kept.contains(name) || name.ends_with(".rels") || samePartName(name, "[Content_Types].xml");
+      if (indispensable) throw AnalysisError(error.errorCase(), name + " could not be rewritten");
+      unreadable.insert(name);
+      continue;
     }
     package.setPart(name, toBytes(rewritten));
   }
+  if (unreadable.empty()) return {};
+  package.removeParts(unreadable);
+  return {"unreadable parts removed"};
 }
 
 }  // namespace velquin::Spreadsheet

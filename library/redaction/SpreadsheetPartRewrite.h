@@ -25,16 +25,22 @@
 //   the quoted literals of number formats; "name" of a defined name or a table and
 //   the source name of a pivot cache only through `renames`; a table column's name
 //   is replaced and then kept unique within its table (" 2", " 3", ... appended).
-// A part that is not UTF-8 or not well-formed is left for the caller to judge (the
-// proof then names it). Throws AnalysisError (unreadable, tooLarge) with the part's
-// name in its reason when a part it must rewrite cannot be read as a stream.
+// A part that is not UTF-8 is left for the caller to judge (the proof then names
+// it). A part that cannot be read as a stream (not well-formed, past a limit such
+// as libxml2's 10 MB per text node) is removed with its relationships and content
+// type, and the note "unreadable parts removed" is returned, unless it is in `kept`
+// (parts the workbook cannot do without), a relationships part or the content types:
+// then AnalysisError (unreadable, tooLarge)
+// is thrown, its reason naming the part.
 #pragma once
 
 #include <QString>
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/office/OfficePackage.h"
 #include "library/redaction/SpreadsheetScrub.h"
@@ -50,7 +56,9 @@ bool isNumeral(const QString& text);
 
 inline constexpr std::size_t kWholePartBytes = std::size_t{4} << 20;
 
-// `renames`: new names by old name upper-cased.
-void rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const std::map<QString, QString>& renames);
+// `renames`: new names by old name upper-cased. Returns the notes of what was removed.
+std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values,
+                                             const std::map<QString, QString>& renames,
+                                             const OfficePackage::NameSet& kept);
 
 }  // namespace velquin::Spreadsheet

@@ -204,6 +204,18 @@ OfficePackage::NameSet partsNeeded(const OfficePackage& package, const Workbook&
   return parts;
 }
 
+// `parts` with every part their relationships point to: removing one of those would
+// leave a reference in a part the copy keeps.
+OfficePackage::NameSet partsReferenced(const OfficePackage& package, OfficePackage::NameSet parts) {
+  const OfficePackage::NameSet sources = parts;
+  for (const std::string& source : sources) {
+    for (const auto& relationship : package.relationships(source)) {
+      if (!relationship.external) parts.insert(OfficePackage::resolveTarget(relationship.target, source));
+    }
+  }
+  return parts;
+}
+
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
   Redactor::writeAtomically(output, QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
                                                             static_cast<qsizetype>(archive.size())));
@@ -286,13 +298,16 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   scrubDocProps(package);
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
-  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved, partsNeeded(package, workbook));
+  const OfficePackage::NameSet needed = partsNeeded(package, workbook);
+  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved, needed);
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings));
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   joinRunsHolding(package, scrub);
-  rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub));
+  const std::vector<std::string> unreadable =
+      rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub), partsReferenced(package, needed));
+  copy.removed.insert(copy.removed.end(), unreadable.begin(), unreadable.end());
   if (const auto part = scrub.firstPartHolding(package)) {
     throw AnalysisError::unreadable("a chosen value stays in " + *part + " where the copy cannot change it");
   }

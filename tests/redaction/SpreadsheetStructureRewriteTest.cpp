@@ -176,12 +176,22 @@ Row stylesInUtf16() {
   return row;
 }
 
+Row hugeTextNode() {
+  Row row{"an 11 MB text node in an XML part the workbook can do without",
+          workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "Anna Rossi") + "</row>"}}),
+          {{u"Anna Rossi", DetectionCategory::personName}},
+          "unreadable parts removed",
+          {}};
+  row.parts.push_back({"xl/notes.xml", kXmlDecl + "<notes><n>" + std::string(11 << 20, 'x') + " Anna Rossi</n></notes>"});
+  return row;
+}
+
 std::vector<Row> rows() {
   std::vector<Row> all = {longerNumber(), functionName(), namesAndTables(), printerSettings(),
                           customXmlItem("a value in a custom XML item", "<root><v>Anna Rossi</v></root>"),
                           customXmlItem("a custom XML item with an 11 MB text node",
                                         "<root><v>" + std::string(11 << 20, 'x') + " Anna Rossi</v></root>"),
-                          otherEncoding(), stylesInUtf16()};
+                          otherEncoding(), stylesInUtf16(), hugeTextNode()};
   for (const char* word : {"Target", "Document", "Default", "Types", "Relationship", "sheet", "theme", "styles",
                            "workbook", "Properties", "Application"}) {
     all.push_back(markupWord(word));
