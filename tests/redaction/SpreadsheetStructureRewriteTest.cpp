@@ -32,7 +32,7 @@ struct Row {
   NamedParts parts;
   std::vector<ValueToFind> values;
   std::string note;                 // the removal note expected; none: the analysis shows the values
-  std::vector<std::string> kept;    // texts the copy's first sheet or workbook part still holds
+  std::vector<std::string> kept;    // texts the copy's first sheet, workbook or table part holds
   // What no part of the copy may hold, in any spelling; none: the values.
   std::vector<std::u16string> searched = {};
 };
@@ -110,6 +110,25 @@ Row namesAndTables() {
 }
 
 // The word stands in the markup of every copy; the cell's text must not.
+Row tableColumns() {
+  Row row{"two table columns named by chosen e-mail addresses",
+          workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "anna@example.com") + inlineCell("B1", "bob@example.com") +
+                                   "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row>",
+                          "<tableParts count=\"1\"><tablePart r:id=\"rIdTable\"/></tableParts>"}}),
+          {{u"anna@example.com", DetectionCategory::email}, {u"bob@example.com", DetectionCategory::email}},
+          {},
+          {"<tableColumn id=\"1\" name=\"[EMAIL]\"/><tableColumn id=\"2\" name=\"[EMAIL] 2\"/>"}};
+  row.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                       relationshipsXml({{"rIdTable", kRelTypes + "table", "../tables/table1.xml"}})});
+  row.parts.push_back({"xl/tables/table1.xml",
+                       kXmlDecl + "<table xmlns=\"" + kMainNs + "\" id=\"1\" name=\"Table1\" displayName=\"Table1\" "
+                       "ref=\"A1:B2\" totalsRowShown=\"0\"><autoFilter ref=\"A1:B2\"/><tableColumns count=\"2\">"
+                       "<tableColumn id=\"1\" name=\"anna@example.com\"/><tableColumn id=\"2\" name=\"bob@example.com\"/>"
+                       "</tableColumns></table>"});
+  addOverride(row.parts, "xl/tables/table1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+  return row;
+}
+
 Row markupWord(const std::string& word) {
   return {"the markup word " + word,
           workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "Client: " + word) + "</row>"}}),
@@ -191,7 +210,7 @@ std::vector<Row> rows() {
                           customXmlItem("a value in a custom XML item", "<root><v>Anna Rossi</v></root>"),
                           customXmlItem("a custom XML item with an 11 MB text node",
                                         "<root><v>" + std::string(11 << 20, 'x') + " Anna Rossi</v></root>"),
-                          otherEncoding(), stylesInUtf16(), hugeTextNode()};
+                          otherEncoding(), stylesInUtf16(), hugeTextNode(), tableColumns()};
   for (const char* word : {"Target", "Document", "Default", "Types", "Relationship", "sheet", "theme", "styles",
                            "workbook", "Properties", "Application"}) {
     all.push_back(markupWord(word));
@@ -255,7 +274,8 @@ TEST(SpreadsheetStructureRewrite, ValuesAreReplacedWithoutBreakingTheWorkbook) {
       continue;
     }
     EXPECT_EQ(partsHoldingValues(copy, row.searched.empty() ? values : row.searched), std::vector<std::string>{});
-    const std::string sheet = partOf(copy, "xl/worksheets/sheet1.xml") + partOf(copy, "xl/workbook.xml");
+    const std::string sheet = partOf(copy, "xl/worksheets/sheet1.xml") + partOf(copy, "xl/workbook.xml") +
+                              partOf(copy, "xl/tables/table1.xml");
     for (const std::string& kept : row.kept) EXPECT_NE(sheet.find(kept), std::string::npos) << kept << " in " << sheet;
     converted.push_back(original);
     converted.push_back(copy);
