@@ -9,6 +9,7 @@
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
+#include "library/office/ZipError.h"
 #include "library/redaction/SpreadsheetCleanup.h"
 #include "library/redaction/SpreadsheetFormulaCell.h"
 #include "library/office/SpreadsheetReading.h"
@@ -216,6 +217,22 @@ OfficePackage::NameSet partsReferenced(const OfficePackage& package, OfficePacka
   return parts;
 }
 
+// The archive of the copy. Past the limits of a ZIP archive without ZIP64 the copy
+// cannot be written, and the reason says which limit.
+OfficePackage::Bytes serialized(const OfficePackage& package) {
+  try {
+    return package.serialize();
+  } catch (const ZipError&) {
+    std::int64_t total = 0;
+    for (const auto& [name, bytes] : package.parts) total += static_cast<std::int64_t>(bytes.size());
+    const std::string reason =
+        package.order.size() >= 65535
+            ? "the copy would hold " + std::to_string(package.order.size()) + " parts; a ZIP archive holds fewer than 65,535"
+            : "the copy would hold " + std::to_string(total >> 20) + " MB; a ZIP archive holds less than 4 GB";
+    throw AnalysisError(AnalysisError::Case::tooLarge, reason);
+  }
+}
+
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
   Redactor::writeAtomically(output, QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
                                                             static_cast<qsizetype>(archive.size())));
@@ -315,7 +332,7 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
     throw AnalysisError::unreadable("the copy would be inconsistent: " + problems.front());
   }
 
-  writeCopy(output, package.serialize());
+  writeCopy(output, serialized(package));
   return copy;
 }
 

@@ -20,12 +20,13 @@
 // atomically. Worksheets and shared strings are read and rewritten as streams.
 // It returns the number of pictures replaced and the notes of what was removed.
 //
-// Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
-// and ZipError when the copy exceeds the ZIP format; AnalysisError (tooLarge past a
-// size limit, unreadable or noPages) for a workbook that no longer matches its
-// analysis, a value left where the copy cannot change it, or an inconsistent result,
-// its reason naming the sheet, the part or the problem; FileError when the copy
-// cannot be written. After any error the output path holds no file.
+// Errors: ZipError or std::filesystem::filesystem_error from reading the workbook;
+// AnalysisError tooLarge past a size limit, or when the copy would pass the limits
+// of a ZIP archive without ZIP64 (its reason says which); AnalysisError (unreadable
+// or noPages) for a workbook that no longer matches its analysis, a value left where
+// the copy cannot change it, or an inconsistent result, its reason naming the sheet,
+// the part or the problem; FileError when the copy cannot be written. After any
+// error the output path holds no file.
 #pragma once
 
 #include <QString>
