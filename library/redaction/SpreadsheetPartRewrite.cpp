@@ -77,14 +77,19 @@ class Rewriter {
   void element(xmlNode* node) {
     const std::string_view name = xml::localName(node);
     attributes(node, name);
-    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
-      if (child->type == XML_ELEMENT_NODE) {
+    for (xmlNode* child = node->children; child != nullptr;) {
+      xmlNode* const next = child->next;
+      if (child->type == XML_COMMENT_NODE || child->type == XML_PI_NODE) {
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+      } else if (child->type == XML_ELEMENT_NODE) {
         element(child);
       } else if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
         const QString text = textFromUtf8(fromXml(child->content));
         const QString replaced = textOf(node, name, text);
         if (replaced != text) xmlNodeSetContent(child, reinterpret_cast<const xmlChar*>(replaced.toStdString().c_str()));
       }
+      child = next;
     }
     if (name == "table") uniqueColumnNames(node);
   }

@@ -18,20 +18,21 @@
 // - every other text is replaced where the values stand in it (ValueScrub::replaceAll);
 // - the attributes known to hold shown text are replaced like texts: captions, alt
 //   texts, titles, tooltips and display texts of links, prompts and error messages of
-//   data validations, descriptions, user names, the names of pivot fields, items and
-//   caches, of shapes, connections, slicers, views and styles, the values of pivot
-//   items of pivot caches, filters and external sheet names, the text of text rules, the
-//   commands and sources of connections, the external targets of relationships, and
-//   the quoted literals of number formats; "name" of a defined name or a table and
-//   the source name of a pivot cache only through `renames`; a table column's name
-//   is replaced and then kept unique within its table (" 2", " 3", ... appended).
+//   data validations, descriptions, user names; the names of pivot fields, items and
+//   caches, of shapes, connections, slicers, views and cell styles; the values of
+//   pivot cache items, of filters and of external sheet names; the text of text
+//   rules; the commands and sources of connections; the external targets of
+//   relationships; the quoted literals of number formats. The "name" of a defined
+//   name or a table and the source name of a pivot cache change only through
+//   `renames`; a table column's name is replaced and then kept unique within its
+//   table (" 2", " 3", ... appended);
+// - comments and processing instructions inside the root leave (they show nothing).
 // A part that is not UTF-8 is left for the caller to judge (the proof then names
 // it). A part that cannot be read as a stream (not well-formed, past a limit such
 // as libxml2's 10 MB per text node) is removed with its relationships and content
 // type, and the note "unreadable parts removed" is returned, unless it is in `kept`
 // (parts the workbook cannot do without), a relationships part or the content types:
-// then AnalysisError (unreadable, tooLarge)
-// is thrown, its reason naming the part.
+// then AnalysisError (unreadable, tooLarge) is thrown, its reason naming the part.
 #pragma once
 
 #include <QString>
@@ -54,7 +55,9 @@ bool isFormulaElement(std::string_view name);
 // space around it.
 bool isNumeral(const QString& text);
 
-inline constexpr std::size_t kWholePartBytes = std::size_t{4} << 20;
+// A part this small builds into far fewer nodes than the element budget of
+// XmlBudget.h allows.
+inline constexpr std::size_t kWholePartBytes = std::size_t{1} << 20;
 
 // `renames`: new names by old name upper-cased. Returns the notes of what was removed.
 std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values,

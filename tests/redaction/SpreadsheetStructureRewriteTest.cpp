@@ -205,12 +205,32 @@ Row hugeTextNode() {
   return row;
 }
 
+Row literalsAndComments() {
+  Row row{"a value in a defined name's literal, a number format's literal and an XML comment",
+          workbookParts({{"S", "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Anna Rossi</t></is></c>"
+                               "<c r=\"B1\" s=\"1\"><v>5</v></c></row>"}}),
+          {{u"Anna Rossi", DetectionCategory::personName}},
+          {},
+          {"<definedName name=\"Label\">\"[NAME]\"</definedName>"}};
+  std::string& workbook = *findPart(row.parts, "xl/workbook.xml");
+  workbook.insert(workbook.find("</workbook>"),
+                  "<definedNames><definedName name=\"Label\">\"Anna Rossi\"</definedName></definedNames>");
+  *findPart(row.parts, "xl/styles.xml") =
+      kXmlDecl + "<styleSheet xmlns=\"" + kMainNs + "\"><!-- made for Anna Rossi --><numFmts count=\"1\">"
+      "<numFmt numFmtId=\"164\" formatCode=\"&quot;Anna Rossi &quot;0\"/></numFmts><fonts count=\"1\"><font/></fonts>"
+      "<fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
+      "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" xfId=\"0\"/>"
+      "<xf numFmtId=\"164\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  return row;
+}
+
 std::vector<Row> rows() {
   std::vector<Row> all = {longerNumber(), functionName(), namesAndTables(), printerSettings(),
                           customXmlItem("a value in a custom XML item", "<root><v>Anna Rossi</v></root>"),
                           customXmlItem("a custom XML item with an 11 MB text node",
                                         "<root><v>" + std::string(11 << 20, 'x') + " Anna Rossi</v></root>"),
-                          otherEncoding(), stylesInUtf16(), hugeTextNode(), tableColumns()};
+                          otherEncoding(), stylesInUtf16(), hugeTextNode(), tableColumns(),
+                          literalsAndComments()};
   for (const char* word : {"Target", "Document", "Default", "Types", "Relationship", "sheet", "theme", "styles",
                            "workbook", "Properties", "Application"}) {
     all.push_back(markupWord(word));
