@@ -38,10 +38,75 @@ qsizetype skipBrackets(const QString& formula, qsizetype at) {
   return at;
 }
 
-// Walks the formula, handing every part to `literal`, `name` or `other` as it is,
-// and joins what they give.
+QString unescapedColumn(const QString& text) {
+  QString name;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (text[at] == u'\'' && at + 1 < text.size()) ++at;
+    name += text[at];
+  }
+  return name;
+}
+
+QString escapedColumn(const QString& name) {
+  QString text;
+  for (const QChar c : name) {
+    if (c == u'[' || c == u']' || c == u'#' || c == u'\'') text += u'\'';
+    text += c;
+  }
+  return text;
+}
+
+// The bracketed reference with its innermost names renamed.
+QString renamedInBrackets(const QString& reference, const std::map<QString, QString>& renames) {
+  QString out;
+  qsizetype at = 0;
+  while (at < reference.size()) {
+    const QChar c = reference[at];
+    if (c == u'\'') {
+      out += reference.mid(at, 2);
+      at += 2;
+      continue;
+    }
+    if (c != u'[') {
+      out += c;
+      ++at;
+      continue;
+    }
+    qsizetype end = at + 1;
+    bool innermost = true;
+    for (; end < reference.size(); ++end) {
+      if (reference[end] == u'\'') {
+        ++end;
+      } else if (reference[end] == u']') {
+        break;
+      } else if (reference[end] == u'[') {
+        innermost = false;
+      }
+    }
+    if (!innermost || end >= reference.size()) {
+      out += c;
+      ++at;
+      continue;
+    }
+    const QString text = reference.mid(at + 1, end - at - 1);
+    QString name = unescapedColumn(text);
+    QString thisRow;
+    if (!renames.contains(name.toUpper()) && name.startsWith(u'@')) {
+      thisRow = QStringLiteral("@");
+      name = name.mid(1);
+    }
+    const auto found = renames.find(name.toUpper());
+    out += u'[' + (found == renames.end() ? text : thisRow + escapedColumn(found->second)) + u']';
+    at = end + 1;
+  }
+  return out;
+}
+
+// Walks the formula, handing every literal to `literal`, every name to `name` and
+// every bracketed reference to `brackets`, and joins what they give.
 QString rebuild(const QString& formula, const std::function<QString(const QString&)>& literal,
-                const std::function<QString(const QString&, qsizetype start, qsizetype end)>& name) {
+                const std::function<QString(const QString&, qsizetype start, qsizetype end)>& name,
+                const std::function<QString(const QString&)>& brackets = {}) {
   QString out;
   out.reserve(formula.size());
   qsizetype at = 0;
@@ -65,7 +130,7 @@ QString rebuild(const QString& formula, const std::function<QString(const QStrin
       out += formula.mid(at, end - at);
     } else if (c == u'[') {
       end = skipBrackets(formula, at);
-      out += formula.mid(at, end - at);
+      out += brackets ? brackets(formula.mid(at, end - at)) : formula.mid(at, end - at);
     } else if (isNameCharacter(c)) {
       while (end < formula.size() && isNameCharacter(formula[end])) ++end;
       out += name(formula.mid(at, end - at), at, end);
@@ -94,6 +159,14 @@ QString renameNames(const QString& formula, const std::map<QString, QString>& re
         if (start >= 2 && formula[start - 1] == u'!' && formula[start - 2] == u']') return name;
         return found->second;
       });
+}
+
+QString renameColumns(const QString& formula, const std::map<QString, QString>& renames) {
+  if (renames.empty()) return formula;
+  return rebuild(
+      formula, [](const QString& text) { return text; },
+      [](const QString& name, qsizetype, qsizetype) { return name; },
+      [&](const QString& reference) { return renamedInBrackets(reference, renames); });
 }
 
 }  // namespace velquin::Spreadsheet

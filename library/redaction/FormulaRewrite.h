@@ -30,4 +30,6 @@ QString replaceInStringLiterals(const QString& formula, const std::function<QStr
 
 QString renameNames(const QString& formula, const std::map<QString, QString>& renames);
 
+QString renameColumns(const QString& formula, const std::map<QString, QString>& renames);
+
 }  // namespace velquin::Spreadsheet

@@ -41,10 +41,34 @@ std::vector<QString> workbookNames(const OfficePackage& package, const std::stri
   return names;
 }
 
+QString replaced(const ValueScrub& values, const QString& text) {
+  return QString::fromStdU16String(values.replaceAll(text.toStdU16String()));
+}
+
+// New names of the table columns whose names hold a value.
+std::map<QString, QString> columnsToRename(const OfficePackage& package, const ValueScrub& values) {
+  std::map<QString, QString> renames;
+  for (const std::string& part : package.order) {
+    if (!part.starts_with("xl/tables/") || !isXmlPartName(part)) continue;
+    const auto table = parsed(package, part);
+    const xmlNode* columns = table ? xml::firstChildElement(table->root(), "tableColumns") : nullptr;
+    if (columns == nullptr) continue;
+    std::set<QString> taken;
+    for (const xmlNode* column : xml::childElements(columns, "tableColumn")) {
+      const QString name = textFromUtf8(xml::attribute(column, "name").value_or(""));
+      const QString fresh = replaced(values, name);
+      QString unique = fresh;
+      for (int number = 2; taken.contains(unique.toUpper()); ++number) unique = fresh + u' ' + QString::number(number);
+      taken.insert(unique.toUpper());
+      if (unique != name) renames.emplace(name.toUpper(), unique);
+    }
+  }
+  return renames;
+}
+
 }  // namespace
 
-std::map<QString, QString> namesToRename(const OfficePackage& package, const std::string& workbookPart,
-                                         const ValueScrub& values) {
+Renames namesToRename(const OfficePackage& package, const std::string& workbookPart, const ValueScrub& values) {
   const std::vector<QString> names = workbookNames(package, workbookPart);
   std::set<QString> taken;
   for (const QString& name : names) taken.insert(name.toUpper());
@@ -62,7 +86,7 @@ std::map<QString, QString> namesToRename(const OfficePackage& package, const std
     taken.insert(fresh.toUpper());
     renames.emplace(key, fresh);
   }
-  return renames;
+  return {renames, columnsToRename(package, values)};
 }
 
 }  // namespace velquin::Spreadsheet

@@ -9,9 +9,11 @@
 // a new one, "Redacted_" and a number, raised until no name of the workbook has it
 // (case ignored). Names compare case-insensitively, as the application's do, so all
 // spellings of one name get the same new name; built-in names ("_xlnm." ones) are
-// never renamed. The result maps old names, upper-cased, to the new ones, ready
-// for SpreadsheetPartRewrite.h, which writes them everywhere. Parts that cannot be
-// parsed contribute no names.
+// never renamed. Table columns whose names hold a value get the name with the values
+// replaced, made unique within their table (" 2", " 3", ... appended). The result
+// maps old names, upper-cased, to the new ones, ready for SpreadsheetPartRewrite.h,
+// which writes them everywhere; a column name met in several tables keeps the first
+// new name. Parts that cannot be parsed contribute no names.
 #pragma once
 
 #include <QString>
@@ -24,7 +26,11 @@
 
 namespace velquin::Spreadsheet {
 
-std::map<QString, QString> namesToRename(const OfficePackage& package, const std::string& workbookPart,
-                                         const ValueScrub& values);
+struct Renames {
+  std::map<QString, QString> names;    // defined names and tables
+  std::map<QString, QString> columns;  // table columns
+};
+
+Renames namesToRename(const OfficePackage& package, const std::string& workbookPart, const ValueScrub& values);
 
 }  // namespace velquin::Spreadsheet

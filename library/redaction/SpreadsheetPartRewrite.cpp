@@ -72,7 +72,7 @@ std::string qualifiedAttributeName(const xmlAttr* attr) {
 
 class Rewriter {
  public:
-  Rewriter(const ValueScrub& values, const std::map<QString, QString>& renames) : values_(values), renames_(renames) {}
+  Rewriter(const ValueScrub& values, const Renames& renames) : values_(values), renames_(renames) {}
 
   void element(xmlNode* node) {
     const std::string_view name = xml::localName(node);
@@ -107,7 +107,8 @@ class Rewriter {
 
   QString textOf(const xmlNode* node, std::string_view name, const QString& text) const {
     if (isFormulaElement(name)) {
-      return replaceInStringLiterals(renameNames(text, renames_), [&](const QString& literal) { return replaced(literal); });
+      return replaceInStringLiterals(renameColumns(renameNames(text, renames_.names), renames_.columns),
+                                     [&](const QString& literal) { return replaced(literal); });
     }
     if (name == "v" && node->parent != nullptr && xml::localName(node->parent) == "c") {
       const std::string type = xml::attribute(node->parent, "t").value_or("n");
@@ -116,9 +117,9 @@ class Rewriter {
     return replaced(text);
   }
 
-  QString renamed(const QString& name) const {
-    const auto found = renames_.find(name.toUpper());
-    return found == renames_.end() ? name : found->second;
+  static QString renamed(const std::map<QString, QString>& renames, const QString& name) {
+    const auto found = renames.find(name.toUpper());
+    return found == renames.end() ? name : found->second;
   }
 
   // The quoted literals of a number format, each replaced as a text.
@@ -140,10 +141,10 @@ class Rewriter {
 
   std::optional<QString> attributeOf(const xmlNode* node, std::string_view element, std::string_view attribute,
                                      const QString& value) const {
-    if (element == "definedName" && attribute == "name") return renamed(value);
-    if (element == "table" && (attribute == "name" || attribute == "displayName")) return renamed(value);
-    if (element == "worksheetSource" && attribute == "name") return renamed(value);
-    if (element == "tableColumn" && attribute == "name") return replaced(value);
+    if (element == "definedName" && attribute == "name") return renamed(renames_.names, value);
+    if (element == "table" && (attribute == "name" || attribute == "displayName")) return renamed(renames_.names, value);
+    if (element == "worksheetSource" && attribute == "name") return renamed(renames_.names, value);
+    if (element == "tableColumn" && attribute == "name") return renamed(renames_.columns, value);
     if (attribute == "formatCode") return formatCode(value);
     if (element == "Relationship" && attribute == "Target") {
       if (xml::attribute(node, "TargetMode") != "External") return std::nullopt;
@@ -182,13 +183,12 @@ class Rewriter {
   }
 
   const ValueScrub& values_;
-  const std::map<QString, QString>& renames_;
+  const Renames& renames_;
 };
 
 }  // namespace
 
-std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values,
-                                             const std::map<QString, QString>& renames,
+std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const Renames& renames,
                                              const OfficePackage::NameSet& kept) {
   Rewriter rewriter(values, renames);
   OfficePackage::NameSet unreadable;

@@ -11,8 +11,8 @@
 //   stay as they are, so no value can break or refuse the part;
 // - a formula ("f", "formula", "formula1", "formula2", "definedName",
 //   "calculatedColumnFormula", "totalsRowFormula", in any namespace) first has the
-//   names of `renames` renamed (FormulaRewrite.h), then values replaced inside its
-//   string literals only;
+//   names and table columns of `renames` renamed (FormulaRewrite.h), then values
+//   replaced inside its string literals only;
 // - a cell's "v" (unless the cell is "str" or "inlineStr"), and any text or listed
 //   attribute that is a number, is replaced only when it is a value as a whole;
 // - every other text is replaced where the values stand in it (ValueScrub::replaceAll);
@@ -24,8 +24,8 @@
 //   rules; the commands and sources of connections; the external targets of
 //   relationships; the quoted literals of number formats. The "name" of a defined
 //   name or a table and the source name of a pivot cache change only through
-//   `renames`; a table column's name is replaced and then kept unique within its
-//   table (" 2", " 3", ... appended);
+//   `renames`; a table column's name takes its new name from `renames`, and is kept
+//   unique within its table all the same (" 2", " 3", ... appended);
 // - comments and processing instructions inside the root leave (they show nothing).
 // A part that is not UTF-8 is left for the caller to judge (the proof then names
 // it). A part that cannot be read as a stream (not well-formed, past a limit such
@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "library/office/OfficePackage.h"
+#include "library/redaction/SpreadsheetNameRenames.h"
 #include "library/redaction/SpreadsheetScrub.h"
 
 namespace velquin::Spreadsheet {
@@ -59,9 +60,8 @@ bool isNumeral(const QString& text);
 // XmlBudget.h allows.
 inline constexpr std::size_t kWholePartBytes = std::size_t{1} << 20;
 
-// `renames`: new names by old name upper-cased. Returns the notes of what was removed.
-std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values,
-                                             const std::map<QString, QString>& renames,
+// Returns the notes of what was removed.
+std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const Renames& renames,
                                              const OfficePackage::NameSet& kept);
 
 }  // namespace velquin::Spreadsheet

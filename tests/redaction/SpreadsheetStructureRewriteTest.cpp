@@ -111,13 +111,15 @@ Row namesAndTables() {
 
 // The word stands in the markup of every copy; the cell's text must not.
 Row tableColumns() {
-  Row row{"two table columns named by chosen e-mail addresses",
+  Row row{"two table columns named by chosen e-mail addresses, one used by a formula",
           workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "anna@example.com") + inlineCell("B1", "bob@example.com") +
-                                   "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row>",
+                                   "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c>"
+                                   "<c r=\"D2\"><f>SUM(Table1[bob@example.com])*10</f><v>20</v></c></row>",
                           "<tableParts count=\"1\"><tablePart r:id=\"rIdTable\"/></tableParts>"}}),
           {{u"anna@example.com", DetectionCategory::email}, {u"bob@example.com", DetectionCategory::email}},
           {},
-          {"<tableColumn id=\"1\" name=\"[EMAIL]\"/><tableColumn id=\"2\" name=\"[EMAIL] 2\"/>"}};
+          {"<tableColumn id=\"1\" name=\"[EMAIL]\"/><tableColumn id=\"2\" name=\"[EMAIL] 2\"/>",
+           "<f>SUM(Table1['[EMAIL'] 2])*10</f>"}};
   row.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
                        relationshipsXml({{"rIdTable", kRelTypes + "table", "../tables/table1.xml"}})});
   row.parts.push_back({"xl/tables/table1.xml",
