@@ -63,15 +63,16 @@ OfficePackage::NameSet relatedTargets(const OfficePackage& package, std::initial
   return targets;
 }
 
-// Rewrites every worksheet that lost relationships as a stream: each element below
-// the root other than "sheetData" goes through `edit(element, removedIds)`, which
-// returns false to leave it out. A worksheet that cannot be read is left as it is.
+// Rewrites every worksheet and chart sheet that lost relationships as a stream: each
+// element below the root other than "sheetData" goes through `edit(element,
+// removedIds)`, which returns false to leave it out. A sheet that cannot be read is
+// left as it is.
 template <typename Edit>
 void editWorksheets(OfficePackage& package, const std::map<std::string, std::set<std::string>>& removed, Edit edit) {
   for (const auto& entry : removed) {
     const std::string& source = entry.first;
     const std::set<std::string>& ids = entry.second;
-    if (!source.starts_with("xl/worksheets/")) continue;
+    if (!source.starts_with("xl/worksheets/") && !source.starts_with("xl/chartsheets/")) continue;
     const auto* bytes = package.part(source);
     if (bytes == nullptr) continue;
     std::string rewritten;

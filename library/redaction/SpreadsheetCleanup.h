@@ -28,8 +28,8 @@
 //   starts with the signature of a compressed stream (gzip, zlib, bzip2, xz, zstd),
 //   the data model (every part under "xl/model/", a compressed copy of the source
 //   data), printer settings (parts not named like XML whose name holds
-//   "printerSettings", with the "r:id" of the worksheets' "pageSetup" that named
-//   them), every other part not named like XML outside "xl/media/", and every XML
+//   "printerSettings", with the "r:id" of the worksheets' and chart sheets'
+//   "pageSetup" that named them), every other part not named like XML outside "xl/media/", and every XML
 //   part that is not clean UTF-8 (XmlPartText.h). Parts in `needed` (those the
 //   workbook is read from or its cells refer to) are never removed for their name
 //   or encoding: one that decodes cleanly in another encoding is written in UTF-8
