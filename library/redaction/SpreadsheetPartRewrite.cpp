@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
@@ -186,6 +188,21 @@ class Rewriter {
   const Renames& renames_;
 };
 
+// Whether the bytes mention one of the old names (upper-cased keys), ASCII case
+// ignored: a formula may write a name in any case.
+bool mentionsAny(std::string_view bytes, const Renames& renames) {
+  const auto sameLetter = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
+  for (const auto* map : {&renames.names, &renames.columns}) {
+    for (const auto& [old, fresh] : *map) {
+      const std::string key = old.toStdString();
+      if (std::search(bytes.begin(), bytes.end(), key.begin(), key.end(), sameLetter) != bytes.end()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const Renames& renames,
@@ -196,7 +213,8 @@ std::vector<std::string> rewritePartsHolding(OfficePackage& package, const Value
   for (const std::string& name : names) {
     if (!isXmlPartName(name)) continue;
     const auto* bytes = package.part(name);
-    if (bytes == nullptr || !values.mayHold(asText(*bytes)) || !XmlPartText::decode(asText(*bytes)).isCleanUtf8()) {
+    if (bytes == nullptr || !(values.mayHold(asText(*bytes)) || mentionsAny(asText(*bytes), renames)) ||
+        !XmlPartText::decode(asText(*bytes)).isCleanUtf8()) {
       continue;
     }
     const bool whole = bytes->size() <= kWholePartBytes;

@@ -4,7 +4,8 @@
 // a number.
 //
 // rewritePartsHolding() rewrites, as a stream (XmlStream.h), every UTF-8 XML part
-// that ValueScrub::mayHold() does not clear: a part up to kWholePartBytes is built
+// that ValueScrub::mayHold() does not clear or that mentions a name of `renames`
+// (ASCII case ignored): a part up to kWholePartBytes is built
 // whole, a larger one element by element below its root (the rows of "sheetData"
 // one at a time). In a rewritten part:
 // - element and attribute names, namespaces and every attribute not listed below

@@ -32,7 +32,7 @@ struct Row {
   NamedParts parts;
   std::vector<ValueToFind> values;
   std::string note;                 // the removal note expected; none: the analysis shows the values
-  std::vector<std::string> kept;    // texts the copy's first sheet, workbook or table part holds
+  std::vector<std::string> kept;    // texts the copy's sheets, workbook or table part hold
   // What no part of the copy may hold, in any spelling; none: the values.
   std::vector<std::u16string> searched = {};
 };
@@ -84,17 +84,18 @@ Row functionName() {
 }
 
 Row namesAndTables() {
-  Row row{"custom terms naming a defined name and a table used by formulas",
+  Row row{"custom terms naming a defined name and a table used by formulas, in any case",
           workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "Amount") + inlineCell("B1", "Revenue") +
                                    inlineCell("C1", "Clients") + "</row>"
                                    "<row r=\"2\"><c r=\"A2\"><v>10</v></c><c r=\"B2\"><f>SUM(Revenue[Amount])</f><v>30</v></c>"
                                    "<c r=\"C2\"><f>SUM(Clients)+COUNT(Revenue[[#Data],[Amount]])</f><v>32</v></c></row>"
                                    "<row r=\"3\"><c r=\"A3\"><v>20</v></c></row>",
-                  "<tableParts count=\"1\"><tablePart r:id=\"rIdTable\"/></tableParts>"}}),
+                  "<tableParts count=\"1\"><tablePart r:id=\"rIdTable\"/></tableParts>"},
+                 {"T", "<row r=\"1\"><c r=\"A1\"><f>SUM(clients)*2</f><v>60</v></c></row>"}}),
           {{u"Revenue"}, {u"Clients"}},
           {},
           {"<f>SUM(Redacted_2[Amount])</f>", "<f>SUM(Redacted_1)+COUNT(Redacted_2[[#Data],[Amount]])</f>",
-           "<definedName name=\"Redacted_1\">S!$A$2:$A$3</definedName>"}};
+           "<definedName name=\"Redacted_1\">S!$A$2:$A$3</definedName>", "<f>SUM(Redacted_1)*2</f>"}};
   std::string& workbook = *findPart(row.parts, "xl/workbook.xml");
   workbook.insert(workbook.find("</workbook>"),
                   "<definedNames><definedName name=\"Clients\">S!$A$2:$A$3</definedName></definedNames>");
@@ -296,8 +297,8 @@ TEST(SpreadsheetStructureRewrite, ValuesAreReplacedWithoutBreakingTheWorkbook) {
       continue;
     }
     EXPECT_EQ(partsHoldingValues(copy, row.searched.empty() ? values : row.searched), std::vector<std::string>{});
-    const std::string sheet = partOf(copy, "xl/worksheets/sheet1.xml") + partOf(copy, "xl/workbook.xml") +
-                              partOf(copy, "xl/tables/table1.xml");
+    const std::string sheet = partOf(copy, "xl/worksheets/sheet1.xml") + partOf(copy, "xl/worksheets/sheet2.xml") +
+                              partOf(copy, "xl/workbook.xml") + partOf(copy, "xl/tables/table1.xml");
     for (const std::string& kept : row.kept) EXPECT_NE(sheet.find(kept), std::string::npos) << kept << " in " << sheet;
     converted.push_back(original);
     converted.push_back(copy);
