@@ -21,10 +21,8 @@
 namespace velquin::Spreadsheet {
 
 bool isFormulaElement(std::string_view name) {
-  static const std::set<std::string_view> names = {"f",           "formula",
-                                                   "formula1",    "formula2",
-                                                   "definedName", "calculatedColumnFormula",
-                                                   "totalsRowFormula"};
+  static const std::set<std::string_view> names = {
+      "f", "formula", "formula1", "formula2", "definedName", "calculatedColumnFormula", "totalsRowFormula"};
   return names.contains(name);
 }
 
@@ -38,10 +36,9 @@ namespace {
 // Attributes holding shown text wherever they stand.
 bool isShownTextAttribute(std::string_view attribute) {
   static const std::set<std::string_view> names = {
-      "caption",    "descr",           "title",         "tooltip",         "display",      "prompt",
-      "promptTitle", "error",          "errorTitle",    "description",     "userName",     "dataCaption",
-      "rowHeaderCaption", "colHeaderCaption", "grandTotalCaption", "errorCaption", "missingCaption",
-      "command",    "sourceFile",      "odcFile",       "connection",      "url",          "alt"};
+      "caption", "descr", "title", "tooltip", "display", "prompt", "promptTitle", "error", "errorTitle",
+      "description", "userName", "dataCaption", "rowHeaderCaption", "colHeaderCaption", "grandTotalCaption",
+      "errorCaption", "missingCaption", "command", "sourceFile", "odcFile", "connection", "url", "alt"};
   return names.contains(attribute);
 }
 
@@ -50,9 +47,9 @@ bool isShownTextAttribute(std::string_view element, std::string_view attribute) 
   if (isShownTextAttribute(attribute)) return true;
   if (attribute == "name") {
     static const std::set<std::string_view> elements = {
-        "cacheField", "pivotField",    "dataField",           "pivotTableDefinition", "cNvPr",    "connection",
-        "slicer",     "customWorkbookView", "customSheetView", "namedSheetView",      "cellStyle", "queryTable",
-        "cacheHierarchy", "fieldGroup", "calculatedItem",     "set",                  "timeline"};
+        "cacheField", "pivotField", "dataField", "pivotTableDefinition", "cNvPr", "connection", "slicer",
+        "customWorkbookView", "customSheetView", "namedSheetView", "cellStyle", "queryTable", "cacheHierarchy",
+        "fieldGroup", "calculatedItem", "set", "timeline"};
     return elements.contains(element);
   }
   if (attribute == "v") return element == "s" || element == "n" || element == "d" || element == "e";
