@@ -200,12 +200,16 @@ bool mentionsAny(std::string_view bytes, const Renames& renames) {
   return false;
 }
 
+bool indispensable(const std::string& name, const OfficePackage::NameSet& kept) {
+  return kept.contains(name) || name.ends_with(".rels") || samePartName(name, "[Content_Types].xml");
+}
+
 }  // namespace
 
 std::vector<std::string> rewritePartsHolding(OfficePackage& package, const ValueScrub& values, const Renames& renames,
                                              const OfficePackage::NameSet& kept) {
   Rewriter rewriter(values, renames);
-  OfficePackage::NameSet unreadable;
+  OfficePackage::NameSet unrewritable;
   const std::vector<std::string> names = package.order;
   for (const std::string& name : names) {
     if (!isXmlPartName(name)) continue;
@@ -228,16 +232,21 @@ std::vector<std::string> rewritePartsHolding(OfficePackage& package, const Value
           },
           &rewritten);
     } catch (const AnalysisError& error) {
-      const bool indispensable = kept.contains(name) || name.ends_with(".rels") || samePartName(name, "[Content_Types].xml");
-      if (indispensable) throw AnalysisError(error.errorCase(), name + " could not be rewritten");
-      unreadable.insert(name);
+      if (indispensable(name, kept)) throw AnalysisError(error.errorCase(), name + " could not be rewritten");
+      unrewritable.insert(name);
       continue;
     }
     package.setPart(name, toBytes(rewritten));
   }
-  if (unreadable.empty()) return {};
-  package.removeParts(unreadable);
-  return {"unreadable parts removed"};
+  for (const std::string& name : package.order) {
+    const auto* bytes = package.part(name);
+    if (bytes != nullptr && !indispensable(name, kept) && values.partHolds(name, asText(*bytes))) {
+      unrewritable.insert(name);
+    }
+  }
+  if (unrewritable.empty()) return {};
+  package.removeParts(unrewritable);
+  return {"parts that could not be rewritten removed"};
 }
 
 }  // namespace velquin::Spreadsheet

@@ -30,10 +30,13 @@
 // - comments and processing instructions inside the root leave (they show nothing).
 // A part that is not UTF-8 is left for the caller to judge (the proof then names
 // it). A part that cannot be read as a stream (not well-formed, past a limit such
-// as libxml2's 10 MB per text node) is removed with its relationships and content
-// type, and the note "unreadable parts removed" is returned, unless it is in `kept`
-// (parts the workbook cannot do without), a relationships part or the content types:
-// then AnalysisError (unreadable, tooLarge) is thrown, its reason naming the part.
+// as libxml2's 10 MB per text node), or that still holds a value afterwards
+// (ValueScrub::partHolds: in an attribute not listed above, say), is removed with
+// its relationships and content type, and the note "parts that could not be
+// rewritten removed" is returned; unless it is in `kept` (parts the workbook cannot
+// do without), a relationships part or the content types: then a part that cannot
+// be read throws AnalysisError (unreadable, tooLarge), its reason naming the part,
+// and one that still holds a value stays for the proof to name.
 #pragma once
 
 #include <QString>

@@ -205,13 +205,17 @@ OfficePackage::NameSet partsNeeded(const OfficePackage& package, const Workbook&
   return parts;
 }
 
-// `parts` with every part their relationships point to: removing one of those would
-// leave a reference in a part the copy keeps.
+// `parts` with every part their relationships lead to, directly or through other
+// parts: removing one of those would leave a reference in a part the copy keeps.
 OfficePackage::NameSet partsReferenced(const OfficePackage& package, OfficePackage::NameSet parts) {
-  const OfficePackage::NameSet sources = parts;
-  for (const std::string& source : sources) {
+  std::vector<std::string> pending(parts.begin(), parts.end());
+  while (!pending.empty()) {
+    const std::string source = pending.back();
+    pending.pop_back();
     for (const auto& relationship : package.relationships(source)) {
-      if (!relationship.external) parts.insert(OfficePackage::resolveTarget(relationship.target, source));
+      if (relationship.external) continue;
+      std::string target = OfficePackage::resolveTarget(relationship.target, source);
+      if (parts.insert(target).second) pending.push_back(std::move(target));
     }
   }
   return parts;
@@ -322,9 +326,9 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   const ValueScrub scrub(scrubValues(document, findings));
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   joinRunsHolding(package, scrub);
-  const std::vector<std::string> unreadable =
+  const std::vector<std::string> rewriteNotes =
       rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub), partsReferenced(package, needed));
-  copy.removed.insert(copy.removed.end(), unreadable.begin(), unreadable.end());
+  copy.removed.insert(copy.removed.end(), rewriteNotes.begin(), rewriteNotes.end());
   if (const auto part = scrub.firstPartHolding(package)) {
     throw AnalysisError::unreadable("a chosen value stays in " + *part + " where the copy cannot change it");
   }

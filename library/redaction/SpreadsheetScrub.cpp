@@ -294,40 +294,39 @@ bool ValueScrub::contentHolds(std::string_view bytes) const {
   return text_.containsAny(std::u16string_view(decoded.getBuffer(), static_cast<std::size_t>(decoded.length())));
 }
 
-std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& package) const {
-  if (empty_) return std::nullopt;
+bool ValueScrub::partHolds(const std::string& name, std::string_view bytes) const {
+  if (empty_) return false;
+  if (isXmlPartName(name)) {
+    const XmlPartText decoded = XmlPartText::decode(bytes);
+    if (decoded.isCleanUtf8()) {
+      // Markup is no content: a value may be a word of it, as long as no text, no
+      // attribute value and no comment holds it.
+      const bool referenced = bytes.find('&') != std::string_view::npos;
+      return (referenced || raw_.containsAny(bytes)) && contentHolds(bytes);
+    }
+  }
+  if (raw_.containsAny(bytes)) return true;
+  // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
+  // value stored at any byte offset is seen.
   std::u16string units;
+  for (const bool bigEndian : {false, true}) {
+    for (const std::size_t offset : {0u, 1u}) {
+      utf16Units(bytes, offset, bigEndian, units);
+      if (text_.containsAny(units)) return true;
+    }
+  }
+  const XmlPartText decoded = XmlPartText::decode(bytes);
+  if (text_.containsAny(decoded.text)) return true;
+  // Without a reference, every text and attribute value stands in the decoded text
+  // as it is and was searched there already.
+  return isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
+         text_.containsAny(readableText(bytes));
+}
+
+std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& package) const {
   for (const std::string& name : package.order) {
     const auto* bytes = package.part(name);
-    if (bytes == nullptr) continue;
-    if (isXmlPartName(name)) {
-      const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
-      if (decoded.isCleanUtf8()) {
-        // Markup is no content: a value may be a word of it, as long as no text, no
-        // attribute value and no comment holds it.
-        const bool referenced = asText(*bytes).find('&') != std::string_view::npos;
-        if (!referenced && !raw_.containsAny(asText(*bytes))) continue;
-        if (contentHolds(asText(*bytes))) return name;
-        continue;
-      }
-    }
-    if (raw_.containsAny(asText(*bytes))) return name;
-    // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
-    // value stored at any byte offset is seen.
-    for (const bool bigEndian : {false, true}) {
-      for (const std::size_t offset : {0u, 1u}) {
-        utf16Units(asText(*bytes), offset, bigEndian, units);
-        if (text_.containsAny(units)) return name;
-      }
-    }
-    const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
-    if (text_.containsAny(decoded.text)) return name;
-    // Without a reference, every text and attribute value stands in the decoded text
-    // as it is and was searched there already.
-    if (isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
-        text_.containsAny(readableText(asText(*bytes)))) {
-      return name;
-    }
+    if (bytes != nullptr && partHolds(name, asText(*bytes))) return name;
   }
   return std::nullopt;
 }

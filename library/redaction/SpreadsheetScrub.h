@@ -29,7 +29,7 @@
 // therefore no leak. Any other part is searched in its decoded text in all four
 // forms, and in its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. A value
 // split over several text nodes (rich-text runs of a drawing) is not found.
-// firstPartHolding() names the first part that holds one.
+// firstPartHolding() names the first part that holds one; partHolds() judges one part.
 #pragma once
 
 #include <memory>
@@ -65,6 +65,8 @@ class ValueScrub {
   std::optional<std::u16string> wholeValue(std::u16string_view text) const;
   bool anyLeft(const OfficePackage& package) const { return firstPartHolding(package).has_value(); }
   std::optional<std::string> firstPartHolding(const OfficePackage& package) const;
+  // Whether the part of this name and these bytes holds a value, as anyLeft() reads it.
+  bool partHolds(const std::string& name, std::string_view bytes) const;
 
   // Whether a well-formed UTF-8 XML part holds a value outside its markup, read as
   // SpreadsheetPartRewrite.h writes it (true when it cannot be read).

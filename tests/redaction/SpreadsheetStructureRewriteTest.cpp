@@ -202,7 +202,7 @@ Row hugeTextNode() {
   Row row{"an 11 MB text node in an XML part the workbook can do without",
           workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "Anna Rossi") + "</row>"}}),
           {{u"Anna Rossi", DetectionCategory::personName}},
-          "unreadable parts removed",
+          "parts that could not be rewritten removed",
           {}};
   row.parts.push_back({"xl/notes.xml", kXmlDecl + "<notes><n>" + std::string(11 << 20, 'x') + " Anna Rossi</n></notes>"});
   return row;
@@ -227,13 +227,23 @@ Row literalsAndComments() {
   return row;
 }
 
+Row unlistedAttribute() {
+  Row row{"a value in an attribute holding no shown text, in a part nothing refers to",
+          workbookParts({{"S", "<row r=\"1\">" + inlineCell("A1", "Anna Rossi") + "</row>"}}),
+          {{u"Anna Rossi", DetectionCategory::personName}},
+          "parts that could not be rewritten removed",
+          {}};
+  row.parts.push_back({"xl/extra/settings.xml", kXmlDecl + "<settings owner=\"Anna Rossi\"/>"});
+  return row;
+}
+
 std::vector<Row> rows() {
   std::vector<Row> all = {longerNumber(), functionName(), namesAndTables(), printerSettings(),
                           customXmlItem("a value in a custom XML item", "<root><v>Anna Rossi</v></root>"),
                           customXmlItem("a custom XML item with an 11 MB text node",
                                         "<root><v>" + std::string(11 << 20, 'x') + " Anna Rossi</v></root>"),
                           otherEncoding(), stylesInUtf16(), hugeTextNode(), tableColumns(),
-                          literalsAndComments()};
+                          literalsAndComments(), unlistedAttribute()};
   for (const char* word : {"Target", "Document", "Default", "Types", "Relationship", "sheet", "theme", "styles",
                            "workbook", "Properties", "Application"}) {
     all.push_back(markupWord(word));
