@@ -49,12 +49,16 @@ bool isShownTextAttribute(std::string_view element, std::string_view attribute) 
     static const std::set<std::string_view> elements = {
         "cacheField", "pivotField", "dataField", "pivotTableDefinition", "cNvPr", "connection", "slicer",
         "customWorkbookView", "customSheetView", "namedSheetView", "cellStyle", "queryTable", "cacheHierarchy",
-        "fieldGroup", "calculatedItem", "set", "timeline"};
+        "fieldGroup", "calculatedItem", "set", "timeline", "theme", "fontScheme", "clrScheme", "fmtScheme"};
     return elements.contains(element);
   }
   if (attribute == "v") return element == "s" || element == "n" || element == "d" || element == "e";
   if (attribute == "n") return element == "item";
-  if (attribute == "val") return element == "filter" || element == "customFilter" || element == "sheetName";
+  if (attribute == "val") {
+    return element == "filter" || element == "customFilter" || element == "sheetName" || element == "name" ||
+           element == "rFont";
+  }
+  if (attribute == "typeface") return true;
   if (attribute == "text") return element == "cfRule";
   return false;
 }

@@ -20,7 +20,8 @@
 // - the attributes known to hold shown text are replaced like texts: captions, alt
 //   texts, titles, tooltips and display texts of links, prompts and error messages of
 //   data validations, descriptions, user names; the names of pivot fields, items and
-//   caches, of shapes, connections, slicers, views and cell styles; the values of
+//   caches, of shapes, connections, slicers, views, cell styles and theme schemes;
+//   font names (a font named like a value falls back to another); the values of
 //   pivot cache items, of filters and of external sheet names; the text of text
 //   rules; the commands and sources of connections; the external targets of
 //   relationships; the quoted literals of number formats. The "name" of a defined

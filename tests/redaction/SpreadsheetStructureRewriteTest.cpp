@@ -209,7 +209,7 @@ Row hugeTextNode() {
 }
 
 Row literalsAndComments() {
-  Row row{"a value in a defined name's literal, a number format's literal and an XML comment",
+  Row row{"a value in a defined name's literal, a number format's literal, a font name and an XML comment",
           workbookParts({{"S", "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Anna Rossi</t></is></c>"
                                "<c r=\"B1\" s=\"1\"><v>5</v></c></row>"}}),
           {{u"Anna Rossi", DetectionCategory::personName}},
@@ -220,7 +220,8 @@ Row literalsAndComments() {
                   "<definedNames><definedName name=\"Label\">\"Anna Rossi\"</definedName></definedNames>");
   *findPart(row.parts, "xl/styles.xml") =
       kXmlDecl + "<styleSheet xmlns=\"" + kMainNs + "\"><!-- made for Anna Rossi --><numFmts count=\"1\">"
-      "<numFmt numFmtId=\"164\" formatCode=\"&quot;Anna Rossi &quot;0\"/></numFmts><fonts count=\"1\"><font/></fonts>"
+      "<numFmt numFmtId=\"164\" formatCode=\"&quot;Anna Rossi &quot;0\"/></numFmts>"
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Anna Rossi\"/></font></fonts>"
       "<fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
       "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" xfId=\"0\"/>"
       "<xf numFmtId=\"164\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
