@@ -12,6 +12,7 @@
 #include "library/office/ZipError.h"
 #include "library/redaction/SpreadsheetCleanup.h"
 #include "library/redaction/SpreadsheetFormulaCell.h"
+#include "library/redaction/SpreadsheetKeptParts.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetNameRenames.h"
 #include "library/redaction/SpreadsheetPartRewrite.h"
@@ -186,41 +187,6 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
   package.setPart(*workbook.sharedStringsPath, toBytes(rewritten));
 }
 
-// The parts the workbook is read from, and those its cells refer to: styles, cell
-// metadata and rich values (pictures in cells).
-OfficePackage::NameSet partsNeeded(const OfficePackage& package, const Workbook& workbook) {
-  OfficePackage::NameSet parts{workbook.part};
-  for (const Workbook::Sheet& sheet : workbook.sheets) parts.insert(sheet.path);
-  parts.insert(workbook.nonPageSheetPaths.begin(), workbook.nonPageSheetPaths.end());
-  if (workbook.sharedStringsPath) parts.insert(*workbook.sharedStringsPath);
-  for (const auto& relationship : package.relationships(workbook.part)) {
-    if (relationship.external) continue;
-    if (relationship.type.ends_with("/styles") || relationship.type.ends_with("/sheetMetadata")) {
-      parts.insert(OfficePackage::resolveTarget(relationship.target, workbook.part));
-    }
-  }
-  for (const std::string& name : package.order) {
-    if (name.starts_with("xl/richData/")) parts.insert(name);
-  }
-  return parts;
-}
-
-// `parts` with every part their relationships lead to, directly or through other
-// parts: removing one of those would leave a reference in a part the copy keeps.
-OfficePackage::NameSet partsReferenced(const OfficePackage& package, OfficePackage::NameSet parts) {
-  std::vector<std::string> pending(parts.begin(), parts.end());
-  while (!pending.empty()) {
-    const std::string source = pending.back();
-    pending.pop_back();
-    for (const auto& relationship : package.relationships(source)) {
-      if (relationship.external) continue;
-      std::string target = OfficePackage::resolveTarget(relationship.target, source);
-      if (parts.insert(target).second) pending.push_back(std::move(target));
-    }
-  }
-  return parts;
-}
-
 // The archive of the copy. Past the limits of a ZIP archive without ZIP64 the copy
 // cannot be written, and the reason says which limit.
 OfficePackage::Bytes serialized(const OfficePackage& package) {
@@ -231,7 +197,8 @@ OfficePackage::Bytes serialized(const OfficePackage& package) {
     for (const auto& [name, bytes] : package.parts) total += static_cast<std::int64_t>(bytes.size());
     const std::string reason =
         package.order.size() >= 65535
-            ? "the copy would hold " + std::to_string(package.order.size()) + " parts; a ZIP archive holds fewer than 65,535"
+            ? "the copy would hold " + std::to_string(package.order.size()) +
+                  " parts; a ZIP archive holds fewer than 65,535"
             : "the copy would hold " + std::to_string(total >> 20) + " MB; a ZIP archive holds less than 4 GB";
     throw AnalysisError(AnalysisError::Case::tooLarge, reason);
   }
@@ -326,8 +293,8 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   const ValueScrub scrub(scrubValues(document, findings));
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   joinRunsHolding(package, scrub);
-  const std::vector<std::string> rewriteNotes =
-      rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub), partsReferenced(package, needed));
+  const std::vector<std::string> rewriteNotes = rewritePartsHolding(
+      package, scrub, namesToRename(package, workbook.part, scrub), partsReferenced(package, needed));
   copy.removed.insert(copy.removed.end(), rewriteNotes.begin(), rewriteNotes.end());
   if (const auto part = scrub.firstPartHolding(package)) {
     throw AnalysisError::unreadable("a chosen value stays in " + *part + " where the copy cannot change it");
