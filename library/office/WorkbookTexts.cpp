@@ -62,32 +62,6 @@ bool isPivotCachePart(std::string_view name) {
          name.ends_with(".xml");
 }
 
-bool isCustomXmlItem(std::string_view name) {
-  return startsWith(name, "customXml/item") && !startsWith(name, "customXml/itemProps") && name.ends_with(".xml");
-}
-
-// Whether an XML part is stored as UTF-8: no UTF-16 byte order mark or layout, and
-// no other encoding declared. A part in another encoding is not read here, so that
-// replacing a text never changes the encoding of a part the copy keeps.
-bool isUtf8Xml(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
-  if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0' || bytes.starts_with("\xFF\xFE") ||
-                            bytes.starts_with("\xFE\xFF"))) {
-    return false;
-  }
-  if (!bytes.starts_with("<?xml")) return true;
-  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
-  const std::size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return true;
-  const std::size_t open = declaration.find_first_of("\"'", at);
-  if (open == std::string_view::npos) return false;
-  const std::size_t close = declaration.find(declaration[open], open + 1);
-  if (close == std::string_view::npos) return false;
-  std::string encoding(declaration.substr(open + 1, close - open - 1));
-  for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return encoding == "utf-8" || encoding == "utf8";
-}
-
 // The attributes of an element that hold text a user wrote, by part kind.
 std::vector<const char*> shownAttributes(WorkbookTexts::PartKind kind, std::string_view element) {
   using Kind = WorkbookTexts::PartKind;
@@ -132,7 +106,6 @@ std::optional<WorkbookTexts::PartKind> WorkbookTexts::kindOf(std::string_view na
   if (name == "xl/connections.xml") return PartKind::connections;
   if (isXmlPartOf(name, "xl/namedSheetViews/")) return PartKind::namedSheetViews;
   if (isXmlPartOf(name, "xl/tables/")) return PartKind::tables;
-  if (isCustomXmlItem(name)) return PartKind::customXml;
   if (name.ends_with(".rels")) return PartKind::relationships;
   return std::nullopt;
 }
@@ -181,13 +154,6 @@ void WorkbookTexts::readPart(const OfficePackage& package, const std::string& na
     } else if (kind == PartKind::relationships && isExternalRelationship(node)) {
       const std::string target = xml::attribute(node, "Target").value_or("");
       if (!target.empty()) texts_.push_back({part, {{node}, "Target", linkText(textFromUtf8(target))}});
-    } else if (kind == PartKind::customXml) {
-      std::vector<const char*> names;
-      for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-        if (attribute->ns == nullptr) names.push_back(reinterpret_cast<const char*>(attribute->name));
-      }
-      addAttributes(node, names);
-      if (xml::childElements(node).empty()) add({node}, {}, xml::stringValue(node));
     } else {
       addAttributes(node, shownAttributes(kind, local));
     }
@@ -215,10 +181,6 @@ WorkbookTexts WorkbookTexts::read(const OfficePackage& package, const Workbook& 
   for (const std::string& part : package.order) {
     const auto kind = kindOf(part);
     if (!kind) continue;
-    if (*kind == PartKind::customXml) {
-      const auto* bytes = package.part(part);
-      if (bytes == nullptr || !isUtf8Xml(asText(*bytes))) continue;
-    }
     texts.readPart(package, part, *kind);
   }
   return texts;

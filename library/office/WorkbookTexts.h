@@ -21,11 +21,9 @@
 // ("xl/pivotCache/pivotCacheRecords*"), the names, descriptions, commands, sources
 // and parameters of data connections ("xl/connections.xml"), the names of named
 // sheet views ("xl/namedSheetViews/"), the filter criteria of tables ("xl/tables/"),
-// every attribute without namespace and the text of every element without child
-// elements of custom XML items ("customXml/item*.xml", those stored as UTF-8: the
-// others are left to the redaction's handling of other encodings), and every external target of
-// a relationships part (links, paths of linked workbooks, linked pictures), read
-// percent-decoded (linkText(), VisibleText.h). All of these are
+// and every external target of a relationships part (links, paths of linked
+// workbooks, linked pictures), read percent-decoded (linkText(), VisibleText.h).
+// Custom XML items are not read: no copy keeps them. All of these are
 // replaced where they stand: captions and values carry no reference the package
 // needs, so the copy keeps its slicers, timelines, rich values and links whole.
 // Texts that show nothing are left out. A part that is not well-formed throws
@@ -70,7 +68,6 @@ class WorkbookTexts {
     connections,
     namedSheetViews,
     tables,
-    customXml,
     relationships
   };
 

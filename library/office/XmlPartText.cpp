@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <cctype>
 #include <memory>
 
 namespace velquin {
@@ -120,6 +121,13 @@ XmlPartText XmlPartText::decode(std::string_view bytes) {
     part.text.clear();
   }
   return part;
+}
+
+bool XmlPartText::isCleanUtf8() const {
+  if (!clean || encoding.size() != 5) return false;
+  std::string lower = encoding;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "utf-8";
 }
 
 std::optional<std::string> XmlPartText::encode(std::u16string_view replacement) const {

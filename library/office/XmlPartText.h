@@ -26,6 +26,9 @@ struct XmlPartText {
 
   static XmlPartText decode(std::string_view bytes);
 
+  // Whether the part decoded cleanly as UTF-8 (the declared name's case ignored).
+  bool isCleanUtf8() const;
+
   // `replacement` written in this part's encoding, after its byte-order mark.
   std::optional<std::string> encode(std::u16string_view replacement) const;
 };

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
+#include "library/office/XmlPartText.h"
 #include "library/office/XmlStream.h"
 #include "library/office/XmlNode.h"
 #include "library/images/ImageWriter.h"
@@ -61,15 +63,16 @@ OfficePackage::NameSet relatedTargets(const OfficePackage& package, std::initial
   return targets;
 }
 
-// Rewrites every worksheet that lost relationships as a stream: each element below
-// the root other than "sheetData" goes through `edit(element, removedIds)`, which
-// returns false to leave it out. A worksheet that cannot be read is left as it is.
+// Rewrites every worksheet and chart sheet that lost relationships as a stream: each
+// element below the root other than "sheetData" goes through `edit(element,
+// removedIds)`, which returns false to leave it out. A sheet that cannot be read is
+// left as it is.
 template <typename Edit>
 void editWorksheets(OfficePackage& package, const std::map<std::string, std::set<std::string>>& removed, Edit edit) {
   for (const auto& entry : removed) {
     const std::string& source = entry.first;
     const std::set<std::string>& ids = entry.second;
-    if (!source.starts_with("xl/worksheets/")) continue;
+    if (!source.starts_with("xl/worksheets/") && !source.starts_with("xl/chartsheets/")) continue;
     const auto* bytes = package.part(source);
     if (bytes == nullptr) continue;
     std::string rewritten;
@@ -153,6 +156,22 @@ bool isCompressed(const OfficePackage::Bytes& bytes) {
                                std::string_view("\x28\xB5\x2F\xFD", 4)});
 }
 
+// The XML part written in UTF-8, its declaration naming that encoding; nothing when
+// the part already is UTF-8 or does not decode cleanly in its own encoding.
+std::optional<std::string> inUtf8(std::string_view bytes) {
+  const XmlPartText decoded = XmlPartText::decode(bytes);
+  if (!decoded.clean || decoded.isCleanUtf8()) return std::nullopt;
+  std::string text = QString::fromStdU16String(decoded.text).toStdString();
+  if (text.starts_with("<?xml")) {
+    const std::size_t end = text.find("?>");
+    const std::size_t key = text.find("encoding", 5);
+    const std::size_t open = key == std::string::npos ? key : text.find_first_of("\"'", key);
+    const std::size_t close = open == std::string::npos ? open : text.find(text[open], open + 1);
+    if (end != std::string::npos && close != std::string::npos && close < end) text.replace(open + 1, close - open - 1, "UTF-8");
+  }
+  return text;
+}
+
 }  // namespace
 
 void removeComments(OfficePackage& package) {
@@ -183,26 +202,46 @@ bool removeEmbeddedObjects(OfficePackage& package) {
   return !targets.empty();
 }
 
-std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embeddedObjectsRemoved) {
+bool isRemovedUnread(std::string_view name) {
+  return isDroppedUnread(name) || (name.size() >= 10 && samePartName(name.substr(0, 10), "customXml/"));
+}
+
+std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embeddedObjectsRemoved,
+                                               const OfficePackage::NameSet& needed) {
   OfficePackage::NameSet controls;
   OfficePackage::NameSet customData;
   OfficePackage::NameSet containers;
   OfficePackage::NameSet compressed;
   OfficePackage::NameSet dataModel;
+  OfficePackage::NameSet printerSettings;
+  OfficePackage::NameSet binary;
+  OfficePackage::NameSet otherEncodings;
   std::vector<std::string> names(package.leftOut.begin(), package.leftOut.end());
   names.insert(names.end(), package.order.begin(), package.order.end());
   for (const std::string& name : names) {
+    const auto* bytes = package.part(name);
     if (isActiveXPart(name)) {
       controls.insert(name);
     } else if (name.starts_with("xl/model/")) {
       dataModel.insert(name);
-    } else if (isCustomXmlBinary(name)) {
+    } else if (isRemovedUnread(name)) {
       customData.insert(name);
-    } else if (const auto* bytes = package.part(name); bytes != nullptr && isOpaqueContainer(*bytes)) {
+    } else if (bytes != nullptr && isOpaqueContainer(*bytes)) {
       containers.insert(name);
     } else if (bytes != nullptr && !name.starts_with("xl/media/") && isCompressed(*bytes)) {
       compressed.insert(name);
+    } else if (bytes == nullptr || name.starts_with("xl/media/") || needed.contains(name)) {
+      continue;
+    } else if (!isXmlPartName(name)) {
+      (lowerAscii(name).find("printersettings") != std::string::npos ? printerSettings : binary).insert(name);
+    } else if (!XmlPartText::decode(asText(*bytes)).isCleanUtf8()) {
+      otherEncodings.insert(name);
     }
+  }
+  for (const std::string& name : needed) {
+    const auto* bytes = package.part(name);
+    if (bytes == nullptr || !isXmlPartName(name)) continue;
+    if (auto utf8 = inUtf8(asText(*bytes))) package.setPart(name, toBytes(*utf8));
   }
   std::vector<std::string> notes;
   if (!controls.empty()) {
@@ -225,6 +264,28 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
   if (!dataModel.empty()) {
     package.removeParts(dataModel);
     notes.emplace_back("data model removed");
+  }
+  if (!printerSettings.empty()) {
+    const auto removed = package.removeParts(printerSettings);
+    editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
+      if (xml::localName(element) == "pageSetup" && namesRemoved(element, ids)) {
+        for (xmlAttr* attr = element->properties; attr != nullptr; attr = attr->next) {
+          if (xml::localName(reinterpret_cast<xmlNode*>(attr)) != "id" || attr->ns == nullptr) continue;
+          xmlRemoveProp(attr);
+          break;
+        }
+      }
+      return true;
+    });
+    notes.emplace_back("printer settings removed");
+  }
+  if (!binary.empty()) {
+    package.removeParts(binary);
+    notes.emplace_back("binary parts removed");
+  }
+  if (!otherEncodings.empty()) {
+    package.removeParts(otherEncodings);
+    notes.emplace_back("parts in another encoding removed");
   }
   package.leftOut.clear();
   return notes;

@@ -9,9 +9,13 @@
 #include "library/detection/DetectionCategory.h"
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
+#include "library/office/ZipError.h"
 #include "library/redaction/SpreadsheetCleanup.h"
 #include "library/redaction/SpreadsheetFormulaCell.h"
+#include "library/redaction/SpreadsheetKeptParts.h"
 #include "library/office/SpreadsheetReading.h"
+#include "library/redaction/SpreadsheetNameRenames.h"
+#include "library/redaction/SpreadsheetPartRewrite.h"
 #include "library/redaction/SpreadsheetScrub.h"
 #include "library/redaction/SpreadsheetDrawingText.h"
 #include "library/redaction/SpreadsheetReferenceLiterals.h"
@@ -90,7 +94,7 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
                  std::set<std::int64_t>& kept, std::set<QString>& sheetsToRename, const StopCheck& stop) {
   const Workbook::Sheet& sheet = workbook.sheets[page];
   const auto* stored = package.part(sheet.path);
-  if (stored == nullptr) throw AnalysisError::unreadable();
+  if (stored == nullptr) throw AnalysisError::unreadable("sheet " + std::to_string(page + 1) + " is missing");
   const std::string_view bytes = asText(*stored);
   // Cells by index: those naming a shared string, and those of a shared formula that
   // lose it when touched.
@@ -115,7 +119,9 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
       stop);
   const std::size_t sheetRanges = text.cells.size();
   if (page + 1 == workbook.sheets.size()) appendShownTexts(text, outside.visible());
-  if (text.text != document.pages[page].text) throw AnalysisError::unreadable();
+  if (text.text != document.pages[page].text) {
+    throw AnalysisError::unreadable("sheet " + std::to_string(page + 1) + " changed since it was analysed");
+  }
 
   auto spans = spansByCell(findings, static_cast<std::int64_t>(page), text.cells);
   for (const auto& [index, names] : literalSheetNames) {
@@ -214,6 +220,23 @@ void emptyUnusedSharedStrings(OfficePackage& package, const Workbook& workbook, 
   package.setPart(*workbook.sharedStringsPath, toBytes(rewritten));
 }
 
+// The archive of the copy. Past the limits of a ZIP archive without ZIP64 the copy
+// cannot be written, and the reason says which limit.
+OfficePackage::Bytes serialized(const OfficePackage& package, const StopCheck& stop) {
+  try {
+    return package.serialize(stop);
+  } catch (const ZipError&) {
+    std::int64_t total = 0;
+    for (const auto& [name, bytes] : package.parts) total += static_cast<std::int64_t>(bytes.size());
+    const std::string reason =
+        package.order.size() >= 65535
+            ? "the copy would hold " + std::to_string(package.order.size()) +
+                  " parts; a ZIP archive holds fewer than 65,535"
+            : "the copy would hold " + std::to_string(total >> 20) + " MB; a ZIP archive holds less than 4 GB";
+    throw AnalysisError(AnalysisError::Case::tooLarge, reason);
+  }
+}
+
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
   Redactor::writeAtomically(output, QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
                                                             static_cast<qsizetype>(archive.size())));
@@ -272,9 +295,11 @@ void writeInlineString(xmlNode* cell, const QString& text) {
 WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                     const std::filesystem::path& output, const StopCheck& stop) {
   OfficePackage package =
-      OfficePackage::load(document.url, [](std::string_view name) { return !isDroppedUnread(name); }, stop);
+      OfficePackage::load(document.url, [](std::string_view name) { return !isRemovedUnread(name); }, stop);
   const Workbook workbook = Workbook::parse(package);
-  if (workbook.sheets.size() != document.pages.size()) throw AnalysisError::unreadable();
+  if (workbook.sheets.size() != document.pages.size()) {
+    throw AnalysisError::unreadable("the workbook's sheets changed since it was analysed");
+  }
 
   throwIfStopped(stop);
   const WorkbookTexts outside = WorkbookTexts::read(package, workbook);
@@ -282,7 +307,12 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   std::set<std::int64_t> kept;
   std::set<QString> sheetsToRename;
   for (std::size_t page = 0; page < workbook.sheets.size(); ++page) {
-    redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename, stop);
+    try {
+      redactSheet(package, workbook, document, findings, page, outside, kept, sheetsToRename, stop);
+    } catch (const AnalysisError& error) {
+      if (error.errorDescription() != AnalysisError::message(error.errorCase())) throw;
+      throw AnalysisError(error.errorCase(), "sheet " + std::to_string(page + 1) + " could not be read");
+    }
   }
   tables.followHeaders(package, workbook);
   keepStringsOfNonPageSheets(package, workbook, kept, stop);
@@ -295,8 +325,10 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   scrubDocProps(package);
   const bool embeddedObjectsRemoved = removeEmbeddedObjects(package);
   WorkbookCopy copy;
-  copy.removed = removeUnprovableParts(package, embeddedObjectsRemoved);
   if (auto note = removeRevisionLog(package)) copy.removed.push_back(std::move(*note));
+  const OfficePackage::NameSet needed = partsNeeded(package, workbook);
+  const std::vector<std::string> unprovable = removeUnprovableParts(package, embeddedObjectsRemoved, needed);
+  copy.removed.insert(copy.removed.end(), unprovable.begin(), unprovable.end());
   copy.pictures = blankMedia(package);
 
   const ValueScrub scrub(scrubValues(document, findings, stop), stop);
@@ -304,11 +336,18 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   throwIfStopped(stop);
   joinRunsHolding(package, scrub);
-  scrub.scrub(package, stop);
-  if (scrub.anyLeft(package, stop)) throw AnalysisError::unreadable();
-  if (!package.validate(stop).empty()) throw AnalysisError::unreadable();
+  const std::vector<std::string> rewriteNotes =
+      rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub),
+                          partsReferenced(package, needed), stop);
+  copy.removed.insert(copy.removed.end(), rewriteNotes.begin(), rewriteNotes.end());
+  if (const auto part = scrub.firstPartHolding(package, stop)) {
+    throw AnalysisError::unreadable("a chosen value stays in " + *part + " where the copy cannot change it");
+  }
+  if (const auto problems = package.validate(stop); !problems.empty()) {
+    throw AnalysisError::unreadable("the copy would be inconsistent: " + problems.front());
+  }
 
-  writeCopy(output, package.serialize(stop));
+  writeCopy(output, serialized(package, stop));
   return copy;
 }
 

@@ -14,12 +14,14 @@
 // untouched cell (of a worksheet, macro sheet or dialog sheet) uses, replaces the
 // chosen values in every spelling of every link target (LinkSpellings.h), removes
 // comments, custom properties, calculation chain, thumbnail, embedded objects, the
-// parts the proof cannot see into (SpreadsheetCleanup.h; those removed by name are
-// never inflated) and the revision log of a shared workbook
-// (SpreadsheetRevisionLog.h), blanks every picture, renames the sheets whose names
-// hold a chosen value (SpreadsheetSheetNames.h), gathers values split over drawing runs
-// (SpreadsheetDrawingText.h), scrubs the chosen values from every other part, proves
-// none is left, checks the package's consistency, and only then writes the copy
+// revision log of a shared workbook (SpreadsheetRevisionLog.h) and the parts the
+// proof cannot see into (SpreadsheetCleanup.h; those removed by name are never
+// inflated), blanks every picture, renames the sheets whose names hold a chosen
+// value (SpreadsheetSheetNames.h), gathers values split over drawing runs
+// (SpreadsheetDrawingText.h), renames the defined names and tables whose names hold
+// a chosen value (SpreadsheetNameRenames.h), replaces the values left in every other
+// part through its structure (SpreadsheetPartRewrite.h), proves none is left outside
+// markup, checks the package's consistency, and only then writes the copy
 // atomically. Worksheets and shared strings are read and rewritten as streams.
 // It returns the number of pictures replaced and the notes of what was removed.
 //
@@ -28,10 +30,12 @@
 // many rows a worksheet holds, a stop ends the redaction within a fraction of a
 // second; a true answer ends it with WorkStopped before the copy is written.
 //
-// Errors: ZipError or std::filesystem::filesystem_error from reading the workbook,
-// and ZipError when the copy exceeds the ZIP format; AnalysisError (tooLarge past a
-// size limit, unreadable or noPages) for a workbook that no longer matches its analysis, a value left anywhere,
-// or an inconsistent result; FileError when the copy cannot be written; WorkStopped
+// Errors: ZipError or std::filesystem::filesystem_error from reading the workbook;
+// AnalysisError tooLarge past a size limit, or when the copy would pass the limits
+// of a ZIP archive without ZIP64 (its reason says which); AnalysisError (unreadable
+// or noPages) for a workbook that no longer matches its analysis, a value left where
+// the copy cannot change it, or an inconsistent result, its reason naming the sheet,
+// the part or the problem; FileError when the copy cannot be written; WorkStopped
 // when stopped. After any error the output path holds no file.
 #pragma once
 

@@ -13,7 +13,11 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/XmlBudget.h"
 #include "library/office/XmlStream.h"
+#include "library/office/XmlNode.h"
+#include "library/office/Utf8Text.h"
 #include "library/office/XmlPartText.h"
+#include "library/redaction/FormulaRewrite.h"
+#include "library/redaction/SpreadsheetPartRewrite.h"
 
 namespace velquin::Spreadsheet {
 
@@ -102,31 +106,35 @@ std::u16string readableText(std::string_view bytes, const StopCheck& stop) {
   return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
 }
 
-// Element qualified names and namespaces, namespace declarations and attribute
-// qualified names of the part, in document order.
-std::optional<std::vector<std::string>> markupOf(std::string_view bytes, const StopCheck& stop) {
-  std::vector<std::string> markup;
-  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
-    switch (event.kind) {
-      case XmlEvent::Kind::start:
-        markup.push_back("<" + std::string(event.name) + "@ns=" + std::string(event.namespaceUri));
-        break;
-      case XmlEvent::Kind::attribute:
-        if (event.name == "xmlns" || event.name.starts_with("xmlns:")) {
-          markup.push_back(std::string(event.name) + "=" + std::string(event.value));
-        } else {
-          markup.push_back("@{" + std::string(event.namespaceUri) + "}" + std::string(event.name));
-        }
-        break;
-      case XmlEvent::Kind::end:
-        markup.push_back(">");
-        break;
-      case XmlEvent::Kind::text:
-        break;
+// Whether an attribute only names or points to markup: namespace declarations,
+// relationship ids and types, content types, part names, markup-compatibility lists,
+// extension URIs, and relationship targets inside the package.
+bool isStructuralAttribute(const XmlEvent& event) {
+  static const std::set<std::string_view> names = {"Type", "ContentType", "PartName", "Extension", "Id",
+                                                   "TargetMode", "Ignorable", "Requires", "ProcessContent",
+                                                   "MustUnderstand", "PreserveElements", "PreserveAttributes", "uri"};
+  if (event.name == "xmlns" || event.name.starts_with("xmlns:")) return true;
+  if (event.namespaceUri == xml::relationshipsNamespace) return true;
+  const std::size_t colon = event.name.find(':');
+  return names.contains(colon == std::string_view::npos ? event.name : event.name.substr(colon + 1));
+}
+
+// The bodies of the comments and processing instructions of `bytes` (the XML
+// declaration excepted), each followed by U+0000.
+void appendCommentsAndInstructions(std::string_view bytes, std::string& text) {
+  for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"}, {"<?", "?>"}}) {
+    for (std::size_t at = bytes.find(open); at != std::string_view::npos; at = bytes.find(open, at + 1)) {
+      const std::size_t end = bytes.find(close, at + open.size());
+      if (end == std::string_view::npos) break;
+      const std::string_view body = bytes.substr(at + open.size(), end - at - open.size());
+      if (!body.starts_with("xml ")) text.append(body).push_back('\0');
     }
-  }, stop);
-  if (!read) return std::nullopt;
-  return markup;
+  }
+}
+
+std::string_view localPart(std::string_view qualified) {
+  const std::size_t colon = qualified.find(':');
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
 }  // namespace
@@ -215,55 +223,123 @@ std::u16string ValueScrub::replaceAll(std::u16string text) const {
   return text;
 }
 
-void ValueScrub::scrub(OfficePackage& package, const StopCheck& stop) const {
-  if (empty_) return;
-  const std::vector<std::string> names = package.order;
-  for (const std::string& name : names) {
-    if (!isXmlPartName(name)) continue;
-    throwIfStopped(stop);
-    const auto* bytes = package.part(name);
-    if (bytes == nullptr) continue;
-    const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
-    if (!text_.containsAny(decoded.text)) continue;
-    if (!decoded.clean) throw AnalysisError::unreadable();
-    const auto rewritten = decoded.encode(replaceAll(decoded.text));
-    if (!rewritten) throw AnalysisError::unreadable();
-    const auto before = markupOf(asText(*bytes), stop);
-    const auto after = markupOf(*rewritten, stop);
-    if (!before || !after || *before != *after) throw AnalysisError::unreadable();
-    package.setPart(name, toBytes(*rewritten));
-  }
+bool ValueScrub::mayHold(std::string_view bytes, const StopCheck& stop) const {
+  if (empty_) return false;
+  if (raw_.containsAny(bytes)) return true;
+  // Without a reference, every text and attribute value stands in the bytes as it is.
+  return bytes.find('&') != std::string_view::npos && text_.containsAny(readableText(bytes, stop));
 }
 
-bool ValueScrub::anyLeft(const OfficePackage& package, const StopCheck& stop) const {
-  if (empty_) return false;
-  std::u16string units;
-  for (const std::string& name : package.order) {
-    const auto* bytes = package.part(name);
-    if (bytes == nullptr) continue;
-    throwIfStopped(stop);
-    if (raw_.containsAny(asText(*bytes))) return true;
-    // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
-    // value stored at any byte offset is seen.
-    for (const bool bigEndian : {false, true}) {
-      for (const std::size_t offset : {0u, 1u}) {
-        throwIfStopped(stop);
-        utf16Units(asText(*bytes), offset, bigEndian, units);
-        if (text_.containsAny(units)) return true;
+std::optional<std::u16string> ValueScrub::wholeValue(std::u16string_view text) const {
+  if (empty_ || text.empty()) return std::nullopt;
+  const auto matches = text_.findAll(text);
+  if (matches.size() != 1 || matches.front().start != 0 || matches.front().length != text.size()) return std::nullopt;
+  return placeholders_[matches.front().pattern];
+}
+
+bool ValueScrub::contentHolds(std::string_view bytes, const StopCheck& stop) const {
+  // Texts and attribute values to search, each followed by U+0000, and whether a
+  // number or a cell value already is a value as a whole.
+  std::string text;
+  bool whole = false;
+  const auto add = [&](std::string_view value, bool wholeOnly) {
+    const QString shown = textFromUtf8(value);
+    if (wholeOnly || isNumeral(shown)) {
+      whole = whole || wholeValue(shown.trimmed().toStdU16String()).has_value();
+    } else {
+      text.append(value).push_back('\0');
+    }
+  };
+  std::vector<std::string> names;  // of the open elements, local
+  std::vector<bool> stringCells;   // whether each open element is a cell holding a string
+  std::string target;
+  bool external = false;
+  const auto flushTarget = [&] {
+    if (external) text.append(target).push_back('\0');
+    target.clear();
+    external = false;
+  };
+  const bool read = streamEvents(bytes, [&](const XmlEvent& event) {
+    if (event.kind != XmlEvent::Kind::attribute) flushTarget();
+    switch (event.kind) {
+      case XmlEvent::Kind::start:
+        names.emplace_back(localPart(event.name));
+        stringCells.push_back(false);
+        break;
+      case XmlEvent::Kind::end:
+        if (!names.empty()) names.pop_back();
+        if (!stringCells.empty()) stringCells.pop_back();
+        break;
+      case XmlEvent::Kind::attribute:
+        if (event.name == "Target") {
+          target = event.value;
+        } else if (event.name == "TargetMode") {
+          external = event.value == "External";
+        } else if (event.name == "t" && !names.empty() && names.back() == "c") {
+          stringCells.back() = event.value == "str" || event.value == "inlineStr";
+        } else if (!isStructuralAttribute(event)) {
+          add(event.value, false);
+        }
+        break;
+      case XmlEvent::Kind::text: {
+        const std::string_view parent = names.empty() ? std::string_view() : std::string_view(names.back());
+        if (isFormulaElement(parent)) {
+          replaceInStringLiterals(textFromUtf8(event.value), [&](const QString& literal) {
+            add(literal.toStdString(), false);
+            return literal;
+          });
+        } else {
+          const bool cellValue = parent == "v" && names.size() >= 2 && names[names.size() - 2] == "c" &&
+                                 !stringCells[stringCells.size() - 2];
+          add(event.value, cellValue);
+        }
+        break;
       }
     }
-    throwIfStopped(stop);
-    const XmlPartText decoded = XmlPartText::decode(asText(*bytes));
-    if (text_.containsAny(decoded.text)) return true;
-    throwIfStopped(stop);
-    // Without a reference, every text and attribute value stands in the decoded text
-    // as it is and was searched there already.
-    if (isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
-        text_.containsAny(readableText(asText(*bytes), stop))) {
-      return true;
+  }, stop);
+  flushTarget();
+  if (!read || whole) return true;
+  appendCommentsAndInstructions(bytes, text);
+  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
+  return text_.containsAny(std::u16string_view(decoded.getBuffer(), static_cast<std::size_t>(decoded.length())));
+}
+
+bool ValueScrub::partHolds(const std::string& name, std::string_view bytes, const StopCheck& stop) const {
+  if (empty_) return false;
+  if (isXmlPartName(name)) {
+    const XmlPartText decoded = XmlPartText::decode(bytes);
+    if (decoded.isCleanUtf8()) {
+      // Markup is no content: a value may be a word of it, as long as no text, no
+      // attribute value and no comment holds it.
+      const bool referenced = bytes.find('&') != std::string_view::npos;
+      return (referenced || raw_.containsAny(bytes)) && contentHolds(bytes, stop);
     }
   }
-  return false;
+  if (raw_.containsAny(bytes)) return true;
+  // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
+  // value stored at any byte offset is seen.
+  std::u16string units;
+  for (const bool bigEndian : {false, true}) {
+    for (const std::size_t offset : {0u, 1u}) {
+      utf16Units(bytes, offset, bigEndian, units);
+      if (text_.containsAny(units)) return true;
+    }
+  }
+  const XmlPartText decoded = XmlPartText::decode(bytes);
+  if (text_.containsAny(decoded.text)) return true;
+  // Without a reference, every text and attribute value stands in the decoded text
+  // as it is and was searched there already.
+  return isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
+         text_.containsAny(readableText(bytes, stop));
+}
+
+std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& package, const StopCheck& stop) const {
+  for (const std::string& name : package.order) {
+    throwIfStopped(stop);
+    const auto* bytes = package.part(name);
+    if (bytes != nullptr && partHolds(name, asText(*bytes), stop)) return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace velquin::Spreadsheet

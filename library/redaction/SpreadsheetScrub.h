@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hunting the chosen values down in every part of a workbook package, and proving
-// that none is left.
+// The chosen values of a workbook copy: finding them in a text, and proving that no
+// part of the copy still holds one outside its markup.
 //
 // scrubValues(): the values of the chosen findings, less those of findings left
 // unchosen, keeping values of more than 3 extended grapheme clusters; each maps to
@@ -12,28 +12,34 @@
 // occurrence. Canonically equivalent spellings are therefore found when a part stores
 // them consistently composed or decomposed, not when it mixes both within one value.
 //
-// scrub() rewrites the parts named ".xml", ".rels" or ".vml", each decoded in its own
-// encoding and written back in that encoding. It throws AnalysisError::unreadable,
-// leaving the part as it was, when a value must be replaced in a part that does not
-// decode cleanly or cannot hold the placeholder, or when the replacement changed the
-// part's markup (the sequence of element and attribute qualified names and namespace
-// URIs) or left it not well-formed: a value that lives in markup fails the
-// redaction instead of producing a broken copy.
+// mayHold() tells whether an XML part may hold a value: its bytes hold one of the
+// forms in UTF-8, or its texts and attribute values do once character references
+// are resolved. Parts it clears need no rewrite. wholeValue() gives the placeholder
+// of a text that is one of the forms as a whole, and nothing for any other text.
 //
-// anyLeft() looks at every part, whatever its name: its decoded text in all four
-// forms, and its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. An XML part
-// is also read as its parser reads it, each text and attribute value on its own, so a
-// value written with character references ("&#73;T60...", "O&apos;Brien", "&#10;")
-// is found too. A value split over several text nodes (rich-text runs of a drawing)
-// is not.
+// anyLeft() looks at every part. A well-formed XML part in clean UTF-8 is read as
+// its parser reads it (character references such as "&#73;T60...", "O&apos;Brien"
+// resolved), the way SpreadsheetPartRewrite.h writes it (contentHolds()): its texts,
+// its attribute values except those that only name markup (namespace declarations,
+// relationship ids and types, content types, part names, markup-compatibility lists,
+// extension URIs, relationship targets inside the package), and its comments and
+// processing instructions; of a formula only its string literals; a number, and a
+// cell's value unless the cell holds a string, only as a whole. A value that is a
+// word of the markup (an element or attribute name, a relationship type) is
+// therefore no leak. Any other part is searched in its decoded text in all four
+// forms, and in its raw bytes for each form in UTF-8, UTF-16LE and UTF-16BE. A value
+// split over several text nodes (rich-text runs of a drawing) is not found.
+// firstPartHolding() names the first part that holds one; partHolds() judges one part.
 //
 // With a stop (StopCheck.h), scrubValues() and the constructor ask it every
-// kStopInterval values, scrub() before each part, and anyLeft() before each part and
-// each form it searches; a true answer ends them with WorkStopped.
+// kStopInterval values, and the searches of parts before each part and as they
+// stream it; a true answer ends them with WorkStopped.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/documents/AnalyzedDocument.h"
@@ -61,8 +67,18 @@ class ValueScrub {
  public:
   explicit ValueScrub(const std::vector<ScrubValue>& values, const StopCheck& stop = {});
 
-  void scrub(OfficePackage& package, const StopCheck& stop = {}) const;
-  bool anyLeft(const OfficePackage& package, const StopCheck& stop = {}) const;
+  bool mayHold(std::string_view bytes, const StopCheck& stop = {}) const;
+  std::optional<std::u16string> wholeValue(std::u16string_view text) const;
+  bool anyLeft(const OfficePackage& package, const StopCheck& stop = {}) const {
+    return firstPartHolding(package, stop).has_value();
+  }
+  std::optional<std::string> firstPartHolding(const OfficePackage& package, const StopCheck& stop = {}) const;
+  // Whether the part of this name and these bytes holds a value, as anyLeft() reads it.
+  bool partHolds(const std::string& name, std::string_view bytes, const StopCheck& stop = {}) const;
+
+  // Whether a well-formed UTF-8 XML part holds a value outside its markup, read as
+  // SpreadsheetPartRewrite.h writes it (true when it cannot be read).
+  bool contentHolds(std::string_view bytes, const StopCheck& stop = {}) const;
 
   // `text` with every form of every value replaced by its placeholder.
   std::u16string replaceAll(std::u16string text) const;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/SpreadsheetReading.h"
@@ -212,11 +213,24 @@ std::map<QString, QString> TableHeaders::followHeaders(OfficePackage& package, c
     bool changed = false;
     if (xmlNode* columns = xml::firstChildElement(document->root(), "tableColumns")) {
       const std::vector<xmlNode*> elements = xml::childElements(columns, "tableColumn");
-      for (std::size_t i = 0; i < elements.size() && i < now.size() && i < table.headers.size(); ++i) {
-        const QString name = textFromUtf8(xml::attribute(elements[i], "name").value_or(""));
-        if (now[i].isEmpty() || now[i] == table.headers[i] || name != table.headers[i]) continue;
-        xml::setAttribute(elements[i], "name", now[i].toStdString());
-        renamed.emplace(name, now[i]);
+      std::vector<QString> names;
+      std::vector<bool> follows;
+      std::set<QString> taken;  // upper-cased, as column names are unique regardless of case
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        names.push_back(textFromUtf8(xml::attribute(elements[i], "name").value_or("")));
+        follows.push_back(i < now.size() && i < table.headers.size() && !now[i].isEmpty() &&
+                          now[i] != table.headers[i] && names[i] == table.headers[i]);
+        if (!follows[i]) taken.insert(names[i].toUpper());
+      }
+      // Two headers may now read alike ("[EMAIL]"); the columns stay unique within
+      // their table, the later ones numbered as applications number repeated headers.
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!follows[i]) continue;
+        QString unique = now[i];
+        for (int number = 2; taken.contains(unique.toUpper()); ++number) unique = now[i] + u' ' + QString::number(number);
+        taken.insert(unique.toUpper());
+        xml::setAttribute(elements[i], "name", unique.toStdString());
+        renamed.emplace(names[i], unique);
         changed = true;
       }
     }

@@ -12,7 +12,8 @@
 // their "r" references (cells and rows without one count on from the previous).
 // followHeaders(), given the headers read before the sheets were redacted, reads them
 // again and renames every column whose header cell changed and whose name was the
-// header's old text to the header's new text; every structured reference to a
+// header's old text to the header's new text, numbered (" 2", " 3", ...) where it
+// would repeat another column's name of the table; every structured reference to a
 // renamed column ("[Old]" inside a formula, the characters "[", "]", "#" and "'"
 // escaped with "'" as formulas write them) follows in the cell formulas of the
 // worksheets, in the defined names of the workbook and in the calculated-column and

@@ -110,14 +110,15 @@ TEST_F(E2EFailure, ChangedOriginalsAndBrokenMarkupFailWithoutLeftovers) {
   ASSERT_TRUE(QFile::remove(pdf) && QFile::copy(locked, pdf));
   expectFailure(lockable, isAnalysisError(AnalysisError::Case::passwordProtected));
 
-  // A docx edited after analysis, and a workbook whose chosen term lives in markup.
+  // A docx and a workbook edited after analysis (a chosen term that is also a word of
+  // the workbook's markup, "main", no longer fails a workbook by itself).
   const QString docx = folders_.original("Lettera.docx");
   const QString xlsx = folders_.original("Conti.xlsx");
   ASSERT_TRUE(makeOffice(docx, "IBAN " + kPlantedIban, xlsx, "main street"));
   const AnalyzedDocument letter = analyze(docx);
   const AnalyzedDocument workbook = analyze(xlsx, DetectionOptions{false, {u"main"}});
   ASSERT_FALSE(workbook.allFindings().empty());
-  ASSERT_TRUE(makeOffice(docx, "IBAN " + kPlantedIban + " e altro", xlsx, "main street"));
+  ASSERT_TRUE(makeOffice(docx, "IBAN " + kPlantedIban + " e altro", xlsx, "main road"));
   expectFailure(letter, isAnalysisError(AnalysisError::Case::unreadable));
   expectFailure(workbook, isAnalysisError(AnalysisError::Case::unreadable));
 

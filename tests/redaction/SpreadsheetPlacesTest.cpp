@@ -228,7 +228,8 @@ std::vector<Place> places() {
                  "<clients><client owner=\"Anna Berg\"><note>Call Anna Berg</note></client></clients>");
        },
        {{kName, DetectionCategory::personName}},
-       u"Call Anna Berg"},
+       u"",
+       "custom data removed"},
       {"shared workbook revision log", "<row r=\"1\">" + cell("A1", "Shared") + "</row>", "",
        [](NamedParts& parts) {
          addWorkbookRelationship(parts, {"rIdRevisions", kRelTypes + "revisionHeaders", "revisions/revisionHeaders.xml"});

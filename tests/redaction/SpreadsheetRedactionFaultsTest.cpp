@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Workbooks built to show what a copy must never keep: thumbnails, embedded objects,
-// values in parts of other encodings, values in markup, strings of macro sheets,
-// part names in another case, values stored in another normalisation form.
+// Workbooks built to show what a copy must never keep, or must keep whole: thumbnails,
+// embedded objects, parts of other encodings, values that are also words of the
+// markup, strings of macro sheets, part names in another case, values stored in
+// another normalisation form.
 #include <gtest/gtest.h>
 
 #include "library/documents/AnalysisError.h"
@@ -113,32 +114,32 @@ TEST(SpreadsheetRedactionFaults, EmbeddedDocumentLeavesWithEverythingThatNamesIt
   EXPECT_TRUE(copy.validate().empty());
 }
 
-TEST(SpreadsheetRedactionFaults, PartsInOtherEncodingsAreScrubbedAndKeepTheirEncoding) {
+TEST(SpreadsheetRedactionFaults, PartsInOtherEncodingsLeaveWithANote) {
   auto parts = workbookParts({{"S", ibanSheet()}});
   const std::string utf16Item = "\xFF\xFE" + utf16le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><root><v>" + kIban + u"</v></root>");
   const std::string utf16BigItem = "\xFE\xFF" + utf16be(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><root a=\"" + kIban + u"\"/>");
   const std::string latin1Item =
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root><v>caff\xE8</v><v>" + kIbanUtf8 + "</v></root>";
   parts.push_back({"customXml/item1.xml", utf16Item});
-  parts.push_back({"customXml/item2.xml", utf16BigItem});
-  parts.push_back({"customXml/item3.xml", latin1Item});
+  parts.push_back({"xl/extra/item2.xml", utf16BigItem});
+  parts.push_back({"xl/extra/item3.xml", latin1Item});
   auto outcome = redactAll(parts, {{kIban, DetectionCategory::iban}});
   ASSERT_TRUE(outcome->copy);
   const OfficePackage& copy = *outcome->copy;
-  EXPECT_EQ(partText(copy, "customXml/item1.xml"),
-            "\xFF\xFE" + utf16le(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><root><v>[IBAN]</v></root>"));
-  EXPECT_EQ(partText(copy, "customXml/item2.xml"),
-            "\xFE\xFF" + utf16be(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><root a=\"[IBAN]\"/>"));
-  EXPECT_EQ(partText(copy, "customXml/item3.xml"),
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root><v>caff\xE8</v><v>[IBAN]</v></root>");
+  for (const char* name : {"customXml/item1.xml", "xl/extra/item2.xml", "xl/extra/item3.xml"}) {
+    EXPECT_EQ(copy.part(name), nullptr) << name;
+  }
+  EXPECT_TRUE(copy.validate().empty());
   EXPECT_EQ(partsHoldingValues(outcome->output, {kIban}), std::vector<std::string>{});
 }
 
-TEST(SpreadsheetRedactionFaults, ValueLivingInMarkupFailsInsteadOfBreakingTheCopy) {
+TEST(SpreadsheetRedactionFaults, ValueThatIsAlsoAWordOfTheMarkupLeavesTheMarkupWhole) {
   auto parts = workbookParts({{"S", "<row><c t=\"inlineStr\"><is><t>main</t></is></c></row>"}});
   auto outcome = redactAll(parts, {{u"main"}});
-  EXPECT_EQ(outcome->error, AnalysisError::Case::unreadable);
-  EXPECT_FALSE(std::filesystem::exists(outcome->output));
+  ASSERT_TRUE(outcome->copy);
+  EXPECT_TRUE(outcome->copy->validate().empty());
+  EXPECT_NE(partText(*outcome->copy, "xl/worksheets/sheet1.xml").find(kMainNs), std::string::npos);
+  EXPECT_EQ(Spreadsheet::read(outcome->output).at(0).text.indexOf(u"main"), -1);
 }
 
 TEST(SpreadsheetRedactionFaults, MacroSheetLabelsKeepTheirSharedStrings) {

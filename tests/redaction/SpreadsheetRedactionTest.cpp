@@ -12,6 +12,7 @@
 #include "library/redaction/FileError.h"
 #include "tests/office/support/AnalyzedWorkbook.h"
 #include "tests/office/support/WorkbookParts.h"
+#include "tests/redaction/ValueSpellings.h"
 
 namespace velquin {
 namespace {
@@ -32,6 +33,7 @@ struct Redaction {
   AnalyzedDocument document;
   std::filesystem::path output = folder.path("copy.xlsx");
   std::int64_t pictures = -1;
+  std::vector<std::string> removed;
 
   Redaction(const NamedParts& parts, const std::vector<ValueToFind>& values,
             const std::function<bool(const Finding&)>& choose = {}) {
@@ -46,7 +48,9 @@ struct Redaction {
   std::vector<Finding> findings;
 
   OfficePackage run() {
-    pictures = Spreadsheet::redact(document, findings, output).pictures;
+    Spreadsheet::WorkbookCopy copy = Spreadsheet::redact(document, findings, output);
+    pictures = copy.pictures;
+    removed = copy.removed;
     return OfficePackage::load(output);
   }
 
@@ -159,14 +163,6 @@ TEST(SpreadsheetRedaction, Failures) {
     std::function<void(NamedParts&)> change;  // applied after the analysis
   };
   const Case cases[] = {
-      {"value inside a non-XML part", [](NamedParts& p) {
-         p.push_back({"xl/printerSettings/printerSettings1.bin", std::string("\x01\x02IT60X0542811101000000123456\x00", 31)});
-       }},
-      {"value in UTF-16 inside a binary part", [](NamedParts& p) {
-         std::string utf16;
-         for (char c : std::string("IT60X0542811101000000123456")) utf16 += std::string{c, '\0'};
-         p.push_back({"xl/printerSettings/printerSettings1.bin", "\x05\x06" + utf16});
-       }},
       {"sheet changed after the analysis", [](NamedParts& p) {
          *findPart(p, "xl/worksheets/sheet1.xml") = worksheetXml("<row><c><v>other</v></c></row>");
        }},
@@ -180,14 +176,10 @@ TEST(SpreadsheetRedaction, Failures) {
          *findPart(p, "xl/_rels/workbook.xml.rels") = relationshipsXml(
              {{"rId1", kRelTypes + "worksheet", "worksheets/sheet1.xml"}, {"rId2", kRelTypes + "styles", "missing.xml"}});
        }},
-      {"value written with character references", [](NamedParts& p) {
-         p.push_back({"customXml/item1.xml", "<r><v>&#73;T60X0542811101000000123456</v></r>"});
-       }},
-      {"value in an attribute written with a character reference", [](NamedParts& p) {
-         p.push_back({"customXml/item1.xml", "<r v=\"IT60X054281110100000012345&#x36;\"/>"});
-       }},
-      {"value in a Latin-1 part that is not valid Latin-1 text", [](NamedParts& p) {
-         p.push_back({"customXml/item1.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>\xE8 IT60X0542811101000000123456</r>"});
+      {"value in an attribute that holds no shown text", [](NamedParts& p) {
+         *findPart(p, "xl/worksheets/sheet1.xml") = worksheetXml(
+             "<row><c t=\"inlineStr\"><is><t>IT60X0542811101000000123456</t></is></c></row>",
+             "<pageSetup paperSize=\"IT60X0542811101000000123456\"/>");
        }},
   };
   for (const auto& c : cases) {
@@ -202,8 +194,45 @@ TEST(SpreadsheetRedaction, Failures) {
       ADD_FAILURE() << c.name << ": the redaction succeeded";
     } catch (const AnalysisError& error) {
       EXPECT_EQ(error.errorCase(), AnalysisError::Case::unreadable) << c.name;
+      EXPECT_NE(error.errorDescription(), AnalysisError::message(error.errorCase())) << c.name << ": a reason is given";
     }
     EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+  }
+}
+
+// Parts the copy cannot rewrite through their structure leave with a note naming
+// what went, instead of failing the copy.
+TEST(SpreadsheetRedaction, PartsThatCannotBeRewrittenLeaveWithANote) {
+  struct Case {
+    const char* name;
+    std::string part;
+    std::string bytes;
+    std::string note;
+  };
+  std::string utf16;
+  for (char c : std::string("IT60X0542811101000000123456")) utf16 += std::string{c, '\0'};
+  const Case cases[] = {
+      {"value inside a non-XML part", "xl/printerSettings/printerSettings1.bin",
+       std::string("\x01\x02IT60X0542811101000000123456\x00", 31), "printer settings removed"},
+      {"value in UTF-16 inside a binary part", "xl/printerSettings/printerSettings1.bin", "\x05\x06" + utf16,
+       "printer settings removed"},
+      {"value in another binary part", "xl/blob.bin", "\x05\x06" + utf16, "binary parts removed"},
+      {"value written with character references", "customXml/item1.xml",
+       "<r><v>&#73;T60X0542811101000000123456</v></r>", "custom data removed"},
+      {"value in an attribute written with a character reference", "customXml/item1.xml",
+       "<r v=\"IT60X054281110100000012345&#x36;\"/>", "custom data removed"},
+      {"value in a part of another encoding that is not valid there", "xl/extra.xml",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>\xE8 IT60X0542811101000000123456</r>",
+       "parts in another encoding removed"},
+  };
+  for (const auto& c : cases) {
+    auto parts = workbookParts({{"S", "<row><c t=\"inlineStr\"><is><t>IT60X0542811101000000123456</t></is></c></row>"}});
+    parts.push_back({c.part, c.bytes});
+    Redaction redaction(parts, {{kIban, DetectionCategory::iban}});
+    const OfficePackage copy = redaction.run();
+    EXPECT_EQ(copy.part(c.part), nullptr) << c.name;
+    EXPECT_EQ(redaction.removed, std::vector<std::string>{c.note}) << c.name;
+    EXPECT_EQ(partsHoldingValues(redaction.output, {kIban}), std::vector<std::string>{}) << c.name;
   }
 }
 

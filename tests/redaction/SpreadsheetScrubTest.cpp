@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The proof that no chosen value is left in a workbook package sees a value in any
 // part, stored in UTF-8 or in UTF-16 of either byte order at any byte offset, or
-// written with character references in an XML part.
+// written with character references in an XML part, and reads an XML part through
+// its structure.
 #include "library/redaction/SpreadsheetScrub.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,41 @@ TEST(SpreadsheetScrub, AnyLeftSeesEveryStoredFormOfAValue) {
   for (const PartCase& c : cases) {
     OfficePackage package;
     package.setPart(c.part, toBytes(c.bytes));
+    EXPECT_EQ(scrub.anyLeft(package), c.left) << c.name;
+  }
+}
+
+// An XML part is read as the rewrite writes it: markup words, function names and
+// longer numbers hold no value; literals, texts and attribute values do.
+TEST(SpreadsheetScrub, AnyLeftReadsXmlPartsThroughTheirStructure) {
+  struct Case {
+    const char* name;
+    std::u16string value;
+    std::string bytes;
+    bool left;
+  };
+  const std::vector<Case> cases = {
+      {"element name", u"Target", "<Target a=\"1\"/>", false},
+      {"relationship type and target", u"styles",
+       "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/relationships/styles\" Target=\"styles.xml\"/>"
+       "</Relationships>",
+       false},
+      {"external relationship target", u"styles",
+       "<Relationships><Relationship Id=\"rId1\" Type=\"t\" Target=\"http://x/styles\" TargetMode=\"External\"/>"
+       "</Relationships>",
+       true},
+      {"function name", u"TOTAL", "<c><f>SUBTOTAL(9,A1:A2)</f></c>", false},
+      {"formula literal", u"TOTAL", "<c><f>\"TOTAL\"&amp;A1</f></c>", true},
+      {"longer number", u"4915112345678", "<c><v>49151123456789</v></c>", false},
+      {"whole number", u"4915112345678", "<c><v>4915112345678</v></c>", true},
+      {"number attribute", u"4915112345678", "<n v=\"4915112345678\"/>", true},
+      {"string cell value", u"4915112345678", "<c t=\"str\"><v>card 4915112345678</v></c>", true},
+      {"comment", u"Anna Rossi", "<a><!-- Anna Rossi --></a>", true},
+  };
+  for (const Case& c : cases) {
+    const ValueScrub scrub(std::vector<Spreadsheet::ScrubValue>{{c.value, u"[X]"}});
+    OfficePackage package;
+    package.setPart("xl/a.xml", toBytes(c.bytes));
     EXPECT_EQ(scrub.anyLeft(package), c.left) << c.name;
   }
 }
