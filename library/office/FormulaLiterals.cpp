@@ -39,8 +39,10 @@ bool onlySpaceAround(const QString& text, QChar sign) {
   return trimmed.size() == 1 && trimmed[0] == sign;
 }
 
-// Skips a bracketed reference starting at `at`; returns the index after it.
-qsizetype skipBrackets(const QString& formula, qsizetype at) {
+
+}  // namespace
+
+qsizetype bracketedReferenceEnd(const QString& formula, qsizetype at) {
   int depth = 0;
   for (; at < formula.size(); ++at) {
     const QChar c = formula[at];
@@ -55,8 +57,6 @@ qsizetype skipBrackets(const QString& formula, qsizetype at) {
   return at;
 }
 
-}  // namespace
-
 VisibleText formulaLiterals(const QString& formula) {
   VisibleText text{formula, {}, std::vector<qsizetype>(static_cast<std::size_t>(formula.size()), -1), u'"', {}};
   std::vector<Call> calls;
@@ -67,7 +67,7 @@ VisibleText formulaLiterals(const QString& formula) {
   while (i < formula.size()) {
     const QChar c = formula[i];
     if (c == u'[') {
-      i = skipBrackets(formula, i);
+      i = bracketedReferenceEnd(formula, i);
       continue;
     }
     if (c == u'\'') {

@@ -9,6 +9,10 @@
 // literal. Any other two literals are parted by one space. Quoted sheet names
 // ('...'), bracketed table and workbook references ([...], where "'" escapes the
 // next character) and the text outside literals show nothing.
+//
+// bracketedReferenceEnd() gives the index just after the bracketed reference of
+// `formula` that opens at `at` (nested brackets included, "'" escaping the next
+// character), or the formula's length when it never closes.
 #pragma once
 
 #include <QString>
@@ -18,5 +22,7 @@
 namespace velquin {
 
 VisibleText formulaLiterals(const QString& formula);
+
+qsizetype bracketedReferenceEnd(const QString& formula, qsizetype at);
 
 }  // namespace velquin

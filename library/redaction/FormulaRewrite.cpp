@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/redaction/FormulaRewrite.h"
 
+#include "library/office/FormulaLiterals.h"
+
 namespace velquin::Spreadsheet {
 
 namespace {
@@ -22,22 +24,6 @@ qsizetype skipQuoted(const QString& formula, qsizetype at, QChar quote) {
   return at;
 }
 
-// The index after the bracketed reference starting at `at`.
-qsizetype skipBrackets(const QString& formula, qsizetype at) {
-  int depth = 0;
-  for (; at < formula.size(); ++at) {
-    const QChar c = formula[at];
-    if (c == u'\'') {
-      ++at;
-    } else if (c == u'[') {
-      ++depth;
-    } else if (c == u']' && --depth == 0) {
-      return at + 1;
-    }
-  }
-  return at;
-}
-
 QString unescapedColumn(const QString& text) {
   QString name;
   for (qsizetype at = 0; at < text.size(); ++at) {
@@ -45,15 +31,6 @@ QString unescapedColumn(const QString& text) {
     name += text[at];
   }
   return name;
-}
-
-QString escapedColumn(const QString& name) {
-  QString text;
-  for (const QChar c : name) {
-    if (c == u'[' || c == u']' || c == u'#' || c == u'\'') text += u'\'';
-    text += c;
-  }
-  return text;
 }
 
 // The bracketed reference with its innermost names renamed.
@@ -96,7 +73,7 @@ QString renamedInBrackets(const QString& reference, const std::map<QString, QStr
       name = name.mid(1);
     }
     const auto found = renames.find(name.toUpper());
-    out += u'[' + (found == renames.end() ? text : thisRow + escapedColumn(found->second)) + u']';
+    out += u'[' + (found == renames.end() ? text : thisRow + escapedColumnName(found->second)) + u']';
     at = end + 1;
   }
   return out;
@@ -129,7 +106,7 @@ QString rebuild(const QString& formula, const std::function<QString(const QStrin
       end = skipQuoted(formula, at, u'\'');
       out += formula.mid(at, end - at);
     } else if (c == u'[') {
-      end = skipBrackets(formula, at);
+      end = bracketedReferenceEnd(formula, at);
       out += brackets ? brackets(formula.mid(at, end - at)) : formula.mid(at, end - at);
     } else if (isNameCharacter(c)) {
       while (end < formula.size() && isNameCharacter(formula[end])) ++end;
@@ -143,6 +120,15 @@ QString rebuild(const QString& formula, const std::function<QString(const QStrin
 }
 
 }  // namespace
+
+QString escapedColumnName(const QString& name) {
+  QString text;
+  for (const QChar c : name) {
+    if (c == u'[' || c == u']' || c == u'#' || c == u'\'') text += u'\'';
+    text += c;
+  }
+  return text;
+}
 
 QString replaceInStringLiterals(const QString& formula, const std::function<QString(const QString&)>& replace) {
   return rebuild(formula, replace, [](const QString& name, qsizetype, qsizetype) { return name; });

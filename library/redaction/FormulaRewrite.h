@@ -17,6 +17,10 @@
 // insensitively) becomes its value, unless a "!" follows (a sheet name) or "]!"
 // precedes it (a name of another workbook). A table name before its bracketed column
 // reference ("Revenue[Amount]") is such a name.
+// renameColumns(): every innermost column name of a bracketed reference whose
+// upper-case form is a key of `renames` ("@" of this row aside) becomes its value.
+// escapedColumnName(): a column name as a structured reference writes it between its
+// brackets ("[", "]", "#" and "'" escaped with "'").
 #pragma once
 
 #include <QString>
@@ -31,5 +35,7 @@ QString replaceInStringLiterals(const QString& formula, const std::function<QStr
 QString renameNames(const QString& formula, const std::map<QString, QString>& renames);
 
 QString renameColumns(const QString& formula, const std::map<QString, QString>& renames);
+
+QString escapedColumnName(const QString& name);
 
 }  // namespace velquin::Spreadsheet

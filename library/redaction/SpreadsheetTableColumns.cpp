@@ -10,6 +10,7 @@
 #include "library/office/Utf8Text.h"
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
+#include "library/redaction/FormulaRewrite.h"
 
 namespace velquin::Spreadsheet {
 
@@ -103,15 +104,8 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// A column name as a structured reference writes it between brackets.
-QString escapedColumn(const QString& name) {
-  QString escaped;
-  for (const QChar c : name) {
-    if (c == u'[' || c == u']' || c == u'#' || c == u'\'') escaped += u'\'';
-    escaped += c;
-  }
-  return u'[' + escaped + u']';
-}
+// A column name as a structured reference writes it, brackets included.
+QString escapedColumn(const QString& name) { return u'[' + escapedColumnName(name) + u']'; }
 
 bool rewriteColumns(QString& formula, const std::map<QString, QString>& renamed) {
   bool changed = false;
