@@ -61,6 +61,17 @@ std::string utf16le(const std::string& utf8) {
   return bytes;
 }
 
+
+// Adds xl/tables/table1.xml, a table of the first sheet with these attributes and
+// children, with the sheet's relationship to it and its content type.
+void addTable(NamedParts& parts, const std::string& attributes, const std::string& children) {
+  parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                   relationshipsXml({{"rIdTable", kRelTypes + "table", "../tables/table1.xml"}})});
+  parts.push_back({"xl/tables/table1.xml",
+                   kXmlDecl + "<table xmlns=\"" + kMainNs + "\" " + attributes + ">" + children + "</table>"});
+  addOverride(parts, "xl/tables/table1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+}
+
 Row longerNumber() {
   return {"a number cell holding the chosen number inside a longer one",
           workbookParts({{"S", "<row r=\"1\"><c r=\"A1\"><v>4915112345678</v></c></row>"
@@ -99,14 +110,10 @@ Row namesAndTables() {
   std::string& workbook = *findPart(row.parts, "xl/workbook.xml");
   workbook.insert(workbook.find("</workbook>"),
                   "<definedNames><definedName name=\"Clients\">S!$A$2:$A$3</definedName></definedNames>");
-  row.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
-                       relationshipsXml({{"rIdTable", kRelTypes + "table", "../tables/table1.xml"}})});
-  row.parts.push_back({"xl/tables/table1.xml",
-                       kXmlDecl + "<table xmlns=\"" + kMainNs + "\" id=\"1\" name=\"Revenue\" displayName=\"Revenue\" "
-                       "ref=\"A1:A3\" totalsRowShown=\"0\"><autoFilter ref=\"A1:A3\"/><tableColumns count=\"1\">"
-                       "<tableColumn id=\"1\" name=\"Amount\"/></tableColumns><tableStyleInfo name=\"TableStyleMedium2\" "
-                       "showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>"});
-  addOverride(row.parts, "xl/tables/table1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+  addTable(row.parts, "id=\"1\" name=\"Revenue\" displayName=\"Revenue\" ref=\"A1:A3\" totalsRowShown=\"0\"",
+           "<autoFilter ref=\"A1:A3\"/><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Amount\"/></tableColumns>"
+           "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" "
+           "showRowStripes=\"1\" showColumnStripes=\"0\"/>");
   return row;
 }
 
@@ -121,14 +128,9 @@ Row tableColumns() {
           {},
           {"<tableColumn id=\"1\" name=\"[EMAIL]\"/><tableColumn id=\"2\" name=\"[EMAIL] 2\"/>",
            "<f>SUM(Table1['[EMAIL'] 2])*10</f>"}};
-  row.parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
-                       relationshipsXml({{"rIdTable", kRelTypes + "table", "../tables/table1.xml"}})});
-  row.parts.push_back({"xl/tables/table1.xml",
-                       kXmlDecl + "<table xmlns=\"" + kMainNs + "\" id=\"1\" name=\"Table1\" displayName=\"Table1\" "
-                       "ref=\"A1:B2\" totalsRowShown=\"0\"><autoFilter ref=\"A1:B2\"/><tableColumns count=\"2\">"
-                       "<tableColumn id=\"1\" name=\"anna@example.com\"/><tableColumn id=\"2\" name=\"bob@example.com\"/>"
-                       "</tableColumns></table>"});
-  addOverride(row.parts, "xl/tables/table1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+  addTable(row.parts, "id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:B2\" totalsRowShown=\"0\"",
+           "<autoFilter ref=\"A1:B2\"/><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"anna@example.com\"/>"
+           "<tableColumn id=\"2\" name=\"bob@example.com\"/></tableColumns>");
   return row;
 }
 
