@@ -2,8 +2,10 @@
 #include "library/redaction/SpreadsheetTableColumns.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "library/documents/AnalysisError.h"
 #include "library/office/SpreadsheetReading.h"
@@ -11,6 +13,7 @@
 #include "library/office/XmlDocument.h"
 #include "library/office/XmlNode.h"
 #include "library/redaction/FormulaRewrite.h"
+#include "library/redaction/SpreadsheetRedaction.h"
 
 namespace velquin::Spreadsheet {
 
@@ -145,16 +148,35 @@ void rewriteDocument(OfficePackage& package, const std::string& name, const std:
   }
 }
 
-void rewriteSheet(OfficePackage& package, const std::string& name, const std::map<QString, QString>& renamed) {
+// Cells by row and column number (1 for "A"), each with the text it is to show.
+using CellTexts = std::map<std::pair<int, int>, QString>;
+
+// Rewrites the cell formulas of the worksheet `name` and makes each cell of
+// `headerCells` an inline string showing its text.
+void rewriteSheet(OfficePackage& package, const std::string& name, const std::map<QString, QString>& renamed,
+                  const CellTexts& headerCells) {
   const auto* bytes = package.part(name);
   if (bytes == nullptr) return;
   bool changed = false;
   std::string rewritten;
+  int rowNumber = 0;
   try {
     walkSheet(
         asText(*bytes),
         [&](xmlNode* row) {
           changed = rewriteFormulas(row, renamed, [](const xmlNode* e) { return xml::localName(e) == "f"; }) || changed;
+          rowNumber = numberOr(xml::attribute(row, "r"), rowNumber + 1);
+          if (headerCells.empty()) return;
+          int column = 0;
+          for (xmlNode* cell : xml::childElements(row, "c")) {
+            const auto reference = xml::attribute(cell, "r");
+            const auto parsed = reference ? cellReference(*reference) : std::nullopt;
+            column = parsed ? parsed->column : column + 1;
+            if (const auto header = headerCells.find({rowNumber, column}); header != headerCells.end()) {
+              writeInlineString(cell, header->second);
+              changed = true;
+            }
+          }
         },
         [](xmlNode*) {}, &rewritten);
   } catch (const AnalysisError&) {
@@ -191,7 +213,7 @@ TableHeaders TableHeaders::read(const OfficePackage& package, const Workbook& wo
 
 std::map<QString, QString> TableHeaders::followHeaders(OfficePackage& package, const Workbook& workbook) const {
   std::map<QString, QString> renamed;
-  std::vector<std::pair<std::string, XmlDocument>> changedTables;
+  std::map<std::string, CellTexts> headerCells;  // by worksheet part
   for (const Table& table : tables_) {
     auto document = parsedPart(package, table.part);
     const auto* sheet = package.part(table.sheet);
@@ -225,6 +247,7 @@ std::map<QString, QString> TableHeaders::followHeaders(OfficePackage& package, c
         taken.insert(unique.toUpper());
         xml::setAttribute(elements[i], "name", unique.toStdString());
         renamed.emplace(names[i], unique);
+        if (unique != now[i]) headerCells[table.sheet][{area->first.row, area->first.column + static_cast<int>(i)}] = unique;
         changed = true;
       }
     }
@@ -238,7 +261,7 @@ std::map<QString, QString> TableHeaders::followHeaders(OfficePackage& package, c
     });
   }
   rewriteDocument(package, workbook.part, renamed, [](const xmlNode* e) { return xml::localName(e) == "definedName"; });
-  for (const Workbook::Sheet& sheet : workbook.sheets) rewriteSheet(package, sheet.path, renamed);
+  for (const Workbook::Sheet& sheet : workbook.sheets) rewriteSheet(package, sheet.path, renamed, headerCells[sheet.path]);
   return renamed;
 }
 

@@ -13,7 +13,9 @@
 // followHeaders(), given the headers read before the sheets were redacted, reads them
 // again and renames every column whose header cell changed and whose name was the
 // header's old text to the header's new text, numbered (" 2", " 3", ...) where it
-// would repeat another column's name of the table; every structured reference to a
+// would repeat another column's name of the table, and then the header cell shows
+// the numbered name too, as a table's header cells and column names must agree;
+// every structured reference to a
 // renamed column ("[Old]" inside a formula, the characters "[", "]", "#" and "'"
 // escaped with "'" as formulas write them) follows in the cell formulas of the
 // worksheets, in the defined names of the workbook and in the calculated-column and

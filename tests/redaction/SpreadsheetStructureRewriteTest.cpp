@@ -127,7 +127,8 @@ Row tableColumns() {
           {{u"anna@example.com", DetectionCategory::email}, {u"bob@example.com", DetectionCategory::email}},
           {},
           {"<tableColumn id=\"1\" name=\"[EMAIL]\"/><tableColumn id=\"2\" name=\"[EMAIL] 2\"/>",
-           "<f>SUM(Table1['[EMAIL'] 2])*10</f>"}};
+           "<f>SUM(Table1['[EMAIL'] 2])*10</f>",
+           "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[EMAIL] 2</t></is></c>"}};
   addTable(row.parts, "id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:B2\" totalsRowShown=\"0\"",
            "<autoFilter ref=\"A1:B2\"/><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"anna@example.com\"/>"
            "<tableColumn id=\"2\" name=\"bob@example.com\"/></tableColumns>");
