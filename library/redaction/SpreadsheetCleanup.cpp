@@ -244,6 +244,12 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
     if (auto utf8 = inUtf8(asText(*bytes))) package.setPart(name, toBytes(*utf8));
   }
   std::vector<std::string> notes;
+  // Each kind of part leaves with its own note, given only when some part left.
+  const auto removeWithNote = [&](const OfficePackage::NameSet& parts, const char* note) {
+    if (parts.empty()) return;
+    package.removeParts(parts);
+    notes.emplace_back(note);
+  };
   if (!controls.empty()) {
     const auto removed = package.removeParts(controls);
     editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
@@ -251,20 +257,11 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
     });
     notes.emplace_back("ActiveX controls removed");
   }
-  if (!customData.empty()) {
-    package.removeParts(customData);
-    notes.emplace_back("custom data removed");
-  }
+  removeWithNote(customData, "custom data removed");
   if (!containers.empty()) package.removeParts(containers);
   if (!containers.empty() || embeddedObjectsRemoved) notes.emplace_back("embedded files removed");
-  if (!compressed.empty()) {
-    package.removeParts(compressed);
-    notes.emplace_back("compressed parts removed");
-  }
-  if (!dataModel.empty()) {
-    package.removeParts(dataModel);
-    notes.emplace_back("data model removed");
-  }
+  removeWithNote(compressed, "compressed parts removed");
+  removeWithNote(dataModel, "data model removed");
   if (!printerSettings.empty()) {
     const auto removed = package.removeParts(printerSettings);
     editWorksheets(package, removed, [](xmlNode* element, const std::set<std::string>& ids) {
@@ -279,14 +276,8 @@ std::vector<std::string> removeUnprovableParts(OfficePackage& package, bool embe
     });
     notes.emplace_back("printer settings removed");
   }
-  if (!binary.empty()) {
-    package.removeParts(binary);
-    notes.emplace_back("binary parts removed");
-  }
-  if (!otherEncodings.empty()) {
-    package.removeParts(otherEncodings);
-    notes.emplace_back("parts in another encoding removed");
-  }
+  removeWithNote(binary, "binary parts removed");
+  removeWithNote(otherEncodings, "parts in another encoding removed");
   package.leftOut.clear();
   return notes;
 }
