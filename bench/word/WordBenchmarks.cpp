@@ -3,9 +3,15 @@
 // word/document.xml: paragraphs of mixed runs (bold, italic, sizes, fonts), tables,
 // tabs, breaks and hyperlinks. The counter time_per_MB is the time of one iteration
 // divided by the size of word/document.xml in MB.
+//
+// BM_RedactDocxWithEveryAddressChosen/N: the Word copy of a docx of N customer
+// paragraphs, each with its e-mail address chosen (N findings); the time grows with
+// N, not with its square.
 #include "library/office/DocxWriter.h"
 #include "library/office/WordDocument.h"
 #include "library/office/ZipWriter.h"
+#include "library/redaction/WordRedaction.h"
+#include "tests/redaction/LongOfficeDocuments.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,8 +108,24 @@ void BM_DocxDataOfGeneratedText(benchmark::State& state) {
   reportPerMegabyte(state);
 }
 
+void BM_RedactDocxWithEveryAddressChosen(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velquin-word-bench-redact";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path original = folder / "letters.docx";
+  const std::filesystem::path copy = folder / "letters_r.docx";
+  testing::writeCustomerDocx(original, static_cast<int>(state.range(0)));
+  const AnalyzedDocument document = testing::analyzedCustomerDocx(original);
+  const std::vector<Finding> findings = document.allFindings();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Redactor::redactWord(document, findings, copy));
+  }
+  state.counters["findings"] = static_cast<double>(findings.size());
+  std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(BM_ReadGeneratedDocx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocxDataOfGeneratedText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RedactDocxWithEveryAddressChosen)->Arg(2000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace velquin

@@ -215,7 +215,7 @@ class Builder {
       case 0x07:
         if (rowEnd && lastWasCell_) {
           flush();
-          text_.replace({text_.length() - 1, 1}, QStringLiteral("\n"));
+          text_.replaceLastCharacter(u'\n');
           lastWasCell_ = false;
         } else {
           add(rowEnd ? u'\n' : u'\t', attributes);

@@ -145,7 +145,7 @@ class Reader {
 
   bool replaceLast(char16_t from, char16_t to) {
     if (text_.length() == 0 || text_.text().back() != QChar(from)) return false;
-    text_.replace({text_.length() - 1, 1}, QString(QChar(to)));
+    text_.replaceLastCharacter(to);
     return true;
   }
 

@@ -40,48 +40,40 @@ RichTextAttributes RichText::attributesAt(qsizetype position) const {
   return runs_[runIndexAt(position)].attributes;
 }
 
-void RichText::replace(RichTextRange range, const QString& text) {
-  range = clamped(range, text_.size());
-  RichTextAttributes inserted;
-  if (range.length > 0 || range.start == 0) {
-    inserted = attributesAt(range.start);
-  } else {
-    inserted = attributesAt(range.start - 1);
-  }
-  const qsizetype end = range.start + range.length;
-  if (end == text_.size() && !runs_.empty() && range.start >= runs_.back().start) {
-    // The range lies in the last run: edit the tail in place, in constant time.
-    runs_.back().length -= range.length;
-    if (runs_.back().length == 0) runs_.pop_back();
-    text_.truncate(range.start);
-    append(text, inserted);
-    return;
-  }
-  std::vector<RichTextRun> result;
-  result.reserve(runs_.size() + 2);
-  bool placed = false;
-  auto place = [&] {
-    if (!placed) result.push_back({0, text.size(), inserted});
-    placed = true;
-  };
-  for (const RichTextRun& run : runs_) {
-    const qsizetype runEnd = run.start + run.length;
-    if (run.start < range.start) {
-      result.push_back({0, std::min(runEnd, range.start) - run.start, run.attributes});
-    }
-    if (runEnd >= range.start) place();
-    if (runEnd > end) {
-      const qsizetype from = std::max(run.start, end);
-      result.push_back({0, runEnd - from, run.attributes});
-    }
-  }
-  place();
-  text_.replace(range.start, range.length, text);
-  runs_ = std::move(result);
-  normalize();
+void RichText::replaceLastCharacter(char16_t character) {
+  if (!text_.isEmpty()) text_.back() = QChar(character);
 }
 
-void RichText::erase(RichTextRange range) { replace(range, QString()); }
+void RichText::replace(const std::vector<RichTextReplacement>& replacements) {
+  qsizetype resultLength = text_.size();
+  for (const RichTextReplacement& replacement : replacements) resultLength += replacement.text.size();
+  RichText result;
+  result.reserve(resultLength);
+  std::size_t run = 0;
+  qsizetype copied = 0;
+  // Appends the text from `copied` up to `end`, run by run, with its attributes.
+  const auto copyUpTo = [&](qsizetype end) {
+    while (copied < end) {
+      while (runs_[run].start + runs_[run].length <= copied) ++run;
+      const qsizetype piece = std::min(end, runs_[run].start + runs_[run].length) - copied;
+      result.append(text_.mid(copied, piece), runs_[run].attributes);
+      copied += piece;
+    }
+  };
+  for (const RichTextReplacement& replacement : replacements) {
+    RichTextRange range = clamped(replacement.range, text_.size());
+    if (range.start < copied) {
+      range.length = std::max<qsizetype>(0, range.start + range.length - copied);
+      range.start = copied;
+    }
+    copyUpTo(range.start);
+    const qsizetype attributesFrom = range.length > 0 || range.start == 0 ? range.start : range.start - 1;
+    result.append(replacement.text, attributesAt(attributesFrom));
+    copied = range.start + range.length;
+  }
+  copyUpTo(text_.size());
+  *this = std::move(result);
+}
 
 void RichText::removeAttribute(RichTextAttribute attribute) {
   const RichTextAttributes plain;

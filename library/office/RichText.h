@@ -36,6 +36,12 @@ struct RichTextRange {
   bool operator==(const RichTextRange&) const = default;
 };
 
+// One range of the text and the text that takes its place.
+struct RichTextReplacement {
+  RichTextRange range;
+  QString text;
+};
+
 struct RichTextRun {
   qsizetype start = 0;
   qsizetype length = 0;
@@ -59,12 +65,18 @@ class RichText {
   // Attributes of the character at position; default attributes outside the text.
   RichTextAttributes attributesAt(qsizetype position) const;
 
-  // Replaces the range with text. The new text takes the attributes of the first
-  // replaced character, or for an empty range those of the preceding character
-  // (of the first character when the range starts at 0).
-  void replace(RichTextRange range, const QString& text);
+  // Turns the last character into `character`, keeping its attributes, in constant
+  // time; does nothing to an empty text.
+  void replaceLastCharacter(char16_t character);
 
-  void erase(RichTextRange range);
+  // Replaces each range with its text in one pass, in time linear in the text and
+  // the replacements. The ranges are in order and do not overlap (they may touch); a
+  // range starting before the end of the one before it is taken to start there.
+  // Each new text takes the attributes of the first character it replaces, or for
+  // an empty range those of the preceding character (of the first character when
+  // the range starts at 0), as the text stood before the call. An empty new text
+  // erases its range.
+  void replace(const std::vector<RichTextReplacement>& replacements);
 
   // Resets one attribute to its default over the whole text.
   void removeAttribute(RichTextAttribute attribute);

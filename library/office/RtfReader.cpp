@@ -343,7 +343,7 @@ class Reader {
   void endRow() {
     if (suppressed()) return;
     if (lastWasCell_) {
-      result_.replace({result_.length() - 1, 1}, QStringLiteral("\n"));
+      result_.replaceLastCharacter(u'\n');
       lastWasCell_ = false;
     } else {
       output(u'\n');

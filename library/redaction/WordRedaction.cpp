@@ -28,24 +28,25 @@ std::vector<std::string> redactWord(const AnalyzedDocument& document, const std:
       throw AnalysisError::unreadable();
     }
   }
-  // Spans past the text lie in the link texts, which leave with the links. Each
-  // replacement rewrites the text's runs, so the stop is asked before every one.
+  // Spans past the text lie in the link texts, which leave with the links.
   const bool linked = !linkTexts(text).empty();
-  for (auto span = placeholderSpans.rbegin(); span != placeholderSpans.rend(); ++span) {
-    throwIfStopped(stop);
-    if (span->range.lowerBound >= text.length()) continue;
-    const qsizetype upper = std::min<qsizetype>(span->range.upperBound, text.length());
-    text.replace(RichTextRange{qsizetype(span->range.lowerBound), upper - qsizetype(span->range.lowerBound)},
-                 span->placeholder);
+  std::vector<RichTextReplacement> placeholders;
+  placeholders.reserve(placeholderSpans.size());
+  for (const Span& span : placeholderSpans) {
+    if (span.range.lowerBound >= text.length()) break;
+    const qsizetype upper = std::min<qsizetype>(span.range.upperBound, text.length());
+    placeholders.push_back({{qsizetype(span.range.lowerBound), upper - qsizetype(span.range.lowerBound)},
+                            span.placeholder});
   }
+  text.replace(placeholders);
+  throwIfStopped(stop);
 
   text.removeAttribute(RichTextAttribute::link);
   text.removeAttribute(RichTextAttribute::tooltip);
-  const std::vector<RichTextRange> attachments = text.attachmentRanges();
-  for (auto range = attachments.rbegin(); range != attachments.rend(); ++range) {
-    throwIfStopped(stop);
-    text.erase(*range);
-  }
+  std::vector<RichTextReplacement> attachments;
+  for (const RichTextRange& range : text.attachmentRanges()) attachments.push_back({range, {}});
+  text.replace(attachments);
+  throwIfStopped(stop);
 
   writeAtomically(target, docxData(text, stop));
   std::vector<std::string> removed;

@@ -5,20 +5,21 @@
 // pages, or the page the review shows now (reviewText(), WordLinkTexts.h) differs
 // from the analysed first page's text in any UTF-16 code unit, the findings' offsets
 // no longer fit and AnalysisError::unreadable is thrown before anything is written.
-// Otherwise the placeholder spans replace their ranges within the text (last to
-// first; what they cover of the link texts after it leaves with the links), links
-// and tooltips are removed from the whole text, every attachment range (pictures and
-// embedded objects) is deleted, and the docx bytes are written atomically. Reader
-// and writer errors pass through. Returns what the copy leaves out that the review
-// should name: "embedded files removed" when the original holds embedded files
-// (WordFile), "links removed" when the text carries a link or tooltip, "comments
-// removed" when the original holds comments (WordFile).
+// Otherwise the placeholder spans replace their ranges within the text in one pass
+// (what they cover of the link texts after it leaves with the links), links and
+// tooltips are removed from the whole text, every attachment range (pictures and
+// embedded objects) is deleted, and the docx bytes are written atomically; the time
+// is linear in the text and the findings. Reader and writer errors pass through.
+// Returns what the copy leaves out that the review should name: "embedded files
+// removed" when the original holds embedded files (WordFile), "links removed" when
+// the text carries a link or tooltip, "comments removed" when the original holds
+// comments (WordFile).
 //
-// The stop (StopCheck.h) is asked once the original is read, before every
-// replacement and attachment removal, and while the copy is made (as docxData asks
-// it); a true answer ends the redaction with WorkStopped before anything is written.
-// The read itself is not stopped: a document within the readers' budget reads in
-// about a second at most.
+// The stop (StopCheck.h) is asked once the original is read, after the placeholders
+// are in and after the attachments are gone, and while the copy is made (as
+// docxData asks it); a true answer ends the redaction with WorkStopped before
+// anything is written. The read itself is not stopped: a document within the
+// readers' budget reads in about a second at most.
 #pragma once
 
 #include <filesystem>

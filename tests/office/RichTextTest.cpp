@@ -70,7 +70,7 @@ TEST(RichText, ReplacementTakesAttributesOfFirstReplacedOrPrecedingCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RichText text = sample();
-    text.replace(c.range, QStringLiteral("[IBAN]"));
+    text.replace({{c.range, QStringLiteral("[IBAN]")}});
     EXPECT_EQ(text.text(), c.expectedText);
     const qsizetype at = text.text().indexOf(QStringLiteral("[IBAN]"));
     for (qsizetype i = at; i < at + 6; ++i) EXPECT_EQ(text.attributesAt(i).bold, c.placeholderBold);
@@ -80,14 +80,14 @@ TEST(RichText, ReplacementTakesAttributesOfFirstReplacedOrPrecedingCharacter) {
 
 TEST(RichText, ReplacingWholeTextAndErasingKeepRunsConsistent) {
   RichText text = sample();
-  text.replace({0, text.length()}, QStringLiteral("x"));
+  text.replace({{{0, text.length()}, QStringLiteral("x")}});
   EXPECT_EQ(text.text(), "x");
   ASSERT_EQ(text.runs().size(), 1u);
   EXPECT_FALSE(text.runs()[0].attributes.bold);
-  text.erase({0, 1});
+  text.replace({{{0, 1}, {}}});
   EXPECT_TRUE(text.text().isEmpty());
   EXPECT_TRUE(text.runs().empty());
-  text.replace({0, 0}, QStringLiteral("new"));
+  text.replace({{{0, 0}, QStringLiteral("new")}});
   EXPECT_EQ(text.text(), "new");
   expectRunsCoverText(text);
 }
@@ -108,7 +108,7 @@ TEST(RichText, RemovingLinkAndTooltipLeavesNoneAndMergesRuns) {
   expectRunsCoverText(text);
 }
 
-TEST(RichText, DeletingAttachmentRangesLastToFirstLeavesNoObjectCharacter) {
+TEST(RichText, DeletingAttachmentRangesLeavesNoObjectCharacter) {
   RichText text;
   text.append(u'\uFFFC', picture());
   text.append(QStringLiteral("a "), {});
@@ -118,11 +118,46 @@ TEST(RichText, DeletingAttachmentRangesLastToFirstLeavesNoObjectCharacter) {
   const std::vector<RichTextRange> ranges = text.attachmentRanges();
   ASSERT_EQ(ranges.size(), 3u);
   EXPECT_EQ(ranges[1], (RichTextRange{3, 1}));
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) text.erase(*it);
+  std::vector<RichTextReplacement> erasures;
+  for (const RichTextRange& range : ranges) erasures.push_back({range, {}});
+  text.replace(erasures);
   EXPECT_EQ(text.text(), "a  b");
   EXPECT_FALSE(text.text().contains(QChar(0xFFFC)));
   EXPECT_TRUE(text.attachmentRanges().empty());
   EXPECT_TRUE(text.attributesAt(3).bold);
+  expectRunsCoverText(text);
+}
+
+// Several ranges replaced at once: each new text takes the attributes of the text as
+// it stood, touching ranges stay apart, and an overlapping range starts where the
+// one before it ends.
+TEST(RichText, ManyReplacementsAtOnceTakeTheAttributesOfTheTextAsItStood) {
+  RichText text;
+  text.append(QStringLiteral("Anna "), {});
+  text.append(QStringLiteral("anna@example.org"), bold());
+  text.append(QStringLiteral(" and "), linked("https://example.com"));
+  text.append(QStringLiteral("IT60X0542811101000000123456"), bold());
+  text.append(QStringLiteral("."), {});
+  const std::vector<RichTextReplacement> replacements = {
+      {{0, 0}, QStringLiteral("<")},
+      {{0, 4}, QStringLiteral("[NAME]")},
+      {{5, 16}, QStringLiteral("[EMAIL]")},
+      {{21, 0}, QStringLiteral("|")},
+      {{21, 2}, {}},
+      {{22, 20}, QStringLiteral("[IBAN]")},
+      {{40, 13}, QStringLiteral("[CARD]")},
+      {{52, 100}, QStringLiteral(">")},
+  };
+  text.replace(replacements);
+  EXPECT_EQ(text.text(), "<[NAME] [EMAIL]|[IBAN][CARD]>");
+  const auto boldAt = [&](const char* part) { return text.attributesAt(text.text().indexOf(part)).bold; };
+  EXPECT_FALSE(boldAt("<"));
+  EXPECT_FALSE(boldAt("[NAME]"));
+  EXPECT_TRUE(boldAt("[EMAIL]"));
+  EXPECT_TRUE(boldAt("|"));
+  EXPECT_EQ(text.attributesAt(text.text().indexOf("[IBAN]")).link, "https://example.com");
+  EXPECT_TRUE(boldAt("[CARD]"));
+  EXPECT_FALSE(boldAt(">"));
   expectRunsCoverText(text);
 }
 

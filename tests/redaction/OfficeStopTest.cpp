@@ -91,11 +91,11 @@ TEST(OfficeStop, WorkbookAndDocxStopBeforeTheirCopyIsWritten) {
   const std::filesystem::path workbook = folders.original("customers.xlsx").toStdString();
   const std::filesystem::path docx = folders.original("letters.docx").toStdString();
   testing::writeCustomerWorkbook(workbook, 150000);
-  testing::writeCustomerDocx(docx, 20000);
+  testing::writeCustomerDocx(docx, 60000);
   const std::array<AnalyzedDocument, 2> documents{testing::analyzedCustomerWorkbook(workbook),
                                                  testing::analyzedCustomerDocx(docx)};
   ASSERT_EQ(documents[0].allFindings().size(), 150000u);
-  ASSERT_EQ(documents[1].allFindings().size(), 20000u);
+  ASSERT_EQ(documents[1].allFindings().size(), 60000u);
 
   WorkFolderWatch watch(folders.tmp());
   ASSERT_TRUE(watch.ready());
