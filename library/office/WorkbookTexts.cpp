@@ -65,7 +65,7 @@ bool isPivotCachePart(std::string_view name) {
 // The attributes of an element that hold text a user wrote, by part kind.
 std::vector<const char*> shownAttributes(WorkbookTexts::PartKind kind, std::string_view element) {
   using Kind = WorkbookTexts::PartKind;
-  if (kind == Kind::drawing && element == "cNvPr") return {"title", "descr"};
+  if (kind == Kind::drawing && element == "cNvPr") return {"name", "title", "descr"};
   if (kind == Kind::drawing && (element == "hlinkClick" || element == "hlinkHover")) return {"tooltip"};
   if (kind == Kind::externalCache && element == "sheetName") return {"val"};
   if (kind == Kind::connections && element == "connection") return {"name", "description"};

@@ -16,8 +16,8 @@
 // rich values, arrays and property bags, which linked data types show as cards) and
 // the cached cell values and sheet names of external links ("xl/externalLinks/":
 // what a formula referring to another workbook shows until it is updated), the
-// alternative texts of pictures and shapes ("title" and "descr" of "cNvPr") and the
-// tooltips of their links, the shared items of pivot cache records
+// names and alternative texts of pictures and shapes ("name", "title" and "descr" of
+// "cNvPr") and the tooltips of their links, the shared items of pivot cache records
 // ("xl/pivotCache/pivotCacheRecords*"), the names, descriptions, commands, sources
 // and parameters of data connections ("xl/connections.xml"), the names of named
 // sheet views ("xl/namedSheetViews/"), the filter criteria of tables ("xl/tables/"),

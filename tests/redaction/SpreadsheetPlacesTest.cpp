@@ -98,6 +98,24 @@ Place tableColumn(const std::string& name, const std::string& header) {
           QString::fromStdString(header).toStdU16String()};
 }
 
+// A drawing on the sheet holding one shape whose properties (cNvPr) carry
+// `shapeAttributes` besides its id.
+Place shape(const std::string& name, const std::string& shapeAttributes, std::vector<ValueToFind> values,
+            std::u16string shown) {
+  return {name, "<row r=\"1\">" + cell("A1", "Photo") + "</row>", "<drawing r:id=\"rIdDrawing\"/>",
+          [shapeAttributes](NamedParts& parts) {
+            addSheetRelationships(parts, {{"rIdDrawing", kRelTypes + "drawing", "../drawings/drawing1.xml"}});
+            addPart(parts, "xl/drawings/drawing1.xml", "application/vnd.openxmlformats-officedocument.drawing+xml",
+                    "<xdr:wsDr " + kDrawingNs +
+                        "><xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1"
+                        "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"914400\" cy=\"914400\"/>"
+                        "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" " + shapeAttributes +
+                        "/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+                        "</xdr:spPr></xdr:sp><xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>");
+          },
+          std::move(values), std::move(shown)};
+}
+
 std::vector<Place> places() {
   return {
       tableColumn("table column named by a short value", "Ugo"),
@@ -151,19 +169,10 @@ std::vector<Place> places() {
        [](NamedParts&) {},
        {{kName, DetectionCategory::personName}},
        u"Anna Berg,Bob Stone"},
-      {"picture alt text", "<row r=\"1\">" + cell("A1", "Photo") + "</row>", "<drawing r:id=\"rIdDrawing\"/>",
-       [](NamedParts& parts) {
-         addSheetRelationships(parts, {{"rIdDrawing", kRelTypes + "drawing", "../drawings/drawing1.xml"}});
-         addPart(parts, "xl/drawings/drawing1.xml", "application/vnd.openxmlformats-officedocument.drawing+xml",
-                 "<xdr:wsDr " + kDrawingNs +
-                     "><xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
-                     "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"914400\" cy=\"914400\"/><xdr:sp macro=\"\" "
-                     "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Shape 1\" descr=\"Portrait of Anna Berg\" "
-                     "title=\"Anna Berg\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
-                     "</a:prstGeom></xdr:spPr></xdr:sp><xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>");
-       },
-       {{kName, DetectionCategory::personName}},
-       u"Portrait of Anna Berg"},
+      shape("picture alt text", "name=\"Shape 1\" descr=\"Portrait of Anna Berg\" title=\"Anna Berg\"",
+            {{kName, DetectionCategory::personName}}, u"Portrait of Anna Berg"),
+      shape("shape named by its picture's file", "name=\"scan_anna.berg@example.com.png\"",
+            {{kEmail, DetectionCategory::email}}, u"scan_anna.berg@example.com.png"),
       {"conditional formatting literal", "<row r=\"1\">" + cell("A1", "Owner") + "</row>",
        "<conditionalFormatting sqref=\"A1:A5\"><cfRule type=\"containsText\" priority=\"1\" "
        "operator=\"containsText\" text=\"Anna Berg\"><formula>NOT(ISERROR(SEARCH(\"Anna Berg\",A1)))</formula>"
