@@ -3,11 +3,12 @@
 // and three custom terms switched on, as typed and as recognised text.
 //
 // Contract: every range lies inside the text and is not empty, every value is the
-// text at its range (in a recognised text, apart from characters replaced by a
-// look-alike of the other class), the list is ordered by lower bound, and no kept
+// text at its range (in a recognised text, apart from characters a repair put in
+// place of their look-alikes: LookAlikes.h), the list is ordered by lower bound, and no kept
 // detection lies wholly inside another one of the same or a winning priority.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +29,23 @@ bool within(const velquin::Utf16Range& inner, const velquin::Utf16Range& outer) 
   return outer.lowerBound <= inner.lowerBound && inner.upperBound <= outer.upperBound;
 }
 
-// Whether `value` is `read`, or `read` with some characters replaced by a
-// look-alike of the other class.
+// Whether recognition may have read `repaired` as `read`: a look-alike of the
+// other class, another letter of a serif I, or a symbol for a letter or digit.
+bool mayStandFor(char16_t read, char16_t repaired) {
+  using namespace velquin::LookAlikes;
+  const auto among = [repaired](std::u16string_view characters) {
+    return characters.find(repaired) != std::u16string_view::npos;
+  };
+  if (digitLike(read) == repaired || among(lettersLike(read)) || among(lettersLikeLetter(read))) return true;
+  const std::optional<char16_t> symbolFor = symbolLike(read);
+  return symbolFor && (*symbolFor == repaired || among(lettersLike(*symbolFor)));
+}
+
+// Whether `value` is `read`, or `read` with some characters repaired.
 bool isReadingOf(std::u16string_view value, std::u16string_view read) {
   if (value.size() != read.size()) return false;
   for (std::size_t k = 0; k < value.size(); ++k) {
-    if (value[k] == read[k]) continue;
-    const bool toDigit = velquin::LookAlikes::digitLike(read[k]) == value[k];
-    const bool toLetter = velquin::LookAlikes::lettersLike(read[k]).find(value[k]) != std::u16string_view::npos;
-    if (!toDigit && !toLetter) return false;
+    if (value[k] != read[k] && !mayStandFor(read[k], value[k])) return false;
   }
   return true;
 }
