@@ -6,13 +6,20 @@
 // Each case resets the process's resident-memory high-water mark before it runs
 // and reports the mark afterwards as peak_MB (the whole process, corpus
 // included). Per-MB times of the phone cases at 1 MB and 4 MB show linearity.
+//
+// The phone search over the rows of a 150,000-row customer workbook (name, e-mail,
+// IBAN, amount, date, tab-separated as the workbook reader gives them), whole, and
+// stopped 0.5 s into it: the time from the stop to the search's end.
 #include <benchmark/benchmark.h>
 #include <unicode/unistr.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/ProcessMemory.h"
@@ -105,6 +112,46 @@ void BM_MixedText_OneDetector(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.utf8Bytes));
 }
 
+const Corpus& customerRows() {
+  return corpus("customers", [] {
+    std::string rows;
+    for (int customer = 1; customer <= 150000; ++customer) {
+      const std::string number = std::to_string(customer);
+      rows += "Customer " + number + "\tcustomer" + number + "@example.org\tIT60X05428111010000" +
+              std::string(8 - number.size(), '0') + number + "\t" + number + ".25\t" +
+              std::to_string(1 + customer % 28) + "/" + std::to_string(1 + customer % 12) + "/2020\n";
+    }
+    return std::u16string(rows.begin(), rows.end());
+  });
+}
+
+void BM_CustomerRows_PhoneSearch(benchmark::State& state) {
+  const std::u16string normalized = TextNormalizer::normalize(customerRows().text);
+  for (auto _ : state) {
+    std::vector<Detection> detections = PhoneDetector().detect(normalized);
+    benchmark::DoNotOptimize(detections.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * customerRows().utf8Bytes));
+}
+
+void BM_CustomerRows_PhoneSearchStopped(benchmark::State& state) {
+  const std::u16string normalized = TextNormalizer::normalize(customerRows().text);
+  for (auto _ : state) {
+    std::atomic<bool> stopped = false;
+    std::thread search([&] {
+      try {
+        PhoneDetector().detect(normalized, [&] { return stopped.load(); });
+      } catch (const WorkStopped&) {
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto asked = std::chrono::steady_clock::now();
+    stopped = true;
+    search.join();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+  }
+}
+
 BENCHMARK(BM_MixedText_AllDetectors)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_LongTokenRuns)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_UnterminatedPrivateKeyHeaders)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -118,6 +165,8 @@ BENCHMARK_TEMPLATE(BM_MixedText_OneDetector, VATNumberDetector)->Unit(benchmark:
 BENCHMARK_TEMPLATE(BM_MixedText_OneDetector, EmailDetector)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MixedText_OneDetector, PhoneDetector)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MixedText_OneDetector, DeviceIdentifierDetector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerRows_PhoneSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CustomerRows_PhoneSearchStopped)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 }  // namespace velquin

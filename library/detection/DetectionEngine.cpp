@@ -23,8 +23,13 @@ namespace {
 
 template <typename FixedDetector>
 DetectionEngine::ScheduledDetector runOf(DetectionCategory category, ScanMode mode) {
-  return {category,
-          [detector = FixedDetector(mode)](std::u16string_view text) { return detector.detect(text); }};
+  return {category, [detector = FixedDetector(mode)](std::u16string_view text, const StopCheck& stop) {
+            if constexpr (requires { detector.detect(text, stop); }) {
+              return detector.detect(text, stop);
+            } else {
+              return detector.detect(text);
+            }
+          }};
 }
 
 }  // namespace
@@ -42,13 +47,13 @@ std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() 
   };
   if (options.detectNames) {
     runs.push_back({DetectionCategory::personName,
-                    [](std::u16string_view text) { return PersonNameDetector().detect(text); }});
+                    [](std::u16string_view text, const StopCheck&) { return PersonNameDetector().detect(text); }});
   }
   // The test is on the list before preparation: blank terms still add the detector.
   if (!options.customTerms.empty()) {
     runs.push_back({DetectionCategory::customTerm,
                     [detector = CustomTermDetector(CustomTermDetector::preparedTerms(options.customTerms))](
-                        std::u16string_view text) { return detector.detect(text); }});
+                        std::u16string_view text, const StopCheck&) { return detector.detect(text); }});
   }
   return runs;
 }
@@ -65,7 +70,7 @@ std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOri
   }
   for (const ScheduledDetector& detector : detectorRuns()) {
     throwIfStopped(stop);
-    std::vector<Detection> detections = detector.run(normalized);
+    std::vector<Detection> detections = detector.run(normalized, stop);
     found.insert(found.end(), std::make_move_iterator(detections.begin()),
                  std::make_move_iterator(detections.end()));
   }

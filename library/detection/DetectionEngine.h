@@ -14,7 +14,8 @@
 // device identifier; then the people's-name detector when `detectNames` is set,
 // and last the custom-term detector, over the prepared terms, when `customTerms`
 // is not empty. detect() fails only when stopped: it asks `stop` (StopCheck.h)
-// before each detector and throws WorkStopped on a true answer. It keeps nothing
+// before each detector, and hands it to each detector that asks it as it goes (the
+// phone detector), and throws WorkStopped on a true answer. It keeps nothing
 // between calls; any number of engines may run at once on different threads.
 #pragma once
 
@@ -33,7 +34,7 @@ namespace velquin {
 
 class DetectionEngine {
  public:
-  using DetectorRun = std::function<std::vector<Detection>(std::u16string_view)>;
+  using DetectorRun = std::function<std::vector<Detection>(std::u16string_view, const StopCheck&)>;
   // One detector of the run list and the category it reports.
   struct ScheduledDetector {
     DetectionCategory category;

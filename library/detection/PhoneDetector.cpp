@@ -468,7 +468,8 @@ bool PhoneDetector::isDate(std::u16string_view candidate) {
   return day >= 1 && day <= 31 && month >= 1 && month <= 12;
 }
 
-std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
+std::vector<Detection> PhoneDetector::detect(std::u16string_view text, const StopCheck& stop) const {
+  StopCounter steps(stop);
   std::vector<Detection> detections;
   std::vector<std::u16string_view> pieces;
   std::vector<Stretch> stretches;
@@ -476,6 +477,7 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t lineStart = 0;
   while (lineStart <= size) {
+    steps.step();
     std::int64_t lineEnd = lineStart;
     // A line with fewer possible digits than a candidate needs holds no window.
     int possibleDigits = 0;
@@ -504,6 +506,7 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text) const {
             reportCandidate(text, pieceStart + stretch.start, pieceStart + stretch.end, detections);
             continue;
           }
+          steps.step();
           matchPiece(text, pieceStart + stretch.start,
                      piece.substr(static_cast<std::size_t>(stretch.start),
                                   static_cast<std::size_t>(stretch.end - stretch.start)),

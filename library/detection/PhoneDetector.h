@@ -20,6 +20,9 @@
 // except the windows of plain digit groups that DigitGroupWindow decides
 // exactly from the numbers' validity alone; a stretch searched once in a text
 // is not searched again when it recurs (letterheads, page footers).
+//
+// detect() asks `stop` (StopCheck.h) as it goes, counting each line and each search
+// of the matcher as a step, and throws WorkStopped on a true answer.
 #pragma once
 
 #include <string_view>
@@ -27,6 +30,7 @@
 
 #include "library/detection/Detection.h"
 #include "library/detection/ScanMode.h"
+#include "library/detection/StopCheck.h"
 
 namespace velquin {
 
@@ -34,7 +38,7 @@ class PhoneDetector {
  public:
   explicit PhoneDetector(ScanMode mode = ScanMode::screened) : mode_(mode) {}
 
-  std::vector<Detection> detect(std::u16string_view text) const;
+  std::vector<Detection> detect(std::u16string_view text, const StopCheck& stop = {}) const;
 
   // Whether the candidate text passes the digit-count and leading-character test.
   static bool accepts(std::u16string_view candidate);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "library/detection/DetectionEngine.h"
+#include "library/detection/PhoneDetector.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/office/XmlStream.h"
 #include "library/office/ZipWriter.h"
@@ -59,7 +60,12 @@ TEST(StopCheck, LongLoopsAskTheirStopWhileTheyRun) {
   std::vector<std::uint8_t> noise(3 * ZipWriter::kDeflateBlock);
   for (auto& byte : noise) byte = static_cast<std::uint8_t>(random() % 16);
   std::u16string text;
-  for (int row = 1; row <= kRows; ++row) text += u"customer" + std::u16string(u"\t") + u"IT60X0542811101000000123456\n";
+  std::u16string phones;
+  for (int row = 1; row <= kRows; ++row) {
+    text += u"customer" + std::u16string(u"\t") + u"IT60X0542811101000000123456\n";
+    const std::string number = std::to_string(3331000000 + row);
+    phones += u"Customer\t" + std::u16string(number.begin(), number.end()) + u"\t12.50\n";
+  }
 
   const LongWork works[] = {
       {"the rows of a worksheet stream",
@@ -82,6 +88,8 @@ TEST(StopCheck, LongLoopsAskTheirStopWhileTheyRun) {
        [&](const StopCheck& stop) {
          return DetectionEngine().detect(text, TextOrigin::typed, stop).size() == static_cast<std::size_t>(kRows);
        }},
+      {"the phone detector over a long list of numbers",
+       [&](const StopCheck& stop) { return PhoneDetector().detect(phones, stop).size() == static_cast<std::size_t>(kRows); }},
   };
   for (const LongWork& work : works) {
     CountingStop never;
