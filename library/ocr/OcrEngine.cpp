@@ -16,6 +16,8 @@
 #include "library/ocr/QuarterTurns.h"
 #include "library/ocr/ReadingSense.h"
 #include "library/ocr/TextOrientation.h"
+#include "library/ocr/TextScale.h"
+#include "library/ocr/UnreadRows.h"
 
 namespace velquin {
 
@@ -230,6 +232,9 @@ OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping&
       if (second && MisreadLines::startsWithLabel(second->piece.text, *label)) line = std::move(*second);
     }
     if (doubtfulLineApi_) readInOtherLanguages(line, page);
+  }
+  readUnreadRows(best.lines, page);
+  for (EngineLine& line : best.lines) {
     if (!line.piece.text.trimmed().isEmpty()) reading.pieces.push_back(std::move(line.piece));
   }
   return reading;
@@ -263,6 +268,33 @@ void OcrEngine::joinSplitLines(std::vector<EngineLine>& lines, const Page& page)
     }
     first = std::move(*joined);
     lines.erase(next);
+  }
+}
+
+void OcrEngine::readUnreadRows(std::vector<EngineLine>& lines, const Page& page) {
+  std::vector<QRect> read;
+  read.reserve(lines.size());
+  for (const EngineLine& line : lines) read.push_back(line.engineBox);
+  for (const QRect& row : UnreadRows::rows(TextScale::componentBoxes(page.pixels), read)) {
+    std::vector<EngineLine> found;
+    std::optional<ReadingJudgement> foundJudgement;
+    for (const double height : kUnreadRowHeights) {
+      std::vector<EngineLine> reading;
+      for (EngineLine& line : readCrop(*api_, row, page, tesseract::PSM_SINGLE_BLOCK, std::min(1.0, height / row.height()))) {
+        if (!line.piece.text.trimmed().isEmpty() && 2 * line.engineBox.intersected(row).height() >= row.height()) {
+          reading.push_back(std::move(line));
+        }
+      }
+      if (reading.empty()) continue;
+      const ReadingJudgement judgement = judged(reading);
+      if (!foundJudgement || *foundJudgement < judgement) {
+        foundJudgement = judgement;
+        found = std::move(reading);
+      }
+    }
+    const auto below = std::find_if(lines.begin(), lines.end(),
+                                    [&](const EngineLine& other) { return other.engineBox.top() > row.top(); });
+    lines.insert(below, std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
 }
 
@@ -350,34 +382,46 @@ std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, 
   return lines;
 }
 
-std::optional<OcrEngine::EngineLine> OcrEngine::readAgain(tesseract::TessBaseAPI& api, const QRect& box,
-                                                          const Page& page, double scale) {
-  if (box.isEmpty()) return std::nullopt;
+std::vector<OcrEngine::EngineLine> OcrEngine::readCrop(tesseract::TessBaseAPI& api, const QRect& box,
+                                                       const Page& page, tesseract::PageSegMode mode, double scale) {
+  if (box.isEmpty()) return {};
   const int margin = std::max(2, box.height() / 4);
-  const int before = scale == 1.0 ? margin : margin + box.height();
+  const int before = scale > 1.0 ? margin + box.height() : margin;
   const QRect crop = box.adjusted(-before, -margin, margin, margin).intersected(page.pixels.rect());
   QImage part = page.pixels.copy(crop);
-  if (part.isNull()) return std::nullopt;
+  if (part.isNull()) return {};
   EngineMapping mapping = page.mapping.cropped(crop);
+  QTransform toPage = QTransform::fromTranslate(crop.left(), crop.top());
   if (scale != 1.0) {
     const QSize size(static_cast<int>(std::lround(part.width() * scale)), static_cast<int>(std::lround(part.height() * scale)));
     try {
       part = EngineImage::resampled(part, size);
     } catch (const OcrError&) {
-      return std::nullopt;
+      return {};
     }
-    mapping.toEngine *= QTransform::fromScale(static_cast<double>(size.width()) / crop.width(),
-                                              static_cast<double>(size.height()) / crop.height());
+    const QTransform scaling = QTransform::fromScale(static_cast<double>(size.width()) / crop.width(),
+                                                     static_cast<double>(size.height()) / crop.height());
+    mapping.toEngine *= scaling;
+    toPage = scaling.inverted() * toPage;
   }
   const tesseract::PageSegMode layout = api.GetPageSegMode();
-  api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-  std::vector<EngineLine> second;
+  api.SetPageSegMode(mode);
+  std::vector<EngineLine> lines;
   try {
-    second = read(api, part, mapping, static_cast<int>(std::lround(page.resolution * scale)));
+    // A reduced crop keeps the page's resolution: below the engine's lowest
+    // credible resolution it would guess one of its own.
+    lines = read(api, part, mapping, static_cast<int>(std::lround(page.resolution * std::max(scale, 1.0))));
   } catch (const OcrError&) {
     // The first reading stands when the second cannot be made.
   }
   api.SetPageSegMode(layout);
+  for (EngineLine& line : lines) line.engineBox = toPage.mapRect(line.engineBox);
+  return lines;
+}
+
+std::optional<OcrEngine::EngineLine> OcrEngine::readAgain(tesseract::TessBaseAPI& api, const QRect& box,
+                                                          const Page& page, double scale) {
+  std::vector<EngineLine> second = readCrop(api, box, page, tesseract::PSM_SINGLE_LINE, scale);
   if (second.size() != 1) return std::nullopt;
   return std::move(second.front());
 }

@@ -60,6 +60,13 @@
 // (MisreadLines::readsAlike: the same words but for a few letters) and more of
 // its words are known names (MisreadLines::knownNames: "Frangois" read again
 // "François"), or else, for a doubtful line, by the confidence rule above.
+// Last, rows of letters far taller than the page's body text, which the engine's
+// page layout drops unread (UnreadRows), are read on their own as a block,
+// reduced to each row height of kUnreadRowHeights in turn (the engine misreads
+// some very large letters at one size and not at another); the reading with the
+// most sense (ReadingSense), then the higher score, is kept, and its lines join
+// the reading above the first line that starts below their row. They are not
+// read again as single lines: a large row read as one line loses letters.
 //
 // uprightTurn() is the turn recognize() would choose for the page, by the same
 // rules (readings only where the estimate asks for them): a reduced sample of a
@@ -74,6 +81,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <tesseract/publictypes.h>
+
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +109,7 @@ class OcrEngine {
   static constexpr std::int64_t kSmallPicturePixels = 500'000;
   static constexpr std::size_t kFewLines = 3;
   static constexpr double kLostLetterScale = 2.0;
+  static constexpr std::array<double, 3> kUnreadRowHeights{96.0, 64.0, 48.0};
 
   // One line as the engine read it: the piece, its box in the engine's pixels,
   // the engine's confidence (0...100) in its least certain word, and its score:
@@ -169,10 +180,15 @@ class OcrEngine {
     int resolution = 0;
   };
 
+  // The lines in `box` of `page` read again on their own by `api` in `mode`, with a
+  // margin of a quarter of the box's height; scaled by `scale` (and, enlarged,
+  // with a line height more before it); their boxes in the page's engine pixels.
+  static std::vector<EngineLine> readCrop(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
+                                          tesseract::PageSegMode mode, double scale);
   // The text in `box` of `page` read again on its own by `api` as a single line,
   // with a margin of a quarter of its height, when that gives one line. Scaled by
-  // `scale` (then with a line height more before it), so a letter lost at the
-  // line's start stands clear of the edge.
+  // `scale` (enlarged, with a line height more before it, so a letter lost at the
+  // line's start stands clear of the edge); its box in the page's engine pixels.
   static std::optional<EngineLine> readAgain(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
                                              double scale = 1.0);
   // Reads a doubtful line, or one that may hold a misread name, in the languages
@@ -181,6 +197,10 @@ class OcrEngine {
   // Reads every two lines that continue each other on one row as one line, and
   // keeps that reading when it holds the characters of both.
   void joinSplitLines(std::vector<EngineLine>& lines, const Page& page);
+  // Reads each row of large letters the page layout left unread (UnreadRows) as the
+  // contract says, and puts what it reads among `lines` above the first line that
+  // starts below the row.
+  void readUnreadRows(std::vector<EngineLine>& lines, const Page& page);
   // Puts `second` in place of `line` when the engine trusts it more by kRereadMargin.
   static void keepSurer(EngineLine& line, std::optional<EngineLine> second);
 
