@@ -279,8 +279,10 @@ void OcrEngine::readUnreadRows(std::vector<EngineLine>& lines, const Page& page)
     std::vector<EngineLine> found;
     std::optional<ReadingJudgement> foundJudgement;
     for (const double height : kUnreadRowHeights) {
+      CropReading crop = readCrop(*api_, row, page, tesseract::PSM_SINGLE_BLOCK, std::min(1.0, height / row.height()));
       std::vector<EngineLine> reading;
-      for (EngineLine& line : readCrop(*api_, row, page, tesseract::PSM_SINGLE_BLOCK, std::min(1.0, height / row.height()))) {
+      for (EngineLine& line : crop.lines) {
+        line.engineBox = crop.toPage.mapRect(line.engineBox);
         if (!line.piece.text.trimmed().isEmpty() && 2 * line.engineBox.intersected(row).height() >= row.height()) {
           reading.push_back(std::move(line));
         }
@@ -382,8 +384,8 @@ std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, 
   return lines;
 }
 
-std::vector<OcrEngine::EngineLine> OcrEngine::readCrop(tesseract::TessBaseAPI& api, const QRect& box,
-                                                       const Page& page, tesseract::PageSegMode mode, double scale) {
+OcrEngine::CropReading OcrEngine::readCrop(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
+                                           tesseract::PageSegMode mode, double scale) {
   if (box.isEmpty()) return {};
   const int margin = std::max(2, box.height() / 4);
   const int before = scale > 1.0 ? margin + box.height() : margin;
@@ -415,13 +417,12 @@ std::vector<OcrEngine::EngineLine> OcrEngine::readCrop(tesseract::TessBaseAPI& a
     // The first reading stands when the second cannot be made.
   }
   api.SetPageSegMode(layout);
-  for (EngineLine& line : lines) line.engineBox = toPage.mapRect(line.engineBox);
-  return lines;
+  return {std::move(lines), toPage};
 }
 
 std::optional<OcrEngine::EngineLine> OcrEngine::readAgain(tesseract::TessBaseAPI& api, const QRect& box,
                                                           const Page& page, double scale) {
-  std::vector<EngineLine> second = readCrop(api, box, page, tesseract::PSM_SINGLE_LINE, scale);
+  std::vector<EngineLine> second = readCrop(api, box, page, tesseract::PSM_SINGLE_LINE, scale).lines;
   if (second.size() != 1) return std::nullopt;
   return std::move(second.front());
 }

@@ -81,6 +81,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <tesseract/publictypes.h>
 
 #include <array>
@@ -180,15 +181,21 @@ class OcrEngine {
     int resolution = 0;
   };
 
+  // Lines read from a crop of a page, their boxes in the crop's engine pixels, and
+  // the transform that takes those boxes to the page's engine pixels.
+  struct CropReading {
+    std::vector<EngineLine> lines;
+    QTransform toPage;
+  };
   // The lines in `box` of `page` read again on their own by `api` in `mode`, with a
   // margin of a quarter of the box's height; scaled by `scale` (and, enlarged,
-  // with a line height more before it); their boxes in the page's engine pixels.
-  static std::vector<EngineLine> readCrop(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
-                                          tesseract::PageSegMode mode, double scale);
+  // with a line height more before it).
+  static CropReading readCrop(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
+                              tesseract::PageSegMode mode, double scale);
   // The text in `box` of `page` read again on its own by `api` as a single line,
   // with a margin of a quarter of its height, when that gives one line. Scaled by
   // `scale` (enlarged, with a line height more before it, so a letter lost at the
-  // line's start stands clear of the edge); its box in the page's engine pixels.
+  // line's start stands clear of the edge); its box in the crop's engine pixels.
   static std::optional<EngineLine> readAgain(tesseract::TessBaseAPI& api, const QRect& box, const Page& page,
                                              double scale = 1.0);
   // Reads a doubtful line, or one that may hold a misread name, in the languages
