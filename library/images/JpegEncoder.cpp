@@ -54,7 +54,8 @@ void setDensity(jpeg_compress_struct& info, const QImage& image) {
 // Compresses `pixels` (Format_RGB32) into `*output`, a buffer the encoder
 // allocates; false after an encoder error. Only plain values live in this frame,
 // so the jump back skips no destructor.
-bool compress(const QImage& pixels, int quality, unsigned char** output, unsigned long* size) {
+bool compress(const QImage& pixels, int quality, const RowsEncoded& rowsEncoded, unsigned char** output,
+              unsigned long* size) {
   jpeg_compress_struct info;
   ErrorExit error;
   info.err = jpeg_std_error(&error.manager);
@@ -76,6 +77,8 @@ bool compress(const QImage& pixels, int quality, unsigned char** output, unsigne
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPLE*>(pixels.constScanLine(static_cast<int>(info.next_scanline)));
     jpeg_write_scanlines(&info, &row, 1);
+    const int done = static_cast<int>(info.next_scanline);
+    if (rowsEncoded && (done % kRowBand == 0 || done == pixels.height())) rowsEncoded(done);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
@@ -84,13 +87,13 @@ bool compress(const QImage& pixels, int quality, unsigned char** output, unsigne
 
 }  // namespace
 
-QByteArray encode(const QImage& image, int quality) {
+QByteArray encode(const QImage& image, int quality, const RowsEncoded& rowsEncoded) {
   if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return {};
   const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
   if (pixels.isNull()) return {};
   unsigned char* output = nullptr;
   unsigned long size = 0;
-  const bool compressed = compress(pixels, quality, &output, &size);
+  const bool compressed = compress(pixels, quality, rowsEncoded, &output, &size);
   QByteArray bytes;
   if (compressed) bytes = QByteArray(reinterpret_cast<const char*>(output), static_cast<qsizetype>(size));
   std::free(output);

@@ -12,13 +12,23 @@
 // and quality the bytes are those Qt's own JPEG writer gives for an image without
 // text keys and colour space. Empty on failure (a null image, a side over the
 // format's limit, an encoder error). Safe to call from several threads at once.
+//
+// With rowsEncoded, the encoder calls it with n each time it is done with the
+// image's first n rows (every kRowBand rows and once at the end): it never reads
+// them again, so the caller may let their memory go.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 
+#include <functional>
+
 namespace velquin::JpegEncoder {
 
-QByteArray encode(const QImage& image, int quality);
+inline constexpr int kRowBand = 64;
+
+using RowsEncoded = std::function<void(int rows)>;
+
+QByteArray encode(const QImage& image, int quality, const RowsEncoded& rowsEncoded = {});
 
 }  // namespace velquin::JpegEncoder

@@ -214,6 +214,14 @@ void RenderChild::unmapPixels() {
   mappedLength_ = 0;
 }
 
+void RenderChild::releasePixels(std::int64_t bytes) {
+  if (mapped_ == nullptr) return;
+  static const std::int64_t pageBytes = sysconf(_SC_PAGESIZE);
+  const std::int64_t length = bytes >= mappedLength_ ? mappedLength_ : bytes / pageBytes * pageBytes;
+  // On a shared mapping this only drops this process's pages; the file keeps them.
+  if (length > 0) madvise(mapped_, static_cast<std::size_t>(length), MADV_DONTNEED);
+}
+
 void RenderChild::end() {
   if (pid_ != 0) {
     kill(pid_, SIGKILL);

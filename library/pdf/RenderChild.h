@@ -31,6 +31,12 @@
 // stays valid, and may be drawn into, until the next render() or the
 // RenderChild's end; copy it to keep it.
 //
+// releasePixels(bytes) lets this process's memory go of the first `bytes` bytes of
+// the page's pixels (whole memory pages of them; all of them by default). They
+// stay valid: touched again, they are read anew from the shared file. A caller
+// done with rows, or with the page, holds none of their memory while it goes on
+// or waits for the next page.
+//
 // end() kills a running child and reaps it; the destructor does the same. Every
 // child still running when the process exits is killed then. A RenderChild is used
 // by one thread at a time.
@@ -43,6 +49,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -91,6 +98,7 @@ class RenderChild {
   RenderChild& operator=(const RenderChild&) = delete;
 
   Result render(const RenderProtocol::Request& request, const RenderStop& stop = {});
+  void releasePixels(std::int64_t bytes = std::numeric_limits<std::int64_t>::max());
   void end();
 
   // The running child's process id; 0 when none runs.

@@ -48,7 +48,9 @@ PageOutcome failedPage(std::string reason) { return PageOutcome{std::nullopt, st
 
 // Page `index` as it goes into the copy, drawn by `child`; nothing, with the
 // reason, when the page cannot be drawn, boxed or encoded. The boxes are burnt
-// into the child's own buffer, which the next page is received into.
+// into the child's own buffer, which the next page is received into; the rows of
+// that buffer are let go as they are encoded, so a worker holds about a band of
+// a page's pixels however many workers encode at once, and none while it waits.
 PageOutcome flattenedPage(RenderChild& child, const QString& path, int index, const std::vector<Finding>& findings) {
   static const RenderStop stopped = &isStopping;
   const RenderProtocol::Request request{path, index, maxPixelSide, renderResolution / 72.0,
@@ -58,7 +60,10 @@ PageOutcome flattenedPage(RenderChild& child, const QString& path, int index, co
   const QSizeF size = drawn.page->size;
   const std::optional<QImage> boxed = drawBoxes(std::move(drawn.page->image), boxesOnPage(findings, index), false);
   if (!boxed) return failedPage(RenderChild::reason(RenderChild::Failure::drawingFailed, index));
-  FlatPage flat{flattenAsJPEG(*boxed), boxed->width(), boxed->height(), size};
+  const qsizetype rowBytes = boxed->bytesPerLine();
+  FlatPage flat{flattenAsJPEG(*boxed, [&](int rows) { child.releasePixels(rows * std::int64_t(rowBytes)); }),
+                boxed->width(), boxed->height(), size};
+  child.releasePixels();
   if (flat.jpeg.isEmpty()) return failedPage(RenderChild::reason(RenderChild::Failure::drawingFailed, index));
   return PageOutcome{std::move(flat), {}};
 }
@@ -69,7 +74,9 @@ double renderScale(double width, double height) {
   return std::min(maxPixelSide / std::max(width, height), renderResolution / 72.0);
 }
 
-QByteArray flattenAsJPEG(const QImage& image) { return JpegEncoder::encode(image, flattenedJpegQuality); }
+QByteArray flattenAsJPEG(const QImage& image, const JpegEncoder::RowsEncoded& rowsEncoded) {
+  return JpegEncoder::encode(image, flattenedJpegQuality, rowsEncoded);
+}
 
 void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                const std::filesystem::path& target) {

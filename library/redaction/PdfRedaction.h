@@ -12,7 +12,9 @@
 // bytes become the page image, and the page appended to the file at once. Pages
 // are drawn in render children (RenderChild), never in this process, one child per
 // page worker (up to PageWorkers::count()) serving all that worker's pages, each
-// worker holding one received page at a time; pages are appended strictly in page
+// worker holding at most one received page at a time and letting its pixels go
+// band by band as they are encoded (RenderChild::releasePixels), so this
+// process's memory does not grow with the pages; pages are appended strictly in page
 // order, so the copy's bytes are those of rendering the pages one after another;
 // only the encoded pages of a small reorder window wait, and no appended page's
 // bytes are kept. The first page in page order that cannot be drawn (its child
@@ -31,6 +33,7 @@
 
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
+#include "library/images/JpegEncoder.h"
 
 namespace velquin::Redactor {
 
@@ -45,7 +48,8 @@ void redactPDF(const AnalyzedDocument& document, const std::vector<Finding>& fin
 double renderScale(double width, double height);
 
 // The image as JPEG bytes at quality 90, in RGB, with no text keys and no colour
-// profile (only the JFIF header); empty on failure.
-QByteArray flattenAsJPEG(const QImage& image);
+// profile (only the JFIF header); empty on failure. rowsEncoded as JpegEncoder
+// describes.
+QByteArray flattenAsJPEG(const QImage& image, const JpegEncoder::RowsEncoded& rowsEncoded = {});
 
 }  // namespace velquin::Redactor

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "library/images/JpegEncoder.h"
@@ -99,6 +100,27 @@ TEST(JpegEncoder, WritesNoTextKeysOrColourProfileAndRefusesWhatItCannotEncode) {
 
   EXPECT_TRUE(JpegEncoder::encode(QImage(), 90).isEmpty());
   EXPECT_TRUE(JpegEncoder::encode(QImage(65501, 1, QImage::Format_RGB32), 90).isEmpty());
+}
+
+// Rows reported done are never read again: the report scribbles over them, and the
+// bytes stay those of the untouched picture, for heights on and off the band.
+TEST(JpegEncoder, NeverReadsRowsAgainOnceReportedDone) {
+  for (const int height : {JpegEncoder::kRowBand * 3, JpegEncoder::kRowBand * 2 + 37, 5}) {
+    SCOPED_TRACE(height);
+    const QImage original = picture(173, height, QImage::Format_RGB32, 11811);
+    std::vector<uchar> pixels(original.constBits(), original.constBits() + original.sizeInBytes());
+    QImage shared(pixels.data(), original.width(), height, original.bytesPerLine(), QImage::Format_RGB32);
+    shared.setDotsPerMeterX(original.dotsPerMeterX());
+    shared.setDotsPerMeterY(original.dotsPerMeterY());
+    int reported = 0;
+    const QByteArray ours = JpegEncoder::encode(shared, 90, [&](int rows) {
+      EXPECT_GT(rows, reported);
+      std::fill(pixels.begin(), pixels.begin() + rows * original.bytesPerLine(), uchar(0x5A));
+      reported = rows;
+    });
+    EXPECT_EQ(reported, height);
+    EXPECT_TRUE(ours == JpegEncoder::encode(original, 90));
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -179,6 +180,36 @@ TEST_F(RenderChildTest, DrawsEveryPageAsThePageRendererDoesInOneChild) {
   EXPECT_EQ(child.processId(), firstChild) << "another file is drawn by the same child";
   child.end();
   EXPECT_TRUE(processGone(firstChild));
+}
+
+// Pixels let go stay the page's: the released rows, and what was drawn into
+// them, read back as they were, whatever part was let go.
+TEST_F(RenderChildTest, PixelsLetGoReadBackAsTheyWere) {
+  const QString pdf = textPdf("released.pdf");
+  const auto document = PageRenderer::openDocument(pdf);
+  ASSERT_TRUE(document);
+  const auto page = document->page(0);
+  const QSizeF size = page->pageSizeF();
+  QImage expected = PageRenderer::render(*page, std::min(5000 / std::max(size.width(), size.height()), 300 / 72.0));
+  for (int row = 0; row < 40; ++row) std::fill_n(reinterpret_cast<QRgb*>(expected.scanLine(row)), 300, qRgb(0, 0, 0));
+  const struct {
+    const char* name;
+    double rowsLetGo;  // a share of the page's rows
+  } cases[] = {{"nothing", 0}, {"less than a memory page", 0.0001}, {"half the rows", 0.5}, {"all rows", 1}};
+  RenderChild child;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderChild::Result drawn = child.render({pdf, 0, 5000, 300 / 72.0, Format::rgb32});
+    ASSERT_TRUE(drawn.page);
+    QImage& image = drawn.page->image;
+    const uchar* shared = image.constBits();
+    for (int row = 0; row < 40; ++row) std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(row)), 300, qRgb(0, 0, 0));
+    ASSERT_EQ(image.constBits(), shared) << "drawn into where it lies";
+    child.releasePixels(static_cast<std::int64_t>(c.rowsLetGo * image.height()) * image.bytesPerLine());
+    EXPECT_TRUE(image == expected);
+    child.releasePixels();
+    EXPECT_TRUE(image == expected);
+  }
 }
 
 TEST_F(RenderChildTest, WhatTheChildCannotDrawIsAFailureWithItsReason) {
