@@ -30,8 +30,8 @@ FileError stoppedError(const std::filesystem::path& target) {
   return FileError(FileError::Case::other, ECANCELED, target, "Stopped writing the copy at");
 }
 
-// Runs an office writer with the stop of stopAll(); its WorkStopped becomes the
-// stopped FileError.
+// Runs a text, word or workbook writer with the stop of stopAll(); its
+// WorkStopped becomes the stopped FileError.
 template <typename Write>
 auto writeStoppably(const std::filesystem::path& target, Write write) {
   try {
@@ -73,7 +73,9 @@ RedactionResult writeCopyInto(const AnalyzedDocument& document,
     case SupportedFileKind::text: {
       const std::filesystem::path target =
           OutputNaming::outputURL(document.url, std::nullopt, workFolder);
-      return RedactionResult{target, redactText(document, findings, target), 0, 0, 0, false};
+      const std::int64_t redacted = writeStoppably(
+          target, [&](const StopCheck& stop) { return redactText(document, findings, target, stop); });
+      return RedactionResult{target, redacted, 0, 0, 0, false};
     }
     case SupportedFileKind::word: {
       const std::filesystem::path target =

@@ -24,7 +24,8 @@
 // stopAll() is for the end of the process: every redaction under way ends at its
 // next page (a PDF page being drawn is abandoned where the PDF library next looks),
 // a workbook or word copy at its next package part or within a few thousand rows or
-// paragraphs (Spreadsheet redact and redactWord take the stop as a StopCheck), and
+// paragraphs, a text copy within a few thousand findings (Spreadsheet redact,
+// redactWord and redactText take the stop as a StopCheck), and
 // every later one at its start, with FileError other (ECANCELED); as with any
 // failure, no copy is placed and the work folder is removed. It cannot be undone.
 //

@@ -34,18 +34,29 @@ std::vector<Span> spans(const std::vector<Finding>& findings) {
   return result;
 }
 
-QString applySpans(const QString& text, const std::vector<Span>& spans) {
+QString applySpans(const QString& text, const std::vector<Span>& spans, const StopCheck& stop) {
+  throwIfStopped(stop);
+  std::int64_t end = 0;
+  qsizetype length = text.size();
   for (const Span& span : spans) {
-    if (span.range.lowerBound < 0 || span.range.upperBound < span.range.lowerBound ||
+    if (span.range.lowerBound < end || span.range.upperBound < span.range.lowerBound ||
         span.range.upperBound > text.size()) {
       throw AnalysisError::unreadable();
     }
+    end = span.range.upperBound;
+    length += span.placeholder.size() - qsizetype(span.range.length());
   }
-  QString result = text;
-  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-    result.replace(qsizetype(span->range.lowerBound), qsizetype(span->range.length()),
-                   span->placeholder);
+  QString result;
+  result.reserve(length);
+  StopCounter stops(stop);
+  qsizetype copied = 0;
+  for (const Span& span : spans) {
+    stops.step();
+    result.append(QStringView(text).sliced(copied, qsizetype(span.range.lowerBound) - copied));
+    result.append(span.placeholder);
+    copied = qsizetype(span.range.upperBound);
   }
+  result.append(QStringView(text).sliced(copied));
   return result;
 }
 
@@ -78,10 +89,11 @@ void writeAtomically(const std::filesystem::path& target, const QByteArray& byte
 }
 
 std::int64_t redactText(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                        const std::filesystem::path& target) {
+                        const std::filesystem::path& target, const StopCheck& stop) {
   const QString text = document.pages.empty() ? QString() : document.pages.front().text;
-  const QString redacted = applySpans(text, spans(findings));
-  writeAtomically(target, redacted.toUtf8());
+  const QByteArray redacted = applySpans(text, spans(findings), stop).toUtf8();
+  throwIfStopped(stop);
+  writeAtomically(target, redacted);
   return static_cast<std::int64_t>(findings.size());
 }
 

@@ -8,14 +8,20 @@
 // new span with its category's placeholder. Spans that only touch stay separate.
 // The result is sorted and disjoint.
 //
-// applySpans() replaces the spans from the last to the first, so earlier offsets
-// stay valid. A span outside the text means the findings do not belong to it:
-// AnalysisError::unreadable, and nothing is replaced.
+// applySpans() builds the text with every span's range replaced by its
+// placeholder, in one pass from the start, so the time grows with the text and
+// the spans together. The spans are those spans() gives: sorted and disjoint. A
+// span outside the text, or out of that order, means the spans do not belong to
+// it: AnalysisError::unreadable, and nothing is replaced. With a stop
+// (StopCheck.h), it is asked before the pass and every kStopInterval spans; a true
+// answer throws WorkStopped.
 //
 // redactText() takes the first page's text (empty without pages), applies the
 // spans of every finding passed, writes the result as UTF-8 without a byte-order
 // mark, atomically (a temporary file renamed over the target when complete), and
-// returns the number of findings passed. Write failures throw FileError.
+// returns the number of findings passed. Write failures throw FileError. The stop
+// is asked as applySpans() asks it and once more before the copy is begun; a true
+// answer throws WorkStopped and nothing is written.
 //
 // writeAtomically() writes bytes through a temporary file in the target's folder
 // (the target's name plus ".partial", created anew, never through a link) that
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/StopCheck.h"
 #include "library/documents/AnalyzedDocument.h"
 #include "library/documents/Finding.h"
 
@@ -46,11 +53,11 @@ struct Span {
 
 std::vector<Span> spans(const std::vector<Finding>& findings);
 
-QString applySpans(const QString& text, const std::vector<Span>& spans);
+QString applySpans(const QString& text, const std::vector<Span>& spans, const StopCheck& stop = {});
 
 void writeAtomically(const std::filesystem::path& target, const QByteArray& bytes);
 
 std::int64_t redactText(const AnalyzedDocument& document, const std::vector<Finding>& findings,
-                        const std::filesystem::path& target);
+                        const std::filesystem::path& target, const StopCheck& stop = {});
 
 }  // namespace velquin::Redactor
