@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "library/ocr/EvenLight.h"
 #include "library/ocr/OcrError.h"
 
 namespace velquin::EngineImage {
@@ -53,15 +54,18 @@ Taps tapsFor(int sourceLength, int targetLength) {
   return taps;
 }
 
-QImage withLightBackground(QImage grey) {
-  if (grey.isNull()) return grey;
-  if (isDarkTheme(histogram(grey))) grey.invertPixels();
-  return grey;
-}
-
 }  // namespace
 
-QImage prepare(const QImage& image) { return withLightBackground(greyOnWhite(image)); }
+QImage prepare(const QImage& image) {
+  QImage grey = greyOnWhite(image);
+  if (grey.isNull()) return grey;
+  Histogram levels = histogram(grey);
+  if (isDarkTheme(levels)) {
+    grey.invertPixels();
+    std::reverse(levels.begin(), levels.end());
+  }
+  return EvenLight::levelled(std::move(grey), otsuThreshold(levels));
+}
 
 QImage greyOnWhite(const QImage& image) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};

@@ -5,7 +5,10 @@
 // prepare() composites the frame onto white (so transparent areas read as paper,
 // never as black), turns it to grey and inverts it when isDarkTheme() says the
 // background is dark, so light-on-dark interfaces reach the engine as dark text
-// on light. A null or empty image gives a null image; an image whose grey copy
+// on light; then, when the Otsu threshold of the result takes some of its
+// surfaces for ink (panels, bubbles and cards of other colours, a shadow over a
+// photographed page), evens its light (EvenLight::levelled), so text on every
+// surface reaches the engine dark on white. A null or empty image gives a null image; an image whose grey copy
 // cannot be allocated throws OcrError.
 //
 // greyOnWhite() is the first two steps alone: the frame composited onto white
