@@ -4,9 +4,9 @@
 //
 // of():
 //   1. prepares the frame (EngineImage::prepare: grey, on white, dark themes
-//      inverted);
-//   2. turns it upright when its text lines slant (TextSkew: photographed and
-//      scanned pages);
+//      inverted, the light of differing surfaces evened);
+//   2. turns it upright when its text lines slant (TextSkew, measured on that
+//      evened picture: photographed and scanned pages);
 //   3. enlarges it by TextScale::scaleFor() of its component heights (Lanczos),
 //      so that screen text of 11 to 16 pixels reaches the engine at a size it
 //      reads reliably.

@@ -54,7 +54,10 @@ double angleOf(const QImage& grey) {
     const uchar* row = grey.constScanLine(y);
     for (int x = 0; x < grey.width(); ++x) darkCount += row[x] <= threshold;
   }
-  if (darkCount == 0) return 0;
+  if (darkCount == 0 ||
+      static_cast<double>(darkCount) > kMostInk * static_cast<double>(grey.width()) * grey.height()) {
+    return 0;
+  }
   const std::int64_t stride = std::max<std::int64_t>(1, darkCount / kSampledPixels);
   std::vector<QPoint> dark;
   dark.reserve(static_cast<std::size_t>(darkCount / stride + 1));

@@ -12,7 +12,12 @@
 // angle that stands them upright (turning by -angle, as for rows), so a
 // sideways picture is never turned by the noise of its rows.
 // 0 when there is nothing dark, and for any angle under kMinimumCorrection, so
-// screen captures and well-fed scans are never resampled for nothing.
+// screen captures and well-fed scans are never resampled for nothing. 0 too when
+// more than kMostInk of the pixels are dark: no page is inked that densely, so
+// the threshold has taken a surface (a shadow, a panel, a photo) for ink, and a
+// slant measured on it would be that surface's edge, not the text's. Pictures
+// reach it with their light evened (EngineImage::prepare), so a shadowed page
+// is measured on its ink alone.
 //
 // upright() turns a grey image by -degrees about its centre onto a white canvas
 // just large enough to hold it (smooth interpolation) and gives the transform
@@ -28,6 +33,7 @@ inline constexpr double kMaximumDegrees = 5.0;
 inline constexpr double kStepDegrees = 0.1;
 inline constexpr double kMinimumCorrection = 0.3;
 inline constexpr int kSampledPixels = 200'000;
+inline constexpr double kMostInk = 0.3;
 
 double angleOf(const QImage& grey);
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "library/ocr/EngineImage.h"
 #include "library/ocr/TextSkew.h"
 #include "tests/support/ImageTestTools.h"
@@ -47,6 +50,48 @@ TEST(TextSkew, AngleOfTurnedText) {
   QImage blank(200, 100, QImage::Format_Grayscale8);
   blank.fill(255);
   EXPECT_EQ(TextSkew::angleOf(blank), 0.0);
+}
+
+// `picture` darkened to `darkest` of its light beyond a straight edge that
+// leans by `edgeDegrees` from the vertical, softened over `soft` pixels.
+QImage shadowed(QImage picture, double edgeDegrees, double darkest, double soft) {
+  const double lean = std::tan(edgeDegrees * M_PI / 180.0);
+  for (int y = 0; y < picture.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    const double edge = picture.width() * 0.45 + lean * y;
+    for (int x = 0; x < picture.width(); ++x) {
+      const double light = 1.0 - (1.0 - darkest) * std::clamp((x - edge) / soft + 0.5, 0.0, 1.0);
+      row[x] = qRgb(static_cast<int>(qRed(row[x]) * light), static_cast<int>(qGreen(row[x]) * light),
+                    static_cast<int>(qBlue(row[x]) * light));
+    }
+  }
+  return picture;
+}
+
+TEST(TextSkew, TheSlantComesFromTheTextNeverFromAShadow) {
+  struct ShadowCase {
+    const char* name;
+    QImage picture;
+    double found;
+  };
+  const ShadowCase cases[] = {
+      {"text turned 3 degrees under a soft shadow leaning 12 degrees", shadowed(turnedPage(3.0), 12.0, 0.45, 120), 3.0},
+      {"text turned -4 degrees under a sharp shadow leaning -8 degrees", shadowed(turnedPage(-4.0), -8.0, 0.5, 4), -4.0},
+      {"level text under a shadow leaning 4 degrees", shadowed(turnedPage(0.0), 4.0, 0.45, 40), 0.0},
+      {"level text under a sharp shadow leaning -3 degrees", shadowed(turnedPage(0.0), -3.0, 0.4, 4), 0.0},
+  };
+  for (const ShadowCase& testCase : cases) {
+    EXPECT_NEAR(TextSkew::angleOf(EngineImage::prepare(testCase.picture)), testCase.found, 0.15) << testCase.name;
+  }
+  // A surface that covers most of the picture is never measured as ink.
+  QImage dense(400, 300, QImage::Format_Grayscale8);
+  dense.fill(255);
+  for (int y = 0; y < dense.height(); ++y) {
+    for (int x = 0; x < dense.width(); ++x) {
+      if (y > 40 + x * std::tan(3.0 * M_PI / 180.0)) dense.scanLine(y)[x] = 40;
+    }
+  }
+  EXPECT_EQ(TextSkew::angleOf(dense), 0.0);
 }
 
 TEST(TextSkew, UprightImageAndItsTransformAgree) {
