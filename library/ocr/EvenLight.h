@@ -18,8 +18,10 @@
 //
 // levelled() gives the picture unchanged when no more than kInkySurfaces of its
 // cells have an inky surface by `inkThreshold` (the threshold that splits the
-// whole picture's levels into ink and paper): its text then stands out from
-// every surface it lies on, as it was drawn. Otherwise every pixel is set by its
+// whole picture's levels into ink and paper): a margin, a frame or a button
+// taken for ink leaves the text of the rest standing out as it was drawn, and
+// small text is read best as drawn. Bubbles, cards and shadows cover far more.
+// Otherwise every pixel is set by its
 // distance from its surface: of the surfaces of the four cells nearest to it,
 // the one closest to its own level (so a pixel on the far side of a panel's
 // edge is judged by its own surface), and becomes 255 - 255 x distance / room,
@@ -42,7 +44,7 @@ inline constexpr int kCellsPerSide = 200;
 inline constexpr int kSmallestCell = 4;
 inline constexpr int kLargestCell = 24;
 inline constexpr int kWindowCells = 7;
-inline constexpr double kInkySurfaces = 0.01;
+inline constexpr double kInkySurfaces = 0.1;
 inline constexpr int kLeastRoom = 96;
 
 struct Background {
