@@ -16,10 +16,17 @@ namespace {
 constexpr int kFewestAlphanumerics = 6;
 
 // A label, its separators and its value are at most this many whitespace-separated
-// words: four of the label, one separator, one value.
-constexpr int kWordsUpToValue = 6;
-// Non-space characters of the longest label, separator and value together.
-constexpr int kLongestLabelledValue = 80;
+// words: three of the label, seven of its qualifier in brackets (four words and
+// three separators), one separator, one value (a label with a slot number holds a
+// digit within its first four words).
+constexpr int kWordsUpToValue = 12;
+// Non-space characters of the longest label, qualifier, separator and value together.
+constexpr int kLongestLabelledValue = 128;
+
+// The slot of a phone's SIM that an IMEI belongs to: "SIM 1", "sim slot 2",
+// "slot SIM 1", "1 SIM".
+constexpr const char16_t* kSlot =
+    uR"((?:(?:sim|slot)[ \t]*){1,2}[1-9]|[1-9][ \t]*(?:sim|slot)(?:[ \t]*(?:sim|slot))?)";
 
 bool isPatternSpace(UChar32 c) {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0B || c == 0x85 ||
@@ -49,10 +56,12 @@ bool mayBeginLabel(std::u16string_view text, std::int64_t start) {
   const UChar32 second = foldCase(raw);
   switch (first) {
     case 's':
-      return beginsWithFolded(text, start, u"seri") || second == 'n' || second == '/' || isPatternSpace(raw);
+      return beginsWithFolded(text, start, u"seri") || beginsWithFolded(text, start, u"sim") ||
+             beginsWithFolded(text, start, u"slot") || second == 'n' || second == '/' || second == '.' ||
+             isPatternSpace(raw);
     case 'n':
       return ((second == 'u' || second == 0xFA) && start + 2 < size && foldCase(text[start + 2]) == 'm') ||
-             second == 0xB0 || second == 0xBA || second == '.' || second == 'r' || second == 'o' ||
+             second == 0xB0 || second == 0xBA || second == '.' || second == 'r' || second == 'o' || second == '/' ||
              beginsWithFolded(text, start, u"ndi") || beginsWithFolded(text, start, u"nserie") ||
              isPatternSpace(raw);
     case 'm':
@@ -167,9 +176,12 @@ void reportValue(RegexSearch& search, std::u16string_view text, std::vector<Dete
 
 const std::vector<std::u16string>& DeviceIdentifierDetector::keywords() {
   static const std::vector<std::u16string> fragments{
+      uR"(seriale(?![A-Za-z0-9]))",
       uR"(serial\s*(?:number|no\.?|#)?)",
       uR"(s\s*/\s*n)",
+      uR"(s\.\s*n\.?\s*:)",
       uR"(sn\s*:)",
+      uR"(n\s*/\s*s\s*:)",
       uR"(numero\s+di\s+serie)",
       uR"(n(?:)" u"\u00B0|\u00BA" uR"(|\.|r\.?)?\s*(?:di\s+)?serie)",
       u"matricola",
@@ -179,10 +191,13 @@ const std::vector<std::u16string>& DeviceIdentifierDetector::keywords() {
       u"n[\u00B0\u00BA]\\s*de\\s+s[\u00E9e]rie",
       u"n[\u00FAu]mero\\s+de\\s+s[\u00E9e]rie",
       u"n[\u00BAo\u00B0]\\s*de\\s+serie",
+      uR"((?:sim|slot)[ \t]*[1-9][ \t]*-?[ \t]*imei)",
       uR"(imei\s?[1-9](?=[ \t]*[:#=\t\n]))",
-      uR"(imei\s*\((?:slot\s*)?(?:sim\s*)?[1-9]\))",
-      u"imei",
-      u"meid",
+      std::u16string(uR"(imei(?:\s*/\s*meid)?(?:[ \t]*[1-9])?[ \t]*\([ \t]*(?:)") + kSlot +
+          uR"(|[1-9]|(?:sim|slot)(?:[ \t]*(?:sim|slot))?)[ \t]*\))",
+      std::u16string(uR"(imei(?:\s*/\s*meid)?[ \t]*(?:)") + kSlot + uR"())",
+      uR"(imei(?:\s*/\s*meid)?)",
+      uR"(meid(?:\s*/\s*imei)?)",
       u"iccid",
       u"eid",
       uR"((?:provisioning\s+)?udid)",
@@ -200,7 +215,7 @@ const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
       if (k > 0) source += u'|';
       source += fragments[k];
     }
-    source += uR"()(?:[ \t]*\([A-Za-z]{1,4}(?:\s*[/.]\s*[A-Za-z]{1,4})*\.?\))?)";
+    source += uR"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12}){0,3}\.?\))?)";
     source += uR"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
     source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
     return compileRegex(source, UREGEX_CASE_INSENSITIVE);

@@ -3,8 +3,14 @@
 // ICCID, EID, UDID and hardware UUIDs after a label in English, Italian, German,
 // French, Spanish or Portuguese, and MAC addresses by their shape alone.
 //
-// A label may carry a slot number ("IMEI 1:", "IMEI2:", "IMEI (slot SIM 1):")
-// and a parenthesised abbreviation ("Numero di serie (S/N):").
+// A label may carry the slot of a SIM, its number before or after the words
+// "SIM" and "slot", in or out of brackets ("IMEI 1:", "IMEI2:", "IMEI (slot SIM
+// 1):", "IMEI (sim slot 2)", "IMEI SIM 1", "IMEI/MEID 1 (SIM 1)", "SIM 2 IMEI:"),
+// and a qualifier or abbreviation in brackets of up to four words
+// ("Numero di serie (S/N):", "Serial Number (system):", "Numero di serie
+// (hardware):"). Italian and abbreviated serial labels include "Seriale",
+// "Numero seriale", "Codice seriale", "S.N.:" and "N/S:" (the last two only with
+// their colon: "N/S" alone is the "nostro" of a business letter).
 //
 // Only the labelled value is reported (the label stays readable). The value may
 // touch its label ("S/N123456789") and be followed by anything but an ASCII

@@ -44,10 +44,14 @@ TEST(DetectionPatternText, FixedDetectors) {
 }
 
 TEST(DetectionPatternText, DeviceKeywords) {
+  const std::string slot = R"((?:(?:sim|slot)[ \t]*){1,2}[1-9]|[1-9][ \t]*(?:sim|slot)(?:[ \t]*(?:sim|slot))?)";
   const std::vector<std::string> fragments{
+      R"(seriale(?![A-Za-z0-9]))",
       R"(serial\s*(?:number|no\.?|#)?)",
       R"(s\s*/\s*n)",
+      R"(s\.\s*n\.?\s*:)",
       R"(sn\s*:)",
+      R"(n\s*/\s*s\s*:)",
       R"(numero\s+di\s+serie)",
       "n(?:\xC2\xB0|\xC2\xBA|\\.|r\\.?)?\\s*(?:di\\s+)?serie",
       "matricola",
@@ -57,10 +61,13 @@ TEST(DetectionPatternText, DeviceKeywords) {
       "n[\xC2\xB0\xC2\xBA]\\s*de\\s+s[\xC3\xA9" "e]rie",
       "n[\xC3\xBAu]mero\\s+de\\s+s[\xC3\xA9" "e]rie",
       "n[\xC2\xBAo\xC2\xB0]\\s*de\\s+serie",
+      R"((?:sim|slot)[ \t]*[1-9][ \t]*-?[ \t]*imei)",
       R"(imei\s?[1-9](?=[ \t]*[:#=\t\n]))",
-      R"(imei\s*\((?:slot\s*)?(?:sim\s*)?[1-9]\))",
-      "imei",
-      "meid",
+      R"(imei(?:\s*/\s*meid)?(?:[ \t]*[1-9])?[ \t]*\([ \t]*(?:)" + slot +
+          R"(|[1-9]|(?:sim|slot)(?:[ \t]*(?:sim|slot))?)[ \t]*\))",
+      R"(imei(?:\s*/\s*meid)?[ \t]*(?:)" + slot + ")",
+      R"(imei(?:\s*/\s*meid)?)",
+      R"(meid(?:\s*/\s*imei)?)",
       "iccid",
       "eid",
       R"((?:provisioning\s+)?udid)",
@@ -73,7 +80,7 @@ TEST(DetectionPatternText, DeviceKeywords) {
   std::string joined;
   for (const std::string& fragment : fragments) joined += (joined.empty() ? "" : "|") + fragment;
   EXPECT_EQ(text(DeviceIdentifierDetector::keywordPattern()),
-            R"((?<![A-Za-z0-9])(?:)" + joined + R"()(?:[ \t]*\([A-Za-z]{1,4}(?:\s*[/.]\s*[A-Za-z]{1,4})*\.?\))?)" +
+            R"((?<![A-Za-z0-9])(?:)" + joined + R"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12}){0,3}\.?\))?)" +
                 R"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)" +
                 R"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))");
 }

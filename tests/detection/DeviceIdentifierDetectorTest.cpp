@@ -59,6 +59,49 @@ TEST(DeviceIdentifierDetector, LabelledValues) {
   testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
 }
 
+TEST(DeviceIdentifierDetector, SimSlotsOfAnImei) {
+  const Case cases[] = {
+      {"English settings screen, value on the next line", "IMEI (sim slot 1)\n356938035643809",
+       {"deviceID 18 33 356938035643809"}},
+      {"second slot and a colon", "IMEI (sim slot 2): 356938035643817", {"deviceID 19 34 356938035643817"}},
+      {"Italian settings screen", "IMEI (slot SIM 2) 356938035643817", {"deviceID 18 33 356938035643817"}},
+      {"SIM and number, colon", "IMEI SIM 1: 356938035643809", {"deviceID 12 27 356938035643809"}},
+      {"SIM and number, no separator", "IMEI sim 1 356938035643809", {"deviceID 11 26 356938035643809"}},
+      {"number run into SIM", "IMEI SIM2 356938035643817", {"deviceID 10 25 356938035643817"}},
+      {"number before the slot", "IMEI 1 (SIM 1): 356938035643809", {"deviceID 16 31 356938035643809"}},
+      {"number then the word", "IMEI (1 SIM) 356938035643809", {"deviceID 13 28 356938035643809"}},
+      {"slot before the keyword", "SIM 2 IMEI: 356938035643817", {"deviceID 12 27 356938035643817"}},
+      {"IMEI/MEID", "IMEI/MEID: 35693803564380", {"deviceID 11 25 35693803564380"}},
+      {"IMEI/MEID with a slot", "IMEI/MEID (SIM 1) 35693803564380", {"deviceID 18 32 35693803564380"}},
+      {"slot label before a word", "IMEI SIM 1: sconosciuto", {}},
+      {"slot label before a short number", "IMEI (sim slot 1): 1234", {}},
+      {"a lone slot number is still read as the value", "IMEI 2 356938035643809",
+       {"deviceID 5 22 2 356938035643809"}},
+      {"SIM words without IMEI", "SIM 1 attiva dal 2021, slot 2 vuoto", {}},
+  };
+  testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
+}
+
+TEST(DeviceIdentifierDetector, ItalianAndAbbreviatedSerialLabels) {
+  const Case cases[] = {
+      {"Numero seriale", "Numero seriale: SN4471AB09", {"deviceID 16 26 SN4471AB09"}},
+      {"Seriale", "Seriale: 5CG1234XYZ", {"deviceID 9 19 5CG1234XYZ"}},
+      {"Codice seriale", "Codice seriale ABC123456", {"deviceID 15 24 ABC123456"}},
+      {"S.N. and a colon", "S.N.: F4GX12345Z", {"deviceID 6 16 F4GX12345Z"}},
+      {"N/S and a colon", "N/S: 4471-2290-AB", {"deviceID 5 17 4471-2290-AB"}},
+      {"English qualifier in brackets", "Serial Number (system): C02XK1ABJGH5", {"deviceID 24 36 C02XK1ABJGH5"}},
+      {"Italian qualifier in brackets", "Numero di serie (hardware): PF3K9ZQ1", {"deviceID 28 36 PF3K9ZQ1"}},
+      {"two-word qualifier", "Numero di serie (scheda madre): PF3K9ZQ1", {"deviceID 32 40 PF3K9ZQ1"}},
+      {"abbreviation in brackets", "Numero di serie (S/N): XYZ123456", {"deviceID 23 32 XYZ123456"}},
+      {"N/S of a business letter", "N/S fattura n. 20240117 del 3 marzo", {}},
+      {"s.n. of an address", "Via Roma s.n. 20121 Milano", {}},
+      {"s.n. and a comma", "Località Prato s.n., 00100 Roma", {}},
+      {"qualified label before a word", "Serial Number (system): Unknown", {}},
+      {"serial label before a baud rate", "serial (default) 9600", {}},
+  };
+  testing::expectCasesInBothModes<DeviceIdentifierDetector>(cases);
+}
+
 TEST(DeviceIdentifierDetector, LabelWordsInsideLongerWordsAndLogLabels) {
   const Case cases[] = {
       {"source path", "libs/serialization3.cpp", {}},
