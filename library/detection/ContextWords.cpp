@@ -55,7 +55,7 @@ const RoleList kRoleLists[] = {
       u"xlsx", u"xml", u"xz", u"yaml", u"yml"}},
     {kCardBrand,
      {u"visa", u"mastercard", u"mc", u"amex", u"maestro", u"diners", u"discover", u"jcb", u"unionpay", u"postepay",
-      u"carta", u"carte", u"card", u"cards"}},
+      u"carta", u"carte", u"card", u"cards", u"pay", u"payment", u"payments", u"pagamento", u"pagamenti"}},
     {kRecordSegment, {u"testcase", u"feature"}},
     {kLocaleModifier,
      {u"abegede", u"arab", u"boldquot", u"cyrillic", u"cyrl", u"deva", u"devanagari", u"euro", u"hans",

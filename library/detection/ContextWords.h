@@ -21,8 +21,9 @@
 //   - calendarName: the full name of a month or weekday, which is also a
 //     surname after a given name ("Marco Aprile", "Lucia Mercoledi").
 //   - fileEnding: after "." it ends a file name ("report.pdf", "012525.html").
-//   - cardBrand: a card number after it and a dash is a card ("VISA-4111...",
-//     "MC-5555...").
+//   - cardBrand: a brand, card or payment word; a card number after it and a
+//     dash is a card ("VISA-4111...", "MC-5555..."), and so is one in a link or
+//     file name on its line ("/v1/cards/4111...", "/pay/4111...").
 //   - recordSegment: a path segment holding it names a record that is no card,
 //     whose id follows ("oss-fuzz.com/testcase-detail/5390364397928448").
 //   - localeModifier: "sr@latin", "ca@valencia" are locale names.

@@ -116,7 +116,8 @@ TEST(EverydayLines, LandlineAfterAMonthSurname) {
 
 TEST(EverydayLines, CardInALinkOrAfterABrandAbbreviation) {
   const Line lines[] = {
-      {"user/4111111111111111", {"paymentCard 4111111111111111"}},
+      {"wallet/4111111111111111 exp 12/27", {"paymentCard 4111111111111111"}},
+      {"Carta Visa: vedi scansioni/4111111111111111.pdf", {"paymentCard 4111111111111111"}},
       {"https://shop.example/pay/4111111111111111", {"paymentCard 4111111111111111"}},
       {"payments/5555555555554444", {"paymentCard 5555555555554444"}},
       {"MC-5555555555554444", {"paymentCard 5555555555554444"}},
@@ -126,6 +127,16 @@ TEST(EverydayLines, CardInALinkOrAfterABrandAbbreviation) {
 
 // Negative controls: the relaxed rules still leave out what their context
 // proves to be no value.
+
+TEST(EverydayLines, RecordIdsInLinksAndFileNamesWithoutACardWordAreNoCards) {
+  const Line lines[] = {
+      {"https://shop.example.com/admin/orders/5672019860395", {}},
+      {"/var/cache/app/6370374244797.json", {}},
+      {"user/4111111111111111", {}},
+      {"Vedi https://shop.example.com/ordini/5672019860395 per i dettagli", {}},
+  };
+  expectEngineLines(lines);
+}
 
 TEST(EverydayLines, RowsOfNumbersAloneAndNumbersBesideNumbersStayMeasurements) {
   const Line lines[] = {

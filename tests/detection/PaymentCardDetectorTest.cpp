@@ -74,6 +74,28 @@ TEST(PaymentCardDetector, NumberTablesDumpsAndLongerTokensHoldNoCards) {
   testing::expectCasesInBothModes<PaymentCardDetector>(cases);
 }
 
+TEST(PaymentCardDetector, NumbersInLinksAndFileNamesNeedACardWordBrandOrExpiry) {
+  const Case cases[] = {
+      {"order id in a shop's link", "https://shop.example.com/admin/orders/5672019860395", {}},
+      {"cached file", "/var/cache/app/6370374244797.json", {}},
+      {"file name alone", "allegato 4111111111111111.pdf inviato", {}},
+      {"Windows path", "C:\\Scansioni\\4111111111111111.png", {}},
+      {"user id in a link", "https://example.com/user/4111111111111111", {}},
+      {"archive path with a month in it", "/archivio/2024/05/5672019860395", {}},
+      {"card word in the link", "GET /v1/cards/4111111111111111/charges", {"paymentCard 14 30 4111111111111111"}},
+      {"payment word in the link", "https://shop.example/pay/4111111111111111",
+       {"paymentCard 25 41 4111111111111111"}},
+      {"Italian card word on the line", "Carta del cliente: docs/4111111111111111.pdf",
+       {"paymentCard 24 40 4111111111111111"}},
+      {"brand on the line", "Visa /wallet/4111111111111111", {"paymentCard 13 29 4111111111111111"}},
+      {"expiry on the line", "scad. 09/2027 /wallet/5555555555554444", {"paymentCard 22 38 5555555555554444"}},
+      {"short expiry after it", "/wallet/5555555555554444 11/27", {"paymentCard 8 24 5555555555554444"}},
+      {"card after an equals sign stays a card", "/checkout?n=4111111111111111",
+       {"paymentCard 12 28 4111111111111111"}},
+  };
+  testing::expectCasesInBothModes<PaymentCardDetector>(cases);
+}
+
 TEST(PaymentCardDetector, BrandRule) {
   struct Row {
     const char* prefix;
