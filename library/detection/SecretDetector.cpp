@@ -16,6 +16,7 @@
 
 #include "library/detection/IcuRegex.h"
 #include "library/detection/ProgramIdentifier.h"
+#include "library/detection/ServiceTokens.h"
 #include "library/detection/StrictBase64.h"
 #include "library/detection/StrictJson.h"
 #include "library/detection/TextScanning.h"
@@ -394,6 +395,7 @@ std::vector<Detection> SecretDetector::detect(std::u16string_view text) const {
     scanPrefixRules(text, ranges);
     scanPrivateKeyBlocks(text, ranges);
   }
+  for (const Utf16Range& token : serviceTokens(text, mode_)) ranges.push_back({token.lowerBound, token.upperBound});
 
   std::vector<Range> jwts;
   if (mode_ == ScanMode::plain) scanPlain(jwtPattern(), text, jwts);

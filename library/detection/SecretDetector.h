@@ -3,7 +3,9 @@
 // blocks, JSON Web Tokens whose header decodes, and long random-looking tokens.
 //
 // detect() collects, in this order and keeping duplicates: every match of the
-// eight prefix patterns in table order, every JWT match whose first segment is a
+// eight prefix patterns in table order, every token of a well-known service
+// (ServiceTokens.h: "dckr_pat_...", "glpat-...", whatever the identifier rule
+// below says of it), every JWT match whose first segment is a
 // JSON object header ("alg", else "typ"), and every long-token match that
 // looksRandom(): mixed case, two numbers, high entropy, and no program identifier
 // (isProgramIdentifier). The matches are those of the patterns below, found by linear

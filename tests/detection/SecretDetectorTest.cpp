@@ -168,6 +168,40 @@ TEST(SecretDetector, ProgramIdentifiersAreNotRandom) {
   testing::expectCasesInBothModes<SecretDetector>(found);
 }
 
+TEST(SecretDetector, TokensOfWellKnownServicesWhateverTheIdentifierRuleSays) {
+  // Assembled from pieces, as above; bodies in the services' own alphabets.
+  const std::string docker = std::string("dckr") + "_pat_" + "Xq7Vb2Nm9Lk4Jh6Gf3Ds8Pa1Zt5";
+  const std::string dockerLower = std::string("dckr") + "_pat_" + "2b3e36beeb386dfdaacb9b46004";
+  const std::string gitlab = std::string("glpat") + "-" + "x4mk9pq2vw7nt1sl6by3";
+  const std::string npm = std::string("npm") + "_" + "a1b2c3d4e5f6g7h8i9j0k1l2m3n4o5p6q7r8";
+  const std::string huggingFace = std::string("hf") + "_" + "abcdefghijklmnopqrstuvwxyzabcdefgh";
+  const std::string shopify = std::string("shpat") + "_" + "0123456789abcdef0123456789abcdef";
+  ASSERT_TRUE(isProgramIdentifier(utf16(docker))) << "the identifier rule alone would leave it out";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"docker login", "docker login -u anna -p " + docker, {secretAt(24, docker)}},
+      {"Docker token in small letters", "DOCKER_TOKEN=" + dockerLower, {secretAt(13, dockerLower)}},
+      {"GitLab token in a remote", "https://oauth2:" + gitlab + "@gitlab.com/team/app.git",
+       {secretAt(15, gitlab)}},
+      {"npm token in .npmrc", "//registry.npmjs.org/:_authToken=" + npm, {secretAt(33, npm)}},
+      {"Hugging Face token", "export HF_TOKEN=" + huggingFace, {secretAt(16, huggingFace)}},
+      {"Shopify token, Italian line", "Il token di accesso \xC3\xA8 " + shopify, {secretAt(22, shopify)}},
+      {"prefix with a short body", std::string("dckr") + "_pat_abc123", {}},
+      {"prefix run on from a word", "my" + docker, {}},
+      {"npm setting of a program", "npm_config_cache=/tmp/npm-cache", {}},
+      {"library call", "hf_hub_download(repo_id=model_name, filename=config_json)", {}},
+      {"Shopify prefix before a word", std::string("shpat") + "_" + "token_of_the_store_for_tests", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(found(c.text), c.expected) << c.name;
+    EXPECT_EQ(found(c.text, ScanMode::plain), c.expected) << c.name << " (plain)";
+  }
+}
+
 TEST(StrictBase64, Decoding) {
   struct Row {
     const char16_t* encoded;
