@@ -74,28 +74,11 @@ bool isFieldDelimiter(std::u16string_view separators) {
                      [delimiter](char16_t unit) { return unit == delimiter || unit == u' '; });
 }
 
-// The line of `text` holding `at`, or nothing when it reaches further than
-// kLongestRow units from `at` on either side.
-std::optional<std::u16string_view> rowAt(std::u16string_view text, std::int64_t at) {
-  const auto size = static_cast<std::int64_t>(text.size());
-  std::int64_t from = at;
-  while (from > 0 && !isLineEnd(text[from - 1])) {
-    if (at - from >= kLongestRow) return std::nullopt;
-    --from;
-  }
-  std::int64_t to = at;
-  while (to < size && !isLineEnd(text[to])) {
-    if (to - at >= kLongestRow) return std::nullopt;
-    ++to;
-  }
-  return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-}
-
 // Whether the line of `at` is a row under a header: the first line of the text,
 // another line, holds words and as many `delimiter` as it.
 bool standsUnderHeader(std::u16string_view text, std::int64_t at, char16_t delimiter) {
-  const std::optional<std::u16string_view> row = rowAt(text, at);
-  const std::optional<std::u16string_view> header = rowAt(text, 0);
+  const std::optional<std::u16string_view> row = lineWithin(text, at, kLongestRow);
+  const std::optional<std::u16string_view> header = lineWithin(text, 0, kLongestRow);
   if (!row || !header || row->data() == header->data() || !holdsWord(*header)) return false;
   return std::count(row->begin(), row->end(), delimiter) == std::count(header->begin(), header->end(), delimiter);
 }

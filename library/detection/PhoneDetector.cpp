@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/detection/PhoneDetector.h"
 
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
-
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,14 +17,12 @@
 #include "library/detection/PhoneExtensionLabels.h"
 #include "library/detection/PhoneLinePieces.h"
 #include "library/detection/PhoneLookAlike.h"
+#include "library/detection/PhoneMatcher.h"
 #include "library/detection/PhoneNumberValidity.h"
 #include "library/detection/TextScanning.h"
 
 namespace velquin {
 namespace {
-
-using i18n::phonenumbers::PhoneNumberMatch;
-using i18n::phonenumbers::PhoneNumberMatcher;
 
 constexpr int kFewestDigits = 6;
 constexpr int kFewestMobileDigits = 8;
@@ -325,27 +319,6 @@ constexpr std::array<std::uint8_t, 128> kAsciiLineScan = [] {
 
 
 
-// `piece` as UTF-8 (a lone surrogate as U+FFFD) and, for every byte offset that
-// begins a character or ends the text, the matching UTF-16 offset.
-void toUtf8(std::u16string_view piece, std::string& utf8, std::vector<std::int32_t>& unitAtByte) {
-  utf8.clear();
-  unitAtByte.clear();
-  const auto size = static_cast<std::int32_t>(piece.size());
-  std::int32_t i = 0;
-  while (i < size) {
-    const std::int32_t unit = i;
-    UChar32 c;
-    U16_NEXT(piece.data(), i, size, c);
-    if (U_IS_SURROGATE(c)) c = 0xFFFD;
-    char bytes[4];
-    std::int32_t length = 0;
-    U8_APPEND_UNSAFE(bytes, length, c);
-    utf8.append(bytes, static_cast<std::size_t>(length));
-    unitAtByte.insert(unitAtByte.end(), static_cast<std::size_t>(length), unit);
-  }
-  unitAtByte.push_back(size);
-}
-
 // Reports a candidate of the matcher at [start, end) of `text` when it passes
 // the digit-count, leading-character, date and look-alike tests.
 void reportCandidate(std::u16string_view text, std::int64_t start, std::int64_t end,
@@ -356,12 +329,6 @@ void reportCandidate(std::u16string_view text, std::int64_t start, std::int64_t 
   if (isPhoneLookAlike(text, start, end) && !isValidInternationalNumber(candidate)) return;
   detections.push_back(detectionAt(DetectionCategory::phone, text, start, end));
 }
-
-// A match of the matcher: [start, end) in bytes of the UTF-8 it was given.
-struct ByteRange {
-  int start;
-  int end;
-};
 
 // The matcher's answers for the stretches already searched in one text, by the
 // stretch's UTF-8, so that a line repeated through a document (a letterhead, a
@@ -384,19 +351,6 @@ class MatchMemo {
   std::unordered_map<std::string, std::vector<ByteRange>> answers_;
 };
 
-std::vector<ByteRange> runMatcher(const std::string& utf8) {
-  std::vector<ByteRange> matches;
-  PhoneNumberMatcher matcher(phoneNumberUtil(), utf8, "IT", PhoneNumberMatcher::VALID, INT_MAX);
-  PhoneNumberMatch match;
-  while (matcher.HasNext() && matcher.Next(&match)) {
-    const int startByte = match.start();
-    const int endByte = match.start() + match.length();
-    if (startByte < 0 || endByte > static_cast<int>(utf8.size()) || startByte > endByte) continue;
-    matches.push_back({startByte, endByte});
-  }
-  return matches;
-}
-
 // Reports what the matcher finds in `piece`, which begins at `pieceStart` of
 // `text`; `memo` (may be null) holds answers for stretches seen before.
 void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16string_view piece, MatchMemo* memo,
@@ -407,7 +361,7 @@ void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16strin
   const std::vector<ByteRange>* remembered = memo != nullptr ? memo->find(utf8) : nullptr;
   std::vector<ByteRange> found;
   if (remembered == nullptr) {
-    found = runMatcher(utf8);
+    found = runMatcher(utf8, "IT");
     if (memo != nullptr) memo->remember(utf8, found);
     remembered = &found;
   }
@@ -415,6 +369,19 @@ void matchPiece(std::u16string_view text, std::int64_t pieceStart, std::u16strin
     reportCandidate(text, pieceStart + unitAtByte[static_cast<std::size_t>(match.start)],
                     pieceStart + unitAtByte[static_cast<std::size_t>(match.end)], detections);
   }
+}
+
+// Whether a detection of `sorted` (in text order, none inside another) overlaps
+// [start, end).
+bool overlapsAny(const std::vector<Detection>& sorted, std::int64_t start, std::int64_t end) {
+  const auto after = std::lower_bound(sorted.begin(), sorted.end(), end, [](const Detection& d, std::int64_t at) {
+    return d.utf16Range.lowerBound < at;
+  });
+  return after != sorted.begin() && std::prev(after)->utf16Range.upperBound > start;
+}
+
+bool comesFirst(const Detection& a, const Detection& b) {
+  return a.utf16Range.lowerBound < b.utf16Range.lowerBound;
 }
 
 int asciiNumber(std::u16string_view digits) {
@@ -517,7 +484,26 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text, const Sto
     }
     lineStart = lineEnd + 1;
   }
-  return detections;
+  std::vector<Detection> others;
+  std::vector<Detection> passed;
+  for (const Utf16Range& candidate : otherRegionCandidates(text, regions_, steps)) {
+    if (overlapsAny(detections, candidate.lowerBound, candidate.upperBound) ||
+        overlapsAny(others, candidate.lowerBound, candidate.upperBound)) {
+      continue;
+    }
+    passed.clear();
+    reportCandidate(text, candidate.lowerBound, candidate.upperBound, passed);
+    for (Detection& detection : passed) {
+      others.insert(std::upper_bound(others.begin(), others.end(), detection, comesFirst), std::move(detection));
+    }
+  }
+  if (others.empty()) return detections;
+  std::vector<Detection> merged;
+  merged.reserve(detections.size() + others.size());
+  std::merge(std::make_move_iterator(detections.begin()), std::make_move_iterator(detections.end()),
+             std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()),
+             std::back_inserter(merged), comesFirst);
+  return merged;
 }
 
 }  // namespace velquin

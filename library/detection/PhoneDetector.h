@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Finds phone numbers (category `phone`) among the candidates of libphonenumber's
-// matcher (region "IT", leniency VALID).
+// matcher (region "IT", leniency VALID), and then among those of the matcher read
+// with other regions beside a phone word or under a phone column's header
+// (OtherRegionPhones.h), where they overlap no number already found; the
+// detections are in text order.
 //
 // A candidate is reported when it has 6 to 15 characters that are numbers and
 // its first digit is an ASCII "0" or "3", or its text begins with "+" or "(";
@@ -25,10 +28,12 @@
 // of the matcher as a step, and throws WorkStopped on a true answer.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/OtherRegionPhones.h"
 #include "library/detection/ScanMode.h"
 #include "library/detection/StopCheck.h"
 
@@ -36,7 +41,10 @@ namespace velquin {
 
 class PhoneDetector {
  public:
-  explicit PhoneDetector(ScanMode mode = ScanMode::screened) : mode_(mode) {}
+  // `region` is the region of the user's locale ("" for none), read besides
+  // Italy and the common regions (OtherRegionPhones.h).
+  explicit PhoneDetector(ScanMode mode = ScanMode::screened, std::string_view region = userRegion())
+      : mode_(mode), regions_(regionsBesideItaly(region)) {}
 
   std::vector<Detection> detect(std::u16string_view text, const StopCheck& stop = {}) const;
 
@@ -47,6 +55,7 @@ class PhoneDetector {
 
  private:
   ScanMode mode_;
+  std::vector<std::string> regions_;
 };
 
 }  // namespace velquin

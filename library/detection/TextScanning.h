@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,24 @@ inline bool isDecimalDigitAt(std::u16string_view text, std::int64_t index) {
 inline bool isNumber(UChar32 c) {
   if (c < 0x80) return c >= '0' && c <= '9';
   return (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0;
+}
+
+// The line of `text` (ended by "\n" or "\r") that holds `at`, or nothing when it
+// reaches further than `reach` units from `at` on either side.
+inline std::optional<std::u16string_view> lineWithin(std::u16string_view text, std::int64_t at, std::int64_t reach) {
+  const auto endsLine = [](char16_t unit) { return unit == u'\n' || unit == u'\r'; };
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t from = at;
+  while (from > 0 && !endsLine(text[static_cast<std::size_t>(from - 1)])) {
+    if (at - from >= reach) return std::nullopt;
+    --from;
+  }
+  std::int64_t to = at;
+  while (to < size && !endsLine(text[static_cast<std::size_t>(to)])) {
+    if (to - at >= reach) return std::nullopt;
+    ++to;
+  }
+  return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
 }
 
 // A detection of `category` at [lower, upper) with the text's own value there.

@@ -167,6 +167,56 @@ TEST(PhoneDetector, WrittenFormsStayFoundBesideLabelsAndDecimals) {
   testing::expectCasesInBothModes<PhoneDetector>(cases);
 }
 
+TEST(PhoneDetector, NationalNumbersOfOtherCountriesBesideAPhoneWordOrUnderAPhoneColumn) {
+  const Case cases[] = {
+      {"UK mobile after Mobile", "Mobile: 07400 123456", {"phone 8 20 07400 123456"}},
+      {"UK mobile after Mob", "Mob 07911 123456", {"phone 4 16 07911 123456"}},
+      {"UK mobile in an Italian sentence", "Il cellulare inglese di Tom \xC3\xA8 07400 123456.",
+       {"phone 31 43 07400 123456"}},
+      {"German mobile after Handy", "Handy: 0151 23456789", {"phone 7 20 0151 23456789"}},
+      {"German mobile after Tel.", "Tel. 0176 12345678", {"phone 5 18 0176 12345678"}},
+      {"German landline with a slash", "Telefon: 030/12345678", {"phone 9 21 030/12345678"}},
+      {"Irish mobile", "Mobile 087 123 4567", {"phone 7 19 087 123 4567"}},
+      {"UK and German number on one line", "Tel. 07400 123456 / Handy 0151 23456789",
+       {"phone 5 17 07400 123456", "phone 26 39 0151 23456789"}},
+      {"column of a semicolon contact list", "Cognome;Nome;Cellulare;Email\nRossi;Mario;07400 123456;m@x.it",
+       {"phone 41 53 07400 123456"}},
+      {"quoted column of an Outlook export",
+       "\"First Name\",\"Last Name\",\"Mobile Phone\"\n\"Anna\",\"Berg\",\"0151 23456789\"",
+       {"phone 52 65 0151 23456789"}},
+      {"tab-separated workbook row", "Name\tHandy\nAnna Berg\t0176 12345678", {"phone 21 34 0176 12345678"}},
+  };
+  testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, OtherCountriesNumbersWithoutAPhoneWordStayOut) {
+  const Case cases[] = {
+      {"no phone word on the line", "Build 0151 23456789 del 3 marzo", {}},
+      {"version string", "version 07400 123456", {}},
+      {"order number after Numero", "Numero ordine: 0151 23456789", {}},
+      {"code label beside a phone word", "Tel. ordine n. 0176-12345678-99", {}},
+      {"column headed Numero", "Cognome;Nome;Numero;Email\nRossi;Mario;0151 23456789;m@x.it", {}},
+      {"row with other fields than its header", "Cognome;Nome;Cellulare\nRossi;Mario;Milano;0151 23456789", {}},
+      {"number in another column", "Nome;Cellulare;Codice\nMario;;0151 23456789", {}},
+      {"row above the header", "0151 23456789\nNome;Cellulare", {}},
+  };
+  testing::expectCasesInBothModes<PhoneDetector>(cases);
+}
+
+TEST(PhoneDetector, TheRegionOfTheUsersLocaleIsReadToo) {
+  const std::u16string line = utf16("Phone: (650) 253-0000");
+  for (ScanMode mode : {ScanMode::screened, ScanMode::plain}) {
+    EXPECT_EQ(describe(PhoneDetector(mode, "US").detect(line)),
+              (std::vector<std::string>{"phone 7 21 (650) 253-0000"}));
+    EXPECT_EQ(describe(PhoneDetector(mode, "").detect(line)), std::vector<std::string>{});
+    EXPECT_EQ(describe(PhoneDetector(mode, "US").detect(utf16("Ref. (650) 253-0000"))), std::vector<std::string>{});
+  }
+  EXPECT_EQ(regionsBesideItaly("US").front(), "US");
+  EXPECT_EQ(regionsBesideItaly("IT").front(), "GB");
+  EXPECT_EQ(regionsBesideItaly("DE"), regionsBesideItaly(""));
+  EXPECT_EQ(regionsBesideItaly("XX"), regionsBesideItaly(""));
+}
+
 TEST(PhoneDetector, MeasurementTables) {
   // A table of coordinates holds no phone; a table mixing names, phones, decimals
   // and dates gives exactly its phones.
