@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "library/detection/ContextWords.h"
+#include "library/detection/PhoneDetector.h"
 #include "library/detection/PhoneMatcher.h"
 #include "library/detection/PhoneNumberValidity.h"
 #include "library/detection/TextScanning.h"
@@ -32,12 +33,22 @@ bool isStretchUnit(char16_t unit) {
          unit == u'/';
 }
 
+// The most digits of an area code in brackets.
+constexpr std::int64_t kLongestAreaCode = 5;
+
+// Whether an area code in brackets, "(" one to five digits ")", begins at `at`.
+bool isAreaCodeInBrackets(std::u16string_view text, std::int64_t at, std::int64_t end) {
+  std::int64_t i = at + 1;
+  while (i < end && i - at <= kLongestAreaCode && isAsciiDigit(text[i])) ++i;
+  return i > at + 1 && i < end && text[i] == u')';
+}
+
 // Whether the run [start, end) holds a group of two or more digits beginning with
-// "0", or a "(" before a digit.
+// "0" at its start or after a space, or an area code in brackets.
 bool opensLikeANumber(std::u16string_view text, std::int64_t start, std::int64_t end) {
   for (std::int64_t i = start; i + 1 < end; ++i) {
-    if (text[i] == u'(' && isAsciiDigit(text[i + 1])) return true;
-    if (text[i] == u'0' && isAsciiDigit(text[i + 1]) && (i == start || !isAsciiDigit(text[i - 1]))) return true;
+    if (text[i] == u'(' && isAreaCodeInBrackets(text, i, end)) return true;
+    if (text[i] == u'0' && isAsciiDigit(text[i + 1]) && (i == start || text[i - 1] == u' ')) return true;
   }
   return false;
 }
@@ -105,7 +116,9 @@ class PhoneColumns {
 
   // Whether [start, end) lies in a field of a phone column of a row under the header.
   bool holds(std::u16string_view text, std::int64_t start, std::int64_t end) const {
-    if (start <= headerEnd_) return false;
+    if (start <= headerEnd_ || std::all_of(columns_.begin(), columns_.end(), [](const auto& c) { return c.empty(); })) {
+      return false;
+    }
     const std::optional<std::u16string_view> row = lineWithin(text, start, kLongestRow);
     if (!row) return false;
     const auto rowStart = static_cast<std::int64_t>(row->data() - text.data());
@@ -143,20 +156,39 @@ void matchStretch(std::u16string_view text, std::int64_t from, std::int64_t to, 
   }
 }
 
+// The first digit or "(" of `units` at or after `from`, or `size`.
+std::int64_t nextRunOpening(const char16_t* units, std::int64_t from, std::int64_t size) {
+  while (from < size && static_cast<char16_t>(units[from] - u'0') >= 10 && units[from] != u'(') ++from;
+  return from;
+}
+
+// The digits of [start, end) that lie outside every range of `found` (in text
+// order, none inside another).
+int digitsOutside(std::u16string_view text, std::int64_t start, std::int64_t end, const std::vector<Detection>& found) {
+  auto next = std::lower_bound(found.begin(), found.end(), start, [](const Detection& d, std::int64_t at) {
+    return d.utf16Range.upperBound <= at;
+  });
+  int digits = 0;
+  for (std::int64_t i = start; i < end; ++i) {
+    while (next != found.end() && next->utf16Range.upperBound <= i) ++next;
+    const bool inside = next != found.end() && next->utf16Range.lowerBound <= i;
+    if (!inside && isAsciiDigit(text[i])) ++digits;
+  }
+  return digits;
+}
+
 }  // namespace
 
-std::vector<Utf16Range> otherRegionCandidates(std::u16string_view text, const std::vector<std::string>& regions,
-                                              StopCounter& steps) {
+std::vector<Utf16Range> otherRegionCandidates(std::u16string_view text, const std::vector<Detection>& found,
+                                              const std::vector<std::string>& regions, StopCounter& steps) {
   std::vector<Utf16Range> candidates;
   if (regions.empty()) return candidates;
   std::optional<PhoneColumns> columns;
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t i = 0;
   while (i < size) {
-    if (!isAsciiDigit(text[i]) && text[i] != u'(') {
-      ++i;
-      continue;
-    }
+    i = nextRunOpening(text.data(), i, size);
+    if (i == size) break;
     const std::int64_t start = i;
     int digits = 0;
     std::int64_t end = i;
@@ -169,7 +201,11 @@ std::vector<Utf16Range> otherRegionCandidates(std::u16string_view text, const st
       }
       ++i;
     }
-    if (digits < kFewestDigits || !opensLikeANumber(text, start, end)) continue;
+    if (digits < kFewestDigits || !opensLikeANumber(text, start, end) ||
+        PhoneDetector::isDate(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)))) {
+      continue;
+    }
+    if (!found.empty() && digitsOutside(text, start, end, found) < kFewestDigits) continue;
     if (!lineHoldsPhoneWord(text, start, end)) {
       if (!columns) columns.emplace(text);
       if (!columns->holds(text, start, end)) continue;

@@ -486,7 +486,7 @@ std::vector<Detection> PhoneDetector::detect(std::u16string_view text, const Sto
   }
   std::vector<Detection> others;
   std::vector<Detection> passed;
-  for (const Utf16Range& candidate : otherRegionCandidates(text, regions_, steps)) {
+  for (const Utf16Range& candidate : otherRegionCandidates(text, detections, regions_, steps)) {
     if (overlapsAny(detections, candidate.lowerBound, candidate.upperBound) ||
         overlapsAny(others, candidate.lowerBound, candidate.upperBound)) {
       continue;
