@@ -2,17 +2,20 @@
 #include "library/detection/ServiceTokens.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "library/detection/IcuRegex.h"
+#include "library/detection/TextScanning.h"
 
 namespace velquin {
 namespace {
 
 enum class Body { alnum, alnumUnderscoreHyphen, alnumUnderscore, alnumHyphen, hex, lowerHex, upperAlnum, base64 };
 
-bool inBody(Body body, char16_t unit) {
+constexpr bool inBody(Body body, char16_t unit) {
   const bool digit = unit >= u'0' && unit <= u'9';
   const bool lower = unit >= u'a' && unit <= u'z';
   const bool upper = unit >= u'A' && unit <= u'Z';
@@ -71,8 +74,14 @@ constexpr std::array<ServiceRule, 17> kRules{{
     {{u"glsa_"}, Body::alnumUnderscore, 32},
 }};
 
-// What may not stand right before a prefix.
-bool continuesWord(char16_t unit) { return inBody(Body::alnumUnderscoreHyphen, unit); }
+constexpr std::array<bool, 128> kWordUnits = [] {
+  std::array<bool, 128> table{};
+  for (char16_t unit = 0; unit < 128; ++unit) table[unit] = inBody(Body::alnumUnderscoreHyphen, unit);
+  return table;
+}();
+
+// What may not stand right before a prefix: an ASCII letter, digit, "_" or "-".
+bool continuesWord(char16_t unit) { return unit < 128 && kWordUnits[unit]; }
 
 std::u16string escaped(std::u16string_view prefix) {
   std::u16string out;
@@ -105,13 +114,30 @@ std::u16string patternSource(const ServiceRule& rule) {
   return source;
 }
 
-// Whether a prefix of some rule begins with these two units, one table lookup.
-const std::array<std::array<bool, 128>, 128>& prefixOpenings() {
+// The most letters and digits of a prefix before its first "_" or "-" ("rubygems_").
+constexpr std::int64_t kLettersBeforeSeparator = 8;
+
+// Whether one of the four units at `units` is "_" or "-", tested on all four at
+// once (a unit equal to the one sought gives a zero unit after the exclusive or).
+bool holdsSeparator(const char16_t* units) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  const auto holdsZeroUnit = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return holdsZeroUnit(word ^ (kOnes * u'_')) || holdsZeroUnit(word ^ (kOnes * u'-'));
+}
+
+using RuleSet = std::uint32_t;
+static_assert(kRules.size() <= 32);
+
+// The rules with a prefix that begins with two ASCII units, one table lookup.
+const std::array<std::array<RuleSet, 128>, 128>& rulesOpenedBy() {
   static const auto table = [] {
-    auto openings = std::make_unique<std::array<std::array<bool, 128>, 128>>();
-    for (const ServiceRule& rule : kRules) {
-      for (std::u16string_view prefix : rule.prefixes) {
-        if (prefix.size() >= 2) (*openings)[prefix[0]][prefix[1]] = true;
+    auto openings = std::make_unique<std::array<std::array<RuleSet, 128>, 128>>();
+    for (std::size_t r = 0; r < kRules.size(); ++r) {
+      for (std::u16string_view prefix : kRules[r].prefixes) {
+        if (prefix.size() >= 2) (*openings)[prefix[0]][prefix[1]] |= RuleSet{1} << r;
       }
     }
     return openings;
@@ -133,17 +159,24 @@ std::int64_t tokenEndAt(const ServiceRule& rule, std::u16string_view text, std::
 }
 
 void scanScreened(std::u16string_view text, std::vector<Utf16Range>& ranges) {
-  const std::array<std::array<bool, 128>, 128>& openings = prefixOpenings();
+  const std::array<std::array<RuleSet, 128>, 128>& openings = rulesOpenedBy();
   std::array<std::vector<Utf16Range>, kRules.size()> found;
   std::array<std::int64_t, kRules.size()> resume{};
   const auto size = static_cast<std::int64_t>(text.size());
-  for (std::int64_t p = 0; p + 1 < size; ++p) {
-    const char16_t first = text[p];
-    const char16_t second = text[p + 1];
-    if (first >= 128 || second >= 128 || !openings[first][second]) continue;
-    if (p > 0 && continuesWord(text[p - 1])) continue;
-    for (std::size_t r = 0; r < kRules.size(); ++r) {
-      if (p < resume[r]) continue;
+  // Every prefix is a few letters or digits, then "_" or "-", with no word unit
+  // before it: each "_" or "-" is looked back from to where its word begins.
+  std::int64_t checked = -1;
+  for (std::int64_t q = 1; q < size; ++q) {
+    while (q + 4 <= size && !holdsSeparator(text.data() + q)) q += 4;
+    if (q >= size) break;
+    if (text[q] != u'_' && text[q] != u'-') continue;
+    std::int64_t p = q;
+    while (p > 0 && q - p < kLettersBeforeSeparator && isAsciiAlphanumeric(text[p - 1])) --p;
+    if (p == q || p <= checked || (p > 0 && continuesWord(text[p - 1]))) continue;
+    checked = p;
+    const RuleSet rules = text[p] < 128 && text[p + 1] < 128 ? openings[text[p]][text[p + 1]] : 0;
+    for (std::size_t r = 0; rules != 0 && r < kRules.size(); ++r) {
+      if ((rules & (RuleSet{1} << r)) == 0 || p < resume[r]) continue;
       const std::int64_t end = tokenEndAt(kRules[r], text, p);
       if (end > p) {
         found[r].push_back({p, end});
