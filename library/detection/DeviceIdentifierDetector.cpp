@@ -16,12 +16,12 @@ namespace {
 constexpr int kFewestAlphanumerics = 6;
 
 // A label, its separators and its value are at most this many whitespace-separated
-// words: three of the label, seven of its qualifier in brackets (four words and
-// three separators), one separator, one value (a label with a slot number holds a
-// digit within its first four words).
-constexpr int kWordsUpToValue = 12;
+// words: three of the label, three of its qualifier in brackets (two words and a
+// separator), one separator, one value (a label with a slot number holds a digit
+// within its first four words).
+constexpr int kWordsUpToValue = 8;
 // Non-space characters of the longest label, qualifier, separator and value together.
-constexpr int kLongestLabelledValue = 128;
+constexpr int kLongestLabelledValue = 104;
 
 // The slot of a phone's SIM that an IMEI belongs to: "SIM 1", "sim slot 2",
 // "slot SIM 1", "1 SIM".
@@ -47,6 +47,13 @@ bool beginsWithFolded(std::u16string_view text, std::int64_t start, std::u16stri
   return true;
 }
 
+// Whether the case-folded text at `start` is `word` (ASCII, lower case) not run on
+// into an ASCII letter: "SIM 1", "slot2", not "simple".
+bool isWordAt(std::u16string_view text, std::int64_t start, std::u16string_view word) {
+  const std::size_t end = static_cast<std::size_t>(start) + word.size();
+  return beginsWithFolded(text, start, word) && (end == text.size() || !isAsciiLetter(text[end]));
+}
+
 // Whether a label can begin at `start`: the case-folded beginnings of the labels.
 bool mayBeginLabel(std::u16string_view text, std::int64_t start) {
   const auto size = static_cast<std::int64_t>(text.size());
@@ -56,8 +63,8 @@ bool mayBeginLabel(std::u16string_view text, std::int64_t start) {
   const UChar32 second = foldCase(raw);
   switch (first) {
     case 's':
-      return beginsWithFolded(text, start, u"seri") || beginsWithFolded(text, start, u"sim") ||
-             beginsWithFolded(text, start, u"slot") || second == 'n' || second == '/' || second == '.' ||
+      return beginsWithFolded(text, start, u"seri") || isWordAt(text, start, u"sim") ||
+             isWordAt(text, start, u"slot") || second == 'n' || second == '/' || second == '.' ||
              isPatternSpace(raw);
     case 'n':
       return ((second == 'u' || second == 0xFA) && start + 2 < size && foldCase(text[start + 2]) == 'm') ||
@@ -215,7 +222,7 @@ const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
       if (k > 0) source += u'|';
       source += fragments[k];
     }
-    source += uR"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12}){0,3}\.?\))?)";
+    source += uR"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12})?\.?\))?)";
     source += uR"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
     source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
     return compileRegex(source, UREGEX_CASE_INSENSITIVE);

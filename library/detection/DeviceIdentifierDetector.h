@@ -6,7 +6,7 @@
 // A label may carry the slot of a SIM, its number before or after the words
 // "SIM" and "slot", in or out of brackets ("IMEI 1:", "IMEI2:", "IMEI (slot SIM
 // 1):", "IMEI (sim slot 2)", "IMEI SIM 1", "IMEI/MEID 1 (SIM 1)", "SIM 2 IMEI:"),
-// and a qualifier or abbreviation in brackets of up to four words
+// and a qualifier or abbreviation in brackets of one or two words
 // ("Numero di serie (S/N):", "Serial Number (system):", "Numero di serie
 // (hardware):"). Italian and abbreviated serial labels include "Seriale",
 // "Numero seriale", "Codice seriale", "S.N.:" and "N/S:" (the last two only with

@@ -80,7 +80,7 @@ TEST(DetectionPatternText, DeviceKeywords) {
   std::string joined;
   for (const std::string& fragment : fragments) joined += (joined.empty() ? "" : "|") + fragment;
   EXPECT_EQ(text(DeviceIdentifierDetector::keywordPattern()),
-            R"((?<![A-Za-z0-9])(?:)" + joined + R"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12}){0,3}\.?\))?)" +
+            R"((?<![A-Za-z0-9])(?:)" + joined + R"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12})?\.?\))?)" +
                 R"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)" +
                 R"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))");
 }
