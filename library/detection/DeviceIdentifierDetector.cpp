@@ -16,10 +16,9 @@ namespace {
 constexpr int kFewestAlphanumerics = 6;
 
 // A label, its separators and its value are at most this many whitespace-separated
-// words: three of the label, three of its qualifier in brackets (two words and a
-// separator), one separator, one value (a label with a slot number holds a digit
-// within its first four words).
-constexpr int kWordsUpToValue = 8;
+// words: three of the label, two of its qualifier in brackets, one separator, one
+// value (a label with a slot number holds a digit within its first four words).
+constexpr int kWordsUpToValue = 7;
 // Non-space characters of the longest label, qualifier, separator and value together.
 constexpr int kLongestLabelledValue = 104;
 
