@@ -156,9 +156,23 @@ void matchStretch(std::u16string_view text, std::int64_t from, std::int64_t to, 
   }
 }
 
-// The first digit or "(" of `units` at or after `from`, or `size`.
-std::int64_t nextRunOpening(const char16_t* units, std::int64_t from, std::int64_t size) {
-  while (from < size && static_cast<char16_t>(units[from] - u'0') >= 10 && units[from] != u'(') ++from;
+// Whether one of the four units at `units` is "0" or "(", tested on all four at
+// once (a unit equal to the one sought gives a zero unit after the exclusive or).
+bool holdsZeroOrBracket(const char16_t* units) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  const auto holdsZeroUnit = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return holdsZeroUnit(word ^ (kOnes * u'0')) || holdsZeroUnit(word ^ (kOnes * u'('));
+}
+
+// The first "0" or "(" of `text` at or after `from`, or its size: every run that
+// may hold a number holds one.
+std::int64_t nextZeroOrBracket(std::u16string_view text, std::int64_t from) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  while (from + 4 <= size && !holdsZeroOrBracket(text.data() + from)) from += 4;
+  while (from < size && text[from] != u'0' && text[from] != u'(') ++from;
   return from;
 }
 
@@ -187,8 +201,14 @@ std::vector<Utf16Range> otherRegionCandidates(std::u16string_view text, const st
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t i = 0;
   while (i < size) {
-    i = nextRunOpening(text.data(), i, size);
-    if (i == size) break;
+    // The run around the next "0" or "(" opens at the first digit or "(" of the
+    // stretch units before it.
+    const std::int64_t found0 = nextZeroOrBracket(text, i);
+    if (found0 == size) break;
+    std::int64_t opening = found0;
+    while (opening > i && isStretchUnit(text[opening - 1])) --opening;
+    while (!isAsciiDigit(text[opening]) && text[opening] != u'(') ++opening;
+    i = opening;
     const std::int64_t start = i;
     int digits = 0;
     std::int64_t end = i;
