@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "library/detection/ContextWords.h"
@@ -156,22 +155,11 @@ void matchStretch(std::u16string_view text, std::int64_t from, std::int64_t to, 
   }
 }
 
-// Whether one of the four units at `units` is "0" or "(", tested on all four at
-// once (a unit equal to the one sought gives a zero unit after the exclusive or).
-bool holdsZeroOrBracket(const char16_t* units) {
-  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
-  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
-  std::uint64_t word;
-  std::memcpy(&word, units, sizeof word);
-  const auto holdsZeroUnit = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return holdsZeroUnit(word ^ (kOnes * u'0')) || holdsZeroUnit(word ^ (kOnes * u'('));
-}
-
 // The first "0" or "(" of `text` at or after `from`, or its size: every run that
 // may hold a number holds one.
 std::int64_t nextZeroOrBracket(std::u16string_view text, std::int64_t from) {
   const auto size = static_cast<std::int64_t>(text.size());
-  while (from + 4 <= size && !holdsZeroOrBracket(text.data() + from)) from += 4;
+  while (from + 4 <= size && !fourUnitsHoldEither(text.data() + from, u'0', u'(')) from += 4;
   while (from < size && text[from] != u'0' && text[from] != u'(') ++from;
   return from;
 }

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -117,17 +116,6 @@ std::u16string patternSource(const ServiceRule& rule) {
 // The most letters and digits of a prefix before its first "_" or "-" ("rubygems_").
 constexpr std::int64_t kLettersBeforeSeparator = 8;
 
-// Whether one of the four units at `units` is "_" or "-", tested on all four at
-// once (a unit equal to the one sought gives a zero unit after the exclusive or).
-bool holdsSeparator(const char16_t* units) {
-  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
-  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
-  std::uint64_t word;
-  std::memcpy(&word, units, sizeof word);
-  const auto holdsZeroUnit = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return holdsZeroUnit(word ^ (kOnes * u'_')) || holdsZeroUnit(word ^ (kOnes * u'-'));
-}
-
 using RuleSet = std::uint32_t;
 static_assert(kRules.size() <= 32);
 
@@ -167,7 +155,7 @@ void scanScreened(std::u16string_view text, std::vector<Utf16Range>& ranges) {
   // before it: each "_" or "-" is looked back from to where its word begins.
   std::int64_t checked = -1;
   for (std::int64_t q = 1; q < size; ++q) {
-    while (q + 4 <= size && !holdsSeparator(text.data() + q)) q += 4;
+    while (q + 4 <= size && !fourUnitsHoldEither(text.data() + q, u'_', u'-')) q += 4;
     if (q >= size) break;
     if (text[q] != u'_' && text[q] != u'-') continue;
     std::int64_t p = q;

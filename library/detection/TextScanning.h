@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,17 @@ inline bool isDecimalDigitAt(std::u16string_view text, std::int64_t index) {
 inline bool isNumber(UChar32 c) {
   if (c < 0x80) return c >= '0' && c <= '9';
   return (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0;
+}
+
+// Whether one of the four units at `units` is `a` or `b`, tested on all four at
+// once (a unit equal to the one sought gives a zero unit after the exclusive or).
+inline bool fourUnitsHoldEither(const char16_t* units, char16_t a, char16_t b) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  const auto holdsZeroUnit = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return holdsZeroUnit(word ^ (kOnes * a)) || holdsZeroUnit(word ^ (kOnes * b));
 }
 
 // The line of `text` (ended by "\n" or "\r") that holds `at`, or nothing when it
