@@ -32,7 +32,8 @@ class CustomTermDetector {
 
   // The raw custom terms made ready for searching: white space and line breaks
   // trimmed from both ends, each passed through the text normaliser (so a term
-  // typed with a dash or a no-break space matches the normalised text), exact
+  // typed with a dash, a no-break space or a typographic apostrophe matches the
+  // normalised text), exact
   // duplicates and empty terms removed, then stably sorted by length in grapheme
   // clusters, longest first.
   static std::vector<std::u16string> preparedTerms(const std::vector<std::u16string>& rawTerms);

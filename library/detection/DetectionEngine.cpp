@@ -79,7 +79,7 @@ std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOri
     const auto lower = static_cast<std::size_t>(detection.utf16Range.lowerBound);
     const auto length = static_cast<std::size_t>(detection.utf16Range.length());
     std::u16string value(text.substr(lower, length));
-    // Normalisation changes only spaces and dashes; a letter or digit that differs
+    // Normalisation changes only spaces, dashes and quotes; a letter or digit that differs
     // from the normalised text is one a look-alike repair put there.
     if (detection.value.size() == length) {
       for (std::size_t k = 0; k < length; ++k) {

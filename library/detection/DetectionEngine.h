@@ -4,7 +4,7 @@
 // detect() normalises the text once (TextNormalizer), runs every detector of the
 // run list on the normalised text, resolves overlaps (resolveOverlaps) and
 // re-reads each kept value from the given text, so ranges are UTF-16 offsets into
-// the given text and values are its own substrings (no-break spaces and dashes
+// the given text and values are its own substrings (no-break spaces, dashes and quotes
 // included). For a recognised text (TextOrigin::recognized) the identifiers that
 // LookAlikeRepair repairs and the addresses SpacedEmail joins come ahead of the
 // run list's detections, so a repaired reading wins over the same range read as

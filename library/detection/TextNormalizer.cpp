@@ -18,6 +18,8 @@ char16_t replacementFor(char16_t unit) {
       unit == 0xFE63 || unit == 0xFF0D) {
     return u'-';
   }
+  if (unit == 0x2018 || unit == 0x2019 || unit == 0x201B || unit == 0x02BC) return u'\'';
+  if (unit == 0x201C || unit == 0x201D || unit == 0x201F) return u'"';
   return unit;
 }
 

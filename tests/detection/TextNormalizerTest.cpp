@@ -26,6 +26,17 @@ TEST(TextNormalizer, ReplacesEveryDashMemberWithAHyphenMinus) {
   }
 }
 
+TEST(TextNormalizer, ReplacesTypographicQuotesWithTypedOnes) {
+  const std::u16string apostrophes{0x2018, 0x2019, 0x201B, 0x02BC};
+  for (char16_t unit : apostrophes) {
+    EXPECT_EQ(TextNormalizer::normalize(std::u16string{u'D', unit, u'A'}), u"D'A") << std::hex << int(unit);
+  }
+  const std::u16string doubleQuotes{0x201C, 0x201D, 0x201F};
+  for (char16_t unit : doubleQuotes) {
+    EXPECT_EQ(TextNormalizer::normalize(std::u16string{unit, u'x'}), u"\"x") << std::hex << int(unit);
+  }
+}
+
 TEST(TextNormalizer, LeavesNeighboursAndOtherCharactersUnchanged) {
   // Right outside the ranges, zero-width and soft characters, line breaks, tabs,
   // other scripts, a valid surrogate pair, and ASCII.
