@@ -88,7 +88,8 @@ const RoleList kRoleLists[] = {
     {kCompanyJoiner, {u"c", u"co"}},
     // Months and weekdays, English and Italian, with abbreviations, leaving out
     // those that are also common given names ("Jan", "Domenica"); then words
-    // that stand capitalised in headings, buttons, labels, lists and letters.
+    // that stand capitalised in headings, buttons, labels, lists and letters,
+    // greetings and salutations among them ("Felice Anno Nuovo", "Spett.le Cliente").
     {kOrdinary,
      {u"january", u"february", u"march", u"april", u"may", u"june", u"july", u"august", u"september",
       u"october", u"november", u"december", u"feb", u"mar", u"apr", u"jun", u"jul", u"aug", u"sep",
@@ -115,7 +116,8 @@ const RoleList kRoleLists[] = {
       u"allegati", u"allegato", u"annulla", u"apri", u"attenzione", u"avviso", u"chiudi", u"codice",
       u"contatti", u"contatto", u"cordiali", u"data", u"distinti", u"elimina", u"firma", u"grazie",
       u"indirizzo", u"inviato", u"luogo", u"modifica", u"nota", u"numero", u"oggetto", u"pagina", u"saluti",
-      u"salva", u"telefono"}},
+      u"salva", u"telefono",
+      u"anno", u"auguri", u"christmas", u"cliente", u"clienti", u"feste", u"nuovo"}},
 };
 
 constexpr std::size_t kLongestWord = 16;

@@ -98,6 +98,25 @@ TEST(NameTaggerTest, OrdinaryWordsMonthsAndWeekdaysAreNoNameParts) {
   }
 }
 
+TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
+  const std::vector<NameCase> cases = {
+      {u"Buon Natale a tutti!", {}},
+      {u"Felice Anno Nuovo!", {}},
+      {u"Ti auguro Felice Anno Nuovo e Buone Feste", {}},
+      {u"Spett.le Cliente,", {}},
+      {u"Gentile Cliente, la fattura \u00E8 allegata.", {}},
+      {u"Happy New Year and Merry Christmas", {}},
+      // The same given names, titles and greetings still stand before names.
+      {u"Felice Rossi ha chiamato.", {"Felice Rossi"}},
+      {u"Spett.le Rossi,", {"Rossi"}},
+      {u"Gentile Cliente Mario Rossi,", {"Mario Rossi"}},
+      {u"Buon Natale, Giulia Neri", {"Giulia Neri"}},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, TokensAreTheWordsInOrderWithEachNameJoined) {
   const std::u16string text = u"Il Sig. Mario Rossi, nato a Roma; Rossi's 3 cani.";
   std::vector<std::pair<std::string, bool>> tokens;
