@@ -98,6 +98,22 @@ TEST(NameTaggerTest, OrdinaryWordsMonthsAndWeekdaysAreNoNameParts) {
   }
 }
 
+TEST(NameTaggerTest, CommonGivenNamesOfEveryLocaleAreKnown) {
+  const std::vector<NameCase> cases = {
+      {u"Rossella Bianchi ha chiamato.", {"Rossella Bianchi"}},
+      {u"Referente: Gianluigi Conti", {"Gianluigi Conti"}},
+      {u"Ciao, sono Ludovica Ferri", {"Ludovica Ferri"}},
+      {u"Firmato Pierpaolo Galli e Ruggero Neri, presente Ignazio Marino", {"Pierpaolo Galli", "Ruggero Neri", "Ignazio Marino"}},
+      {u"Meeting notes: Gionata Greco and Demetrio Costa agreed.", {"Gionata Greco", "Demetrio Costa"}},
+      {u"Ask Mouhamed Diallo or Floriana Russo.", {"Mouhamed Diallo", "Floriana Russo"}},
+      // Ordinary words that the larger lists give as rare given names open no name.
+      {u"Amore Mio, Salvo Diversa Indicazione, Gentile Cliente, Benvenuto Utente Registrato", {}},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
   const std::vector<NameCase> cases = {
       {u"Buon Natale a tutti!", {}},
