@@ -6,6 +6,7 @@
 #include "library/detection/CustomTermDetector.h"
 #include "library/detection/DeviceIdentifierDetector.h"
 #include "library/detection/EmailDetector.h"
+#include "library/detection/EncodedLinks.h"
 #include "library/detection/IBANDetector.h"
 #include "library/detection/LookAlikeRepair.h"
 #include "library/detection/OverlapResolution.h"
@@ -30,6 +31,29 @@ DetectionEngine::ScheduledDetector runOf(DetectionCategory category, ScanMode mo
               return detector.detect(text);
             }
           }};
+}
+
+// The detections of the run list in the decoded links of `normalized` that
+// cover a decoded spelling, placed on that spelling in `normalized` (the values
+// found where the link is spelled plainly come from the text itself).
+std::vector<Detection> detectionsInEncodedLinks(std::u16string_view normalized,
+                                                const std::vector<DetectionEngine::ScheduledDetector>& runs,
+                                                const StopCheck& stop) {
+  std::vector<Detection> found;
+  for (const EncodedLink& link : encodedLinks(normalized)) {
+    const std::u16string decoded = TextNormalizer::normalize(link.decoded);
+    for (const DetectionEngine::ScheduledDetector& detector : runs) {
+      throwIfStopped(stop);
+      for (Detection& detection : detector.run(decoded, stop)) {
+        if (!link.spansEncoding(detection.utf16Range)) continue;
+        detection.utf16Range = link.sourceRange(detection.utf16Range);
+        detection.value = std::u16string(normalized.substr(static_cast<std::size_t>(detection.utf16Range.lowerBound),
+                                                           static_cast<std::size_t>(detection.utf16Range.length())));
+        found.push_back(std::move(detection));
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -68,12 +92,15 @@ std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOri
     found.insert(found.end(), std::make_move_iterator(addresses.begin()),
                  std::make_move_iterator(addresses.end()));
   }
-  for (const ScheduledDetector& detector : detectorRuns()) {
+  const std::vector<ScheduledDetector> runs = detectorRuns();
+  for (const ScheduledDetector& detector : runs) {
     throwIfStopped(stop);
     std::vector<Detection> detections = detector.run(normalized, stop);
     found.insert(found.end(), std::make_move_iterator(detections.begin()),
                  std::make_move_iterator(detections.end()));
   }
+  std::vector<Detection> inLinks = detectionsInEncodedLinks(normalized, runs, stop);
+  found.insert(found.end(), std::make_move_iterator(inLinks.begin()), std::make_move_iterator(inLinks.end()));
   std::vector<Detection> kept = resolveOverlaps(std::move(found));
   for (Detection& detection : kept) {
     const auto lower = static_cast<std::size_t>(detection.utf16Range.lowerBound);

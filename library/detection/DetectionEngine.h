@@ -13,7 +13,10 @@
 // is, in order: secret, IBAN, payment card, tax code, VAT number, e-mail, phone,
 // device identifier; then the people's-name detector when `detectNames` is set,
 // and last the custom-term detector, over the prepared terms, when `customTerms`
-// is not empty. detect() fails only when stopped: it asks `stop` (StopCheck.h)
+// is not empty. The run list also reads every link that spells a value encoded
+// ("%40", "+" for a space: EncodedLinks) decoded; a detection there that covers
+// an encoded spelling is placed on the whole spelling in the given text, so its
+// value is the link's own text ("anna.berg%40example.com"). detect() fails only when stopped: it asks `stop` (StopCheck.h)
 // before each detector, and hands it to each detector that asks it as it goes (the
 // phone detector), and throws WorkStopped on a true answer. It keeps nothing
 // between calls; any number of engines may run at once on different threads.
