@@ -18,11 +18,11 @@ using testing::expectEngineLines;
 
 TEST(EverydayLines, NumberAloneInItsFieldOfADelimitedRow) {
   const Line lines[] = {
-      {"Bianchi;Laura;349.5821734;20121;Milano", {"phone 349.5821734"}},
-      {"Verdi;Paolo;328.4417092;3;12.90", {"phone 328.4417092"}},
-      {"Esposito\tAnna\t340.2298815\t80131\tNapoli", {"phone 340.2298815"}},
+      {"Bianchi;Laura;349.5821734;20121;Milano", {"personName Bianchi", "personName Laura", "phone 349.5821734"}},
+      {"Verdi;Paolo;328.4417092;3;12.90", {"personName Verdi", "personName Paolo", "phone 328.4417092"}},
+      {"Esposito\tAnna\t340.2298815\t80131\tNapoli", {"personName Esposito", "personName Anna", "phone 340.2298815"}},
       {"Ricci Elena, 338.5507214, 18.75 EUR", {"personName Ricci Elena", "phone 338.5507214"}},
-      {"Smith;John;347.1234567;10115;Berlin", {"phone 347.1234567"}},
+      {"Smith;John;347.1234567;10115;Berlin", {"personName Smith", "personName John", "phone 347.1234567"}},
       {"Order for Jones, 339.8765432, 42.50 GBP", {"phone 339.8765432"}},
       {"| Rossi | 347.7654321 | 00184 | 2 |", {"phone 347.7654321"}},
       {"cognome;nome;cellulare;cap\n;;349.5821734;20121", {"phone 349.5821734"}},

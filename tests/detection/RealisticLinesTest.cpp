@@ -48,9 +48,9 @@ TEST(RealisticLines, PhoneInKeyValueTextWithUnderscoresInTheKey) {
 
 TEST(RealisticLines, MobileWrittenWithOneDotBesideOtherNumbers) {
   const Line lines[] = {
-      {"Rossi,Mario,333.1234567,12.50", {"phone 333.1234567"}},
+      {"Rossi,Mario,333.1234567,12.50", {"personName Rossi", "personName Mario", "phone 333.1234567"}},
       {"Cell. 333.1234567 - 338.7654321", {"phone 333.1234567", "phone 338.7654321"}},
-      {"Bianchi,Anna,347.7654321,3,2024-05-01", {"phone 347.7654321"}},
+      {"Bianchi,Anna,347.7654321,3,2024-05-01", {"personName Bianchi", "personName Anna", "phone 347.7654321"}},
   };
   expectEngineLines(lines);
 }
