@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/detection/DetectionEngine.h"
 
+#include <algorithm>
 #include <array>
 
 #include "library/detection/CustomTermDetector.h"
@@ -35,22 +36,35 @@ DetectionEngine::ScheduledDetector runOf(DetectionCategory category, ScanMode mo
 
 // The detections of the run list in the decoded links of `normalized` that
 // cover a decoded spelling, placed on that spelling in `normalized` (the values
-// found where the link is spelled plainly come from the text itself).
+// found where the link is spelled plainly come from the text itself). The links
+// are read as one text, a link a line, so each detector runs once.
 std::vector<Detection> detectionsInEncodedLinks(std::u16string_view normalized,
                                                 const std::vector<DetectionEngine::ScheduledDetector>& runs,
                                                 const StopCheck& stop) {
+  const std::vector<EncodedLink> links = encodedLinks(normalized);
+  if (links.empty()) return {};
+  std::u16string joined;
+  std::vector<std::int64_t> linkStarts;
+  for (const EncodedLink& link : links) {
+    linkStarts.push_back(static_cast<std::int64_t>(joined.size()));
+    joined += link.decoded;
+    joined += u'\n';
+  }
+  joined = TextNormalizer::normalize(joined);
   std::vector<Detection> found;
-  for (const EncodedLink& link : encodedLinks(normalized)) {
-    const std::u16string decoded = TextNormalizer::normalize(link.decoded);
-    for (const DetectionEngine::ScheduledDetector& detector : runs) {
-      throwIfStopped(stop);
-      for (Detection& detection : detector.run(decoded, stop)) {
-        if (!link.spansEncoding(detection.utf16Range)) continue;
-        detection.utf16Range = link.sourceRange(detection.utf16Range);
-        detection.value = std::u16string(normalized.substr(static_cast<std::size_t>(detection.utf16Range.lowerBound),
-                                                           static_cast<std::size_t>(detection.utf16Range.length())));
-        found.push_back(std::move(detection));
-      }
+  for (const DetectionEngine::ScheduledDetector& detector : runs) {
+    throwIfStopped(stop);
+    for (Detection& detection : detector.run(joined, stop)) {
+      const std::size_t index = static_cast<std::size_t>(
+          std::upper_bound(linkStarts.begin(), linkStarts.end(), detection.utf16Range.lowerBound) - linkStarts.begin() - 1);
+      const EncodedLink& link = links[index];
+      const Utf16Range local{detection.utf16Range.lowerBound - linkStarts[index],
+                             detection.utf16Range.upperBound - linkStarts[index]};
+      if (local.upperBound > static_cast<std::int64_t>(link.decoded.size()) || !link.spansEncoding(local)) continue;
+      detection.utf16Range = link.sourceRange(local);
+      detection.value = std::u16string(normalized.substr(static_cast<std::size_t>(detection.utf16Range.lowerBound),
+                                                         static_cast<std::size_t>(detection.utf16Range.length())));
+      found.push_back(std::move(detection));
     }
   }
   return found;

@@ -92,12 +92,24 @@ std::size_t encodedPartStart(std::u16string_view text, std::size_t start, std::s
   return end;
 }
 
-bool startsLink(std::u16string_view text, std::size_t at) {
-  if (at > 0 && isWordUnit(text[at - 1])) return false;
-  if (startsWithFolded(text, at, kMailPrefix)) return true;
-  return std::any_of(kWebPrefixes.begin(), kWebPrefixes.end(), [&](std::u16string_view prefix) {
-    return startsWithFolded(text, at, prefix);
-  });
+// Where the link whose scheme ends with the ':' at `colon`, or whose "www."
+// ends with the '.' at `colon`, starts; nothing when no link prefix ends there.
+std::optional<std::size_t> linkStartEndingAt(std::u16string_view text, std::size_t colon) {
+  const auto startingWith = [&](std::u16string_view prefix, std::size_t prefixEnd) -> std::optional<std::size_t> {
+    if (prefixEnd < prefix.size()) return std::nullopt;
+    const std::size_t start = prefixEnd - prefix.size();
+    if (!startsWithFolded(text, start, prefix) || (start > 0 && isWordUnit(text[start - 1]))) return std::nullopt;
+    return start;
+  };
+  if (text[colon] == u'.') return startingWith(u"www.", colon + 1);
+  if (auto start = startingWith(kMailPrefix, colon + 1)) return start;
+  if (text.substr(colon, 3) != u"://") return std::nullopt;
+  for (std::u16string_view prefix : kWebPrefixes) {
+    if (prefix.size() > 4 && prefix[prefix.size() - 3] == u':') {
+      if (auto start = startingWith(prefix, colon + 3)) return start;
+    }
+  }
+  return std::nullopt;
 }
 
 // The link [start, end) decoded, when its encoded part holds an encoded spelling.
@@ -161,15 +173,17 @@ bool EncodedLink::spansEncoding(Utf16Range decodedRange) const {
 
 std::vector<EncodedLink> encodedLinks(std::u16string_view text) {
   std::vector<EncodedLink> links;
+  std::size_t scanned = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t first = asciiLower(text[i]);
-    if ((first != u'h' && first != u'f' && first != u'w' && first != u'm') || !startsLink(text, i)) continue;
+    if (text[i] != u':' && text[i] != u'.') continue;
+    const std::optional<std::size_t> start = linkStartEndingAt(text, i);
+    if (!start || *start < scanned) continue;
     std::size_t end = i;
     while (end < text.size() && !endsLink(text[end])) ++end;
-    const std::size_t next = end;
-    while (end > i && isTrailingPunctuation(text[end - 1])) --end;
-    if (std::optional<EncodedLink> link = decodedLink(text, i, end)) links.push_back(std::move(*link));
-    i = next;
+    scanned = end;
+    while (end > *start && isTrailingPunctuation(text[end - 1])) --end;
+    if (std::optional<EncodedLink> link = decodedLink(text, *start, end)) links.push_back(std::move(*link));
+    i = scanned;
   }
   return links;
 }
