@@ -192,6 +192,21 @@ TEST(NameTaggerTest, ThroughTheEngine) {
   EXPECT_TRUE(DetectionEngine(DetectionOptions{false, {u"zzz"}}).detect(text).empty());
 }
 
+TEST(NameTaggerTest, TitlesAfterAnyApostropheThroughTheEngine) {
+  // The engine reads the typographic twins of the apostrophe as the typed one.
+  const std::vector<NameCase> cases = {
+      {u"a cura dell\u02BCIng. Zanzottera", {"Zanzottera"}},
+      {u"a cura dell\u2018avv. Zanzottera", {"Zanzottera"}},
+      {u"a cura dell\u2019Ing. Zanzottera", {"Zanzottera"}},
+      {u"a cura dell\u02BCing Zanzottera", {}},
+  };
+  for (const NameCase& c : cases) {
+    std::vector<std::string> found;
+    for (const Detection& d : DetectionEngine(DetectionOptions{true, {}}).detect(c.text)) found.push_back(utf8(d.value));
+    EXPECT_EQ(found, c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, SameNamesFromManyThreadsOnFirstUse) {
   const std::u16string text = u"Il Sig. Giuseppe Verdi, Anna Maria De Luca e Rossi Mario.\n";
   std::vector<std::vector<Detection>> results(8);
