@@ -15,6 +15,7 @@
 #include "library/analysis/PageWorkers.h"
 #include "library/analysis/TextFileReader.h"
 #include "library/pdf/PdfReader.h"
+#include "library/ocr/OcrEngine.h"
 #include "library/ocr/TextRecognizer.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/office/WordDocument.h"
@@ -39,7 +40,7 @@ struct Drafts {
 
 TextRecognizer::DetectFunction detector(const DetectionOptions& options) {
   return [engine = DetectionEngine(options)](std::u16string_view text, TextOrigin origin) {
-    return engine.detect(text, origin);
+    return engine.detect(text, origin, analysisStop());
   };
 }
 
@@ -78,8 +79,14 @@ Drafts imageDrafts(const std::filesystem::path& url, const DetectionOptions& opt
   }
   PageWorkers::forEachInOrder(
       count, PageWorkers::count(),
-      [&](int) { return [&](int index) { return readFrame(frames.frame(index), detect, pixelBudget, 1); }; },
+      [&](int) {
+        return [&](int index) {
+          throwIfStopped(analysisStop());
+          return readFrame(frames.frame(index), detect, pixelBudget, 1);
+        };
+      },
       [&](int index) {
+        throwIfStopped(analysisStop());
         if (progress) progress({index, count});
       },
       [&](int, AnalyzedPageDraft draft) { drafts.pages.push_back(std::move(draft)); });
@@ -102,10 +109,12 @@ std::vector<AnalyzedPageDraft> pdfDrafts(const std::filesystem::path& url, const
         std::unique_ptr<Poppler::Document> document =
             worker == 0 ? std::move(opened) : PdfReader::openForAnalysis(path);
         return [&detect, &path, document = std::move(document), child = std::make_unique<RenderChild>()](int index) {
+          throwIfStopped(analysisStop());
           return PdfReader::readPage(*document, path, index, *child, detect);
         };
       },
       [&](int index) {
+        throwIfStopped(analysisStop());
         if (progress) progress({index, count});
       },
       [&](int, AnalyzedPageDraft draft) { drafts.push_back(std::move(draft)); });
@@ -156,7 +165,10 @@ std::vector<AnalyzedPage> numberedPages(std::vector<AnalyzedPageDraft> drafts) {
 
 }  // namespace
 
-void DocumentAnalyzer::stopAll() { stopping.store(true); }
+void DocumentAnalyzer::stopAll() {
+  stopping.store(true);
+  OcrEngine::stopAll();
+}
 
 bool DocumentAnalyzer::isStopping() { return stopping.load(); }
 

@@ -38,10 +38,13 @@
 // analyze() runs analyzeSynchronously() on a detached worker thread and returns its
 // future (which never blocks in its destructor). The callback runs on that worker.
 // A started analysis cannot be cancelled, only stopped for the end of the process:
-// after stopAll() every analysis of a text, word or spreadsheet file under way ends
-// at its next check (between the parts and every few thousand rows of a workbook,
-// and between the detectors of a page's text), and every later analysis at its
-// start, with WorkStopped (StopCheck.h). It cannot be undone.
+// after stopAll() every analysis under way ends at its next check, and every later
+// analysis at its start, with WorkStopped (StopCheck.h). A text, word or
+// spreadsheet file is checked between the parts and every few thousand rows of a
+// workbook; a PDF or an image between its pages or frames, between the bands of a
+// frame and between the detectors of a page's text; their recognition stops with
+// it (OcrEngine::stopAll) at its next word, and a child drawing a page is killed.
+// Every worker has ended when the analysis throws. It cannot be undone.
 #pragma once
 
 #include <QString>

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
+#include "library/detection/StopCheck.h"
 #include "library/ocr/EngineImage.h"
 #include "library/ocr/EngineThreads.h"
 #include "library/ocr/IdentifierPatterns.h"
@@ -22,6 +25,11 @@
 namespace velquin {
 
 namespace {
+
+std::atomic<bool> stopping{false};
+
+// Asked by the engine between the words it recognises.
+bool stopRequested(void*, int) { return OcrEngine::isStopping(); }
 
 QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLevel level) {
   const std::unique_ptr<char[]> text(iterator.GetUTF8Text(level));
@@ -172,6 +180,10 @@ OcrEngine::Turned OcrEngine::turned(const QImage& pixels, const EngineMapping& m
   if (result.isNull()) throw OcrError("Text recognition failed: the image is too large");
   return {std::move(result), EngineMapping{mapping.original, mapping.toEngine * turn}, degrees};
 }
+
+void OcrEngine::stopAll() { stopping.store(true); }
+
+bool OcrEngine::isStopping() { return stopping.load(); }
 
 QString OcrEngine::defaultDataFolder() {
   const QByteArray prefix = qgetenv("TESSDATA_PREFIX");
@@ -375,8 +387,12 @@ std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, 
   api.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, static_cast<int>(pixels.bytesPerLine()));
   api.SetSourceResolution(sourceResolution);
   const OneThreadPerEngine oneThread;
-  if (api.Recognize(nullptr) != 0) {
+  tesseract::ETEXT_DESC monitor;
+  monitor.cancel = &stopRequested;
+  const bool recognised = !isStopping() && api.Recognize(&monitor) == 0;
+  if (!recognised || isStopping()) {
     api.Clear();
+    if (isStopping()) throw WorkStopped();
     throw OcrError("Text recognition failed");
   }
   std::vector<EngineLine> lines = readLines(api, mapping);

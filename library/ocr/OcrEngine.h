@@ -72,6 +72,10 @@
 // rules (readings only where the estimate asks for them): a reduced sample of a
 // page too large to read at once tells the turn of the whole page.
 // Characters are never changed outside the engine.
+// stopAll() is for the end of the process: every recognition under way ends at
+// its next word (the engine asks between words) or at its next reading of the
+// page, and every later one at its start, with WorkStopped (StopCheck.h). It
+// cannot be undone.
 // A recognition runs on the calling thread alone (OneThreadPerEngine), whatever
 // OMP_THREAD_LIMIT says. A failed run throws OcrError. An engine is not thread-safe: one caller at a time
 // (see OcrEnginePool).
@@ -147,6 +151,9 @@ class OcrEngine {
 
   // The data folder used when none is given.
   static QString defaultDataFolder();
+
+  static void stopAll();
+  static bool isStopping();
 
   // Those of `languages` whose data lies in `dataFolder`, in order.
   static QStringList availableLanguages(const QString& dataFolder, const QStringList& languages);

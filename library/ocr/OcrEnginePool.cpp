@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "library/detection/StopCheck.h"
+
 namespace velquin {
 
 // Never destroyed: an engine may still be in use by a detached task while the
@@ -42,6 +44,7 @@ OcrEngine& OcrEnginePool::borrow() {
   std::unique_ptr<OcrEngine> engine;
   try {
     const std::lock_guard oneStartAtATime(startMutex());
+    throwIfStopped(&OcrEngine::isStopping);
     shared(use_ == EngineUse::band ? EngineUse::wholePicture : EngineUse::band).endIdleEngines();
     engine = std::make_unique<OcrEngine>(std::nullopt, use_);
   } catch (...) {

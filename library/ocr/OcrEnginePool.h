@@ -17,7 +17,8 @@
 // workers of a document) get one each. Engines of both pools start and end one at a
 // time, since Tesseract keeps part of an engine's settings process-wide. An engine that cannot
 // start throws OcrError to the caller that needed it, and the next caller tries
-// again. Safe to call from any thread. engineStarts() counts the engines the pool
+// again. After OcrEngine::stopAll() no engine starts: a caller that would start
+// one gets WorkStopped. Safe to call from any thread. engineStarts() counts the engines the pool
 // has started.
 #pragma once
 

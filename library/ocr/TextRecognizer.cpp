@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "library/detection/StopCheck.h"
 #include "library/ocr/EngineImage.h"
 #include "library/ocr/EnginePicture.h"
 #include "library/ocr/OcrEnginePool.h"
@@ -106,6 +107,8 @@ int sourceResolutionOf(const QImage& image) {
 
 OcrEngine::Reading read(const QImage& image, std::optional<int> sourceResolution, std::optional<int> knownTurn,
                         EngineUse use) {
+  // Preparing the picture takes a while on a large one: none starts after a stop.
+  throwIfStopped(&OcrEngine::isStopping);
   const EnginePicture picture = EnginePicture::of(image, sourceResolution.value_or(sourceResolutionOf(image)));
   return OcrEnginePool::shared(use).withEngine([&](OcrEngine& engine) {
     return engine.recognize(picture.grey, picture.mapping, picture.resolution, knownTurn);

@@ -33,6 +33,9 @@
 // smaller of the box height and the line height; a line keeps its top and grows
 // its bottom; within a line, boxes are sorted by left edge (stably).
 //
+// After OcrEngine::stopAll(), recognize() and read() throw WorkStopped before they
+// prepare the picture, and a recognition under way ends as OcrEngine says.
+//
 // warmUp() starts the shared engine and recognises a blank 64 x 32 image; it never
 // fails. Everything here is safe to call from any thread.
 #pragma once

@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 
+#include "library/detection/StopCheck.h"
 #include "library/documents/AnalysisError.h"
+#include "library/ocr/OcrEngine.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PageRenderer.h"
 #include "library/pdf/RenderChild.h"
@@ -28,13 +30,15 @@ std::u16string_view utf16(const QString& text) {
 // memory (the colour page and its grey copy: 44 MB for A4 at 300 dpi, in the
 // child) and a small part of its time beside recognition, so pages read at once
 // render one after another: however the workers' pages fall, at most one child
-// holds a colour page.
+// holds a colour page. The page is drawn to be recognised, so the recognition's
+// stop (OcrEngine::stopAll) kills the child drawing it.
 QImage greyPage(const QString& path, int index, RenderChild& child) {
   static std::mutex oneAtATime;
   const std::lock_guard lock(oneAtATime);
   const RenderProtocol::Request request{path, index, PageGeometry::kAutomaticLongSide,
                                         PageGeometry::kMaximumPixelsPerPoint, RenderProtocol::Format::grey};
-  RenderChild::Result drawn = child.render(request);
+  RenderChild::Result drawn = child.render(request, &OcrEngine::isStopping);
+  if (drawn.failure == RenderChild::Failure::stopped) throw WorkStopped();
   if (!drawn.page) throw AnalysisError::unreadable(RenderChild::reason(drawn.failure, index));
   return drawn.page->image;
 }

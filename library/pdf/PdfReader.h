@@ -21,7 +21,9 @@
 // text line it covers. ocrPage() has `child` draw the page, in grey, at the
 // automatic scale (a page that cannot be drawn, its child killed by its limits
 // included, is unreadable, with the reason) and recognises it at 72 * scale dpi;
-// recognition errors pass through unchanged.
+// recognition errors pass through unchanged. After OcrEngine::stopAll() the
+// drawing child is killed and the page ends with WorkStopped, as its recognition
+// does.
 //
 // nonWhitespaceCharacterCount() counts the user-perceived characters (grapheme
 // clusters) whose first code point is not white space (no-break space included).
