@@ -8,7 +8,8 @@
 // One instance runs per user, checked first: a later launch hands its command to
 // the running one ("activate" when it has none) and exits 0; "--quit" with
 // nothing running exits 0; "--after-update" (the updater's relaunch) waits up to
-// 10 s for the old process to let go, else it hands over "activate". The first
+// 10 s for the old process to let go, else it hands over "activate"; a launch
+// while the running one exits waits for it to end and starts in its place. The first
 // instance shows its tray icon, runs the launch sequence, then its own command,
 // and lives in the tray: closing a window does not end it; the tray menu,
 // "--quit", SIGTERM or SIGINT do.
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
       [] { QApplication::quit(); },
   };
   if (instance) {
+    // A launch during the exit waits for this process to end, then starts.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, instance.get(),
+                     &velquin::SingleInstance::stopListening);
     QObject::connect(instance.get(), &velquin::SingleInstance::commandReceived, &app,
                      [&actions](const QString& forwarded) {
                        velquin::runForwardedCommand(forwarded, actions);

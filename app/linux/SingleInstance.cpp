@@ -8,9 +8,9 @@
 namespace velquin {
 namespace {
 
+// How long a launch waits for a running instance that takes no command: one
+// starting up listens within seconds, and one on its way out ends within seconds.
 constexpr int releaseWaitMs = 10000;
-// A running instance that holds the lock but does not yet listen is starting up.
-constexpr int startupWaitMs = 5000;
 constexpr int socketWaitMs = 2000;
 
 }  // namespace
@@ -42,13 +42,20 @@ SingleInstance::Outcome SingleInstance::acquire(const QString& command, bool wai
     if (!lock_.tryLock(releaseWaitMs)) return Outcome::busy;
     return listen() ? Outcome::primary : Outcome::busy;
   }
-  QDeadlineTimer deadline(startupWaitMs);
+  QDeadlineTimer deadline(releaseWaitMs);
   while (true) {
     if (lock_.tryLock(0)) return listen() ? Outcome::primary : Outcome::busy;
     if (forward(command)) return Outcome::forwarded;
     if (deadline.hasExpired()) return Outcome::busy;
     QThread::msleep(50);
   }
+}
+
+void SingleInstance::stopListening() {
+  if (!server_) return;
+  server_->close();
+  server_.reset();
+  QLocalServer::removeServer(socketPath_);
 }
 
 bool SingleInstance::listen() {

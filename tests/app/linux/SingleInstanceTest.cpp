@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/core/PrivateFolders.h"
 #include "app/linux/SingleInstance.h"
 #include "tests/app/support/QtTestApplication.h"
@@ -118,6 +120,31 @@ TEST_F(SingleInstanceTest, AWaitingLaunchStartsOnceTheRunningInstanceExits) {
   EXPECT_EQ(running.exitCode(), 0);
   ASSERT_TRUE(finishes(quitter));
   EXPECT_EQ(quitter.exitCode(), 0);
+}
+
+// An instance on its way out stops listening but holds the lock until it ends: a
+// launch meanwhile waits for it and starts as the running instance, which takes
+// later commands ("--quit" ends it with 0).
+TEST_F(SingleInstanceTest, ALaunchDuringAnExitStartsOnceTheExitingInstanceIsGone) {
+  auto exiting = std::make_unique<SingleInstance>(base_);
+  ASSERT_EQ(exiting->acquire("activate"), SingleInstance::Outcome::primary);
+  exiting->stopListening();
+
+  QProcess relaunched;
+  launch(relaunched, {});
+  // The launch finds the lock held and no one listening; the exit ends meanwhile.
+  test::runEventsUntil([] { return false; }, 1000);
+  ASSERT_EQ(relaunched.state(), QProcess::Running) << relaunched.readAllStandardError().toStdString();
+  exiting.reset();
+
+  waitUntilListening(relaunched);
+  QProcess quitter;
+  launch(quitter, {"--quit"});
+  ASSERT_TRUE(finishes(quitter));
+  EXPECT_EQ(quitter.exitCode(), 0);
+  ASSERT_TRUE(finishes(relaunched));
+  EXPECT_EQ(relaunched.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(relaunched.exitCode(), 0) << relaunched.readAllStandardError().toStdString();
 }
 
 TEST(SingleInstanceArguments, EachOptionNamesItsCommand) {
