@@ -80,7 +80,7 @@ void NotchPanelController::showProgress(const QString& text, std::int64_t index,
 void NotchPanelController::showReview(std::vector<AnalyzedDocument> documents,
                                       std::vector<Pile::Item> sources, const QString& title,
                                       std::vector<QString> leftOut) {
-  auto review = std::make_shared<ReviewModel>(documents, title, std::move(leftOut));
+  auto review = std::make_shared<ReviewModel>(std::move(documents), title, std::move(leftOut));
   const ReviewModel* shown = review.get();
   Self self(this);
   // A review fading out can still take a click: its answers count only while it is
@@ -94,10 +94,11 @@ void NotchPanelController::showReview(std::vector<AnalyzedDocument> documents,
     self->log_.log("Review cancelled");
     self->collapse();
   };
-  review->onRedact = [self, onShow, documents, sources,
+  // The review holds the one copy of the documents while it is shown.
+  review->onRedact = [self, onShow, shown, sources,
                       title](const std::vector<std::vector<Finding>>& selections) {
     if (!onShow()) return;
-    self->startRedaction(selections, documents, sources, title);
+    self->startRedaction(selections, shown->documents(), sources, title);
   };
   model_.setReview(std::move(review));
   applyFrame(geometry_.reviewFrame());

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "app/review/ReviewTexts.h"
+#include "library/analysis/PageWorkers.h"
 #include "library/documents/QtFileName.h"
 
 namespace velquin {
@@ -82,6 +83,8 @@ ReviewModel::ReviewModel(std::vector<AnalyzedDocument> documents, std::optional<
     break;
   }
 }
+
+ReviewModel::FreedMemoryHandBack::~FreedMemoryHandBack() { PageWorkers::returnFreedMemory(); }
 
 ReviewModel::~ReviewModel() {
   ticket_->revoke();

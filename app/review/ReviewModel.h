@@ -31,6 +31,10 @@
 // children of the review's own (ChildPageRenderer): a render that is stopped
 // kills its child, and when the review ends (redact, cancel or destruction) every
 // child of the review is killed, so none outlives it.
+//
+// Once everything the model holds is freed, its destruction hands the freed memory
+// back to the system (PageWorkers::returnFreedMemory), so a large review leaves
+// the program about as large as it was before.
 #pragma once
 
 #include <QImage>
@@ -151,6 +155,14 @@ class ReviewModel : public QObject {
   void startRender(QThreadPool& pool, Work work);
   int firstFindingPage(int file) const;
 
+  // Declared first, so that it ends last.
+  struct FreedMemoryHandBack {
+    FreedMemoryHandBack() = default;
+    FreedMemoryHandBack(const FreedMemoryHandBack&) = delete;
+    FreedMemoryHandBack& operator=(const FreedMemoryHandBack&) = delete;
+    ~FreedMemoryHandBack();
+  };
+  FreedMemoryHandBack handBack_;
   std::vector<AnalyzedDocument> documents_;
   QString title_;
   std::vector<QString> leftOut_;
