@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "app/core/PathText.h"
 #include "app/core/ShellTexts.h"
 
 namespace velquin::Banners {
@@ -10,7 +11,15 @@ namespace {
 
 QString text(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
-QString name(const std::filesystem::path& path) { return text(path.filename()); }
+// Where the one copy lies, in the words of the banner.
+QString oneCopyBody(const TrayEntry& entry, const QString& home) {
+  const QString copyName = shownFileName(entry.redacted);
+  const std::filesystem::path folder = entry.redacted.parent_path();
+  if (entry.ownedByApp || folder == entry.original.parent_path()) {
+    return ShellTexts::oneCopyBannerBody(entry.ownedByApp, copyName);
+  }
+  return ShellTexts::copyInFolderBannerBody(shownFolder(folder, home), copyName);
+}
 
 QString uuidText(const Uuid& id) { return QString::fromStdString(id.toString()).toUpper(); }
 
@@ -29,7 +38,7 @@ std::optional<QStringList> stringList(const QVariant& value) {
 }  // namespace
 
 std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
-                               const QStringList& failures) {
+                               const QStringList& failures, const QString& home) {
   if (entries.empty() && failures.isEmpty()) return std::nullopt;
   Banner banner;
   if (entries.empty()) {
@@ -41,8 +50,8 @@ std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QStr
   if (entries.size() == 1) {
     const TrayEntry& entry = entries.front();
     banner.title =
-        ShellTexts::oneCopyBannerTitle(name(entry.original), QString::fromStdString(entry.summary));
-    banner.body = ShellTexts::oneCopyBannerBody(entry.ownedByApp, name(entry.redacted));
+        ShellTexts::oneCopyBannerTitle(shownFileName(entry.original), QString::fromStdString(entry.summary));
+    banner.body = oneCopyBody(entry, home);
   } else {
     banner.title = ShellTexts::severalCopiesBannerTitle(batchTitle);
     banner.body = ShellTexts::severalCopiesBannerBody();

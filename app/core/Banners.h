@@ -3,7 +3,11 @@
 //
 // redacted(): nothing for no entries and no failures. One entry: identifier its
 // id, title "<original's name>: <summary>", body "Saved next to the original as
-// <copy's name>" (or "Saved in Velquin's folder as …" when the app owns the copy).
+// <copy's name>" ("Saved in Velquin's folder as …" when the app owns the copy,
+// "Saved in <folder> as …" when it lies in a folder of the user's choosing, the
+// folder shown as the settings window shows it, "~/…" inside `home`). Names and
+// folders are shown through shownName (PathText.h): no direction control of a
+// file's name turns the banner's text around.
 // Several: identifier the first entry's id, title "<batch title> redacted", the
 // fixed tray body. User info "paths": every copy's path, in entry order, also for
 // one copy. A batch with failures says so: with copies, the body gains a line
@@ -40,7 +44,7 @@ struct Banner {
 };
 
 std::optional<Banner> redacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
-                               const QStringList& failures = {});
+                               const QStringList& failures = {}, const QString& home = {});
 Banner updateAvailable(const QString& version, bool readyToInstall);
 
 struct ClickAction {

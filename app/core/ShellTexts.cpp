@@ -174,6 +174,10 @@ QString oneCopyBannerBody(bool ownedByApp, const QString& copyName) {
          copyName;
 }
 
+QString copyInFolderBannerBody(const QString& folder, const QString& copyName) {
+  return QStringLiteral("Saved in ") + folder + QStringLiteral(" as ") + copyName;
+}
+
 QString severalCopiesBannerTitle(const QString& batchTitle) {
   return batchTitle + QStringLiteral(" redacted");
 }

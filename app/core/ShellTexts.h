@@ -73,6 +73,7 @@ QString pileEarsAccessibilityLabel(const QString& pileTitle);
 // Notification banners.
 QString oneCopyBannerTitle(const QString& originalName, const QString& summary);
 QString oneCopyBannerBody(bool ownedByApp, const QString& copyName);
+QString copyInFolderBannerBody(const QString& folder, const QString& copyName);  // "Saved in ~/Out as a_r.txt"
 QString severalCopiesBannerTitle(const QString& batchTitle);
 QString severalCopiesBannerBody();
 QString failedBannerTitle(const QString& batchTitle);  // "2 files not redacted"

@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 
 #include <filesystem>
@@ -65,7 +66,7 @@ QString DBusNotifier::escapedBody(const QString& body) {
 
 void DBusNotifier::postRedacted(const std::vector<TrayEntry>& entries, const QString& batchTitle,
                                 const QStringList& failures) {
-  const std::optional<Banners::Banner> banner = Banners::redacted(entries, batchTitle, failures);
+  const std::optional<Banners::Banner> banner = Banners::redacted(entries, batchTitle, failures, QDir::homePath());
   if (!banner) return;
   std::vector<std::filesystem::path> copies;
   for (const TrayEntry& entry : entries) copies.push_back(entry.redacted);

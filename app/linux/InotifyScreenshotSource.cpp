@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/linux/ScreenshotCompleteness.h"
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 
 namespace velquin {
 namespace {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "library/documents/QtFileName.h"
 #include "library/images/ImageLimits.h"
 

@@ -12,7 +12,7 @@
 #include "app/notch/ErrorDescription.h"
 #include "app/notch/PanelInputRegion.h"
 #include "app/platform/FileUrls.h"
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "app/tray/Tray.h"
 #include "library/documents/DropSorting.h"
 

@@ -8,7 +8,7 @@
 #include "app/core/ClipboardScreenshot.h"
 #include "app/core/ShellTexts.h"
 #include "app/notch/ErrorDescription.h"
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "app/review/ReviewModel.h"
 #include "app/tray/Tray.h"
 

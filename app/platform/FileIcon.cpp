@@ -11,7 +11,7 @@
 #include <QRectF>
 #include <QStringList>
 
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 
 namespace velquin {
 namespace {

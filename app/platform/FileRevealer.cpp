@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "app/platform/FileUrls.h"
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "library/documents/QtFileName.h"
 
 namespace velquin {

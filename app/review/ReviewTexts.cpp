@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "library/documents/TypeIdentifier.h"
 #include "library/redaction/OutputNaming.h"
 

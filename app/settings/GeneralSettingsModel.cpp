@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings/GeneralSettingsModel.h"
 
-#include <QFile>
-
 #include "app/core/AppSettings.h"
+#include "app/core/PathText.h"
 #include "app/core/RelativeDate.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/updates/UpdateController.h"
@@ -75,12 +74,7 @@ bool GeneralSettingsModel::showsFolderRow() const {
 bool GeneralSettingsModel::folderRowEnabled() const { return settings_.saveToFolder(); }
 
 QString GeneralSettingsModel::abbreviatedPath(const std::filesystem::path& folder) const {
-  const QString path = QFile::decodeName(folder.c_str());
-  const QString prefix = environment_.home + QLatin1Char('/');
-  if (!environment_.home.isEmpty() && path.startsWith(prefix)) {
-    return QLatin1Char('~') + path.mid(environment_.home.size());
-  }
-  return path;
+  return shownFolder(folder, environment_.home);
 }
 
 QString GeneralSettingsModel::versionString() const {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "app/theme/ElidedText.h"
 #include "app/theme/GlyphButton.h"
 #include "app/theme/Glyphs.h"

@@ -4,7 +4,7 @@
 #include <QBoxLayout>
 
 #include "app/core/ShellTexts.h"
-#include "app/platform/PathText.h"
+#include "app/core/PathText.h"
 #include "app/theme/Theme.h"
 #include "app/views/CardButtons.h"
 #include "app/views/GlyphView.h"

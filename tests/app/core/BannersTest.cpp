@@ -37,6 +37,42 @@ TEST(Banners, OneCopy) {
             "Saved in Velquin's folder as Report_r.pdf");
 }
 
+// The body says where the copy lies; names and folders show without the direction
+// controls of a file's name, so neither reads reversed.
+TEST(Banners, OneCopySaysWhereItLies) {
+  const QString rlo(QChar(0x202E));
+  struct Case {
+    const char* name;
+    TrayEntry entry;
+    QString title;
+    QString body;
+  };
+  const std::vector<Case> cases = {
+      {"next to the original", entry("/home/u/Docs/a.txt", "/home/u/Docs/a_r.txt", "1 item redacted", false),
+       "a.txt: 1 item redacted", "Saved next to the original as a_r.txt"},
+      {"in Velquin's folder", entry("/home/u/Docs/a.txt", "/home/u/.local/share/Velquin/Redacted/a_r.txt",
+                                    "1 item redacted", true),
+       "a.txt: 1 item redacted", "Saved in Velquin's folder as a_r.txt"},
+      {"in a chosen folder inside home", entry("/home/u/Docs/a.txt", "/home/u/Shared/Out/a_r.txt", "1 item redacted", false),
+       "a.txt: 1 item redacted", "Saved in ~/Shared/Out as a_r.txt"},
+      {"in a chosen folder elsewhere", entry("/home/u/Docs/a.txt", "/mnt/usb/a_r.txt", "1 item redacted", false),
+       "a.txt: 1 item redacted", "Saved in /mnt/usb as a_r.txt"},
+      {"a name with a right-to-left override",
+       entry("/home/u/Docs/invoice\u202Efdp.txt", "/home/u/Docs/invoice\u202Efdp_r.txt", "1 item redacted", false),
+       "invoicefdp.txt: 1 item redacted", "Saved next to the original as invoicefdp_r.txt"},
+      {"a chosen folder with a right-to-left override",
+       entry("/home/u/Docs/a.txt", "/home/u/Out\u202Ekcab/a_r.txt", "1 item redacted", false),
+       "a.txt: 1 item redacted", "Saved in ~/Outkcab as a_r.txt"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Banners::Banner> banner = Banners::redacted({c.entry}, "a.txt", {}, "/home/u");
+    ASSERT_TRUE(banner) << c.name;
+    EXPECT_EQ(banner->title, c.title) << c.name;
+    EXPECT_EQ(banner->body, c.body) << c.name;
+    EXPECT_FALSE(banner->title.contains(rlo) || banner->body.contains(rlo)) << c.name;
+  }
+}
+
 TEST(Banners, SeveralCopiesAndNone) {
   const std::vector<TrayEntry> entries = {
       entry("/a/1.png", "/a/1_r.png", "1 item redacted", false),

@@ -13,6 +13,9 @@
 // to U+2069) are removed, so neither the name nor the text after it can show
 // reversed ("report<RLO>fdp.exe<PDF>.pdf" shows as "reportfdp.exe.pdf", never as
 // "reportexe.pdf.pdf"). shownFileName() is shownName() of a path's last component.
+//
+// shownFolder() is a folder as the settings window shows it: one inside the home
+// folder `home` as "~/...", any other whole; through shownName() like a name.
 #pragma once
 
 #include <QFile>
@@ -42,6 +45,14 @@ inline QString shownName(QString name) {
 
 inline QString shownFileName(const std::filesystem::path& path) {
   return shownName(pathText(path.filename()));
+}
+
+inline QString shownFolder(const std::filesystem::path& folder, const QString& home) {
+  const QString path = pathText(folder);
+  if (!home.isEmpty() && path.startsWith(home + QLatin1Char('/'))) {
+    return shownName(QLatin1Char('~') + path.mid(home.size()));
+  }
+  return shownName(path);
 }
 
 }  // namespace velquin
