@@ -32,7 +32,16 @@ class MemberScanner {
         continue;
       }
       const qsizetype valueStart = nameEnd + 1;
-      const qsizetype valueEnd = endOfValue(valueStart);
+      qsizetype valueEnd = endOfValue(valueStart);
+      while (valueEnd < bytes_.size() && bytes_[valueEnd] == ':') {
+        // A member separator is missing: the value ends where the next member's
+        // name begins, which is read next.
+        if (const std::optional<qsizetype> nextName = lastStringStart(valueStart, valueEnd)) {
+          valueEnd = *nextName;
+          break;
+        }
+        valueEnd = endOfValue(valueEnd + 1);
+      }
       const QByteArray valueText = bytes_.mid(valueStart, valueEnd - valueStart);
       // Cut short, the last value may be incomplete: only an array's whole
       // elements are kept from it.
@@ -40,6 +49,10 @@ class MemberScanner {
       if (!value) value = salvagedElements(valueText);
       if (name && name->isString() && value) object.insert(name->toString(), *value);
       if (valueEnd >= bytes_.size()) break;
+      if (bytes_[valueEnd] == '"') {
+        position_ = valueEnd;
+        continue;
+      }
       position_ = valueEnd + 1;
       if (bytes_[valueEnd] == '}') break;
     }
@@ -47,11 +60,10 @@ class MemberScanner {
   }
 
  private:
-  // The first ',', ':' or '}' at or after `from` outside strings and brackets
-  // (':' only when `from` is the current position, that is while reading a name);
-  // bytes_.size() when there is none.
+  // The first ',', ':' or '}' at or after `from` (the current position when not
+  // given) outside strings and brackets; bytes_.size() when there is none. A ':'
+  // after a value says the separator before the next member is missing.
   qsizetype endOfValue(std::optional<qsizetype> from = std::nullopt) {
-    const bool readingName = !from.has_value();
     int depth = 0;
     bool inString = false;
     for (qsizetype i = from.value_or(position_); i < bytes_.size(); ++i) {
@@ -64,9 +76,41 @@ class MemberScanner {
       if (c == '"') inString = true;
       else if (c == '[' || c == '{') ++depth;
       else if ((c == ']' || c == '}') && depth > 0) --depth;
-      else if (depth == 0 && (c == ',' || c == '}' || (readingName && c == ':'))) return i;
+      else if (depth == 0 && (c == ',' || c == '}' || c == ':')) return i;
     }
     return bytes_.size();
+  }
+
+  // Where the last string outside brackets in [from, end) opens, when something
+  // comes before it and only white space after it: the name of a member whose
+  // separator is missing; nothing otherwise.
+  std::optional<qsizetype> lastStringStart(qsizetype from, qsizetype end) const {
+    std::optional<qsizetype> last;
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = from; i < end; ++i) {
+      const char c = bytes_[i];
+      if (inString) {
+        if (c == '\\') ++i;
+        else if (c == '"') inString = false;
+        continue;
+      }
+      if (isJsonSpace(c)) continue;
+      last.reset();
+      if (c == '"') {
+        inString = true;
+        if (depth == 0) last = i;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if ((c == ']' || c == '}') && depth > 0) {
+        --depth;
+      }
+    }
+    if (!last || inString) return std::nullopt;
+    for (qsizetype i = from; i < *last; ++i) {
+      if (!isJsonSpace(bytes_[i])) return last;
+    }
+    return std::nullopt;
   }
 
   // The elements of the array `text` opens that read on their own; nothing when

@@ -20,6 +20,7 @@
 #include "app/core/FileDescriptor.h"
 #include "app/core/LogCategories.h"
 #include "app/core/Logger.h"
+#include "app/core/SettingsKeys.h"
 #include "app/core/SettingsSalvage.h"
 
 namespace velquin {
@@ -121,6 +122,25 @@ void SettingsStore::load() {
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) return loadDamaged(bytes);
   values_ = document.object();
+  leaveOutTermsThatAreNotText();
+}
+
+void SettingsStore::leaveOutTermsThatAreNotText() {
+  const QJsonValue stored = values_.value(SettingsKeys::customTerms);
+  if (!stored.isArray()) return;
+  QJsonArray terms;
+  for (const QJsonValue& element : stored.toArray()) {
+    if (element.isString()) {
+      terms.append(element);
+    } else {
+      const QJsonDocument item(QJsonArray{element});
+      const QByteArray text = item.toJson(QJsonDocument::Compact);
+      leftOutTerms_ << QString::fromUtf8(text.mid(1, text.size() - 2));
+    }
+  }
+  if (leftOutTerms_.isEmpty()) return;
+  values_.insert(SettingsKeys::customTerms, terms);
+  report(Problem::termsLeftOut);
 }
 
 void SettingsStore::loadDamaged(const QByteArray& readable) {
@@ -129,6 +149,7 @@ void SettingsStore::loadDamaged(const QByteArray& readable) {
   damaged_ = true;
   setAsideCorruptFile_ = true;
   report(Problem::setAside);
+  leaveOutTermsThatAreNotText();
 }
 
 std::optional<std::filesystem::path> SettingsStore::damagedFile() const {

@@ -12,7 +12,11 @@
 // Every set or remove is written through at once, atomically, the file with mode
 // 0600 in a folder made with mode 0700; a failed write is logged and the value
 // stays in memory. Changes made by others after loading are neither seen nor kept.
-// The problem handler hears of a damaged file and of a failed write, each at most
+// The custom terms are a list of texts: an item of that list that is not text
+// (a number, a list...) is left out when the file is read, the other terms are
+// kept, and leftOutTerms() gives each item left out as its JSON text.
+// The problem handler hears of a damaged file, of terms left out and of a failed
+// write, each at most
 // once per store; one that arose before the handler was set is handed to it when
 // it is set.
 // Use one store per file in a process: two would overwrite each other's keys.
@@ -49,7 +53,7 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
  public:
   static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
-  enum class Problem { setAside, notSaved };
+  enum class Problem { setAside, termsLeftOut, notSaved };
   using ProblemHandler = std::function<void(Problem)>;
 
   explicit SettingsStore(std::filesystem::path file);
@@ -62,6 +66,7 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
   // Where a damaged file's bytes lie now: the file itself until it is set aside,
   // then "settings.json.corrupt"; nothing when the file read well.
   std::optional<std::filesystem::path> damagedFile() const;
+  const QStringList& leftOutTerms() const { return leftOutTerms_; }
 
   QJsonValue object(const QString& key) const { return values_.value(key); }
   bool contains(const QString& key) const { return values_.contains(key); }
@@ -84,6 +89,7 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
  private:
   void load();
   void loadDamaged(const QByteArray& readable);
+  void leaveOutTermsThatAreNotText();
   void save();
   void report(Problem problem);
   std::filesystem::path corruptFile() const;
@@ -92,6 +98,7 @@ class SettingsStore : public GlobalShortcuts::DefaultsStore {
   QJsonObject values_;
   bool damaged_ = false;
   bool setAsideCorruptFile_ = false;
+  QStringList leftOutTerms_;
   ProblemHandler problemHandler_;
   std::set<Problem> reported_;
   std::vector<Problem> unheard_;

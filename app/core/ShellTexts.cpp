@@ -76,6 +76,11 @@ QString settingsNoticeBody(bool notSaved) {
                                    "settings.json.corrupt.");
 }
 
+QString termsLeftOutNoticeBody(const QStringList& leftOut) {
+  return QStringLiteral("Velquin kept your other custom terms and left out what isn't text: ") +
+         leftOut.join(QStringLiteral(", "));
+}
+
 QString notSupportedLeftOut(const QString& fileName) {
   return fileName + QStringLiteral(" (not supported yet)");
 }

@@ -39,6 +39,9 @@ QString shuttingDown();
 // The banner about the settings file: a damaged file set aside, or a failed save.
 QString settingsNoticeTitle(bool notSaved);
 QString settingsNoticeBody(bool notSaved);
+// The body of that banner when custom terms that are not text were left out:
+// "Velquin kept your other custom terms and left out what isn't text: 42, null".
+QString termsLeftOutNoticeBody(const QStringList& leftOut);
 
 // Gestures and choices.
 QString notSupportedLeftOut(const QString& fileName);  // "notes.xyz (not supported yet)"

@@ -92,8 +92,10 @@ void DesktopLaunchSteps::listenForNotificationClicks() {
     // has no file to show.
     Notifier::ShownFile shows;
     if (!notSaved) shows = [&store] { return store.damagedFile().value_or(store.file()); };
-    notifier->postNotice(ShellTexts::settingsNoticeTitle(notSaved), ShellTexts::settingsNoticeBody(notSaved),
-                         std::move(shows));
+    const QString body = problem == SettingsStore::Problem::termsLeftOut
+                             ? ShellTexts::termsLeftOutNoticeBody(store.leftOutTerms())
+                             : ShellTexts::settingsNoticeBody(notSaved);
+    notifier->postNotice(ShellTexts::settingsNoticeTitle(notSaved), body, std::move(shows));
   });
 }
 

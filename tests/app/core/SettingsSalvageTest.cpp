@@ -34,6 +34,12 @@ TEST(SettingsSalvage, KeepsEveryWholeMember) {
       {"binary", QByteArray("\x00\xff{\"a\": 1}", 11), {}},
       {"empty", "", {}},
       {"garbage after the object", R"({"a": 1} trailing)", {{"a", 1}}},
+      {"a comma missing between members on two lines", "{\"welcomeShown\": true\n\"customTerms\": [\"Alpha\", \"Brambleton\"]}",
+       {{"welcomeShown", true}, {"customTerms", QJsonArray{"Alpha", "Brambleton"}}}},
+      {"a comma missing after a string", R"({"a": "x: y" "b": 2, "c": 3})", {{"a", "x: y"}, {"b", 2}, {"c", 3}}},
+      {"a comma missing after a list and after an object", R"({"t": ["x", "y"] "o": {"k": "v"} "b": 2})",
+       {{"t", QJsonArray{"x", "y"}}, {"o", QJsonObject{{"k", "v"}}}, {"b", 2}}},
+      {"a comma missing before a broken name", R"({"a": 1 b: 2, "c": 3})", {{"c", 3}}},
   };
   for (const SalvageCase& c : cases) EXPECT_EQ(salvagedMembers(c.bytes), c.kept) << c.name;
 }

@@ -219,6 +219,38 @@ TEST(SettingsStore, ADamagedFileKeepsWhatStillReads) {
   EXPECT_EQ(problems.size(), 1u);
 }
 
+// Items of the custom terms that are not text are left out, in a whole file as in
+// a damaged one, and the problem says which; every term that is text is kept.
+TEST(SettingsStore, TermsThatAreNotTextAreLeftOutAndTold) {
+  using Problem = SettingsStore::Problem;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QStringList terms;
+    QStringList leftOut;
+    std::vector<Problem> problems;
+  };
+  const std::vector<Case> cases = {
+      {"a number among the terms", R"({"customTerms": ["Alpha", 42, "Brambleton"]})", {"Alpha", "Brambleton"},
+       {"42"}, {Problem::termsLeftOut}},
+      {"a list, an object and null", R"({"customTerms": [["x"], "Alpha", {"k": 1}, null]})", {"Alpha"},
+       {R"(["x"])", R"({"k":1})", "null"}, {Problem::termsLeftOut}},
+      {"only text", R"({"customTerms": ["Alpha", "Brambleton"]})", {"Alpha", "Brambleton"}, {}, {}},
+      {"a damaged file with a number among the terms", "{\"welcomeShown\": true\n\"customTerms\": [\"Alpha\", 7]}",
+       {"Alpha"}, {"7"}, {Problem::setAside, Problem::termsLeftOut}},
+  };
+  for (const Case& c : cases) {
+    test::SettingsFile file;
+    file.write(c.bytes);
+    SettingsStore store(file.path());
+    std::vector<Problem> problems;
+    store.setProblemHandler([&](Problem problem) { problems.push_back(problem); });
+    EXPECT_EQ(store.stringArray("customTerms"), c.terms) << c.name;
+    EXPECT_EQ(store.leftOutTerms(), c.leftOut) << c.name;
+    EXPECT_EQ(problems, c.problems) << c.name;
+  }
+}
+
 // When the config folder is a file nothing can be saved: the values stay in memory
 // and the failure is told once, however many writes fail.
 TEST(SettingsStore, AFailedSaveIsToldOnce) {
