@@ -135,12 +135,18 @@ std::vector<typename MultiPatternSearch<Symbol>::Match> MultiPatternSearch<Symbo
 
 template <typename Symbol>
 bool MultiPatternSearch<Symbol>::containsAny(std::basic_string_view<Symbol> text) const {
-  State state = 0;
+  Stream stream(*this);
   for (Symbol symbol : text) {
-    state = step(state, symbol);
-    if (pattern_[static_cast<std::size_t>(state)] >= 0 || output_[static_cast<std::size_t>(state)] > 0) return true;
+    if (stream.feed(symbol)) return true;
   }
   return false;
+}
+
+template <typename Symbol>
+bool MultiPatternSearch<Symbol>::Stream::feed(Symbol symbol) {
+  state_ = search_.step(state_, symbol);
+  const auto at = static_cast<std::size_t>(state_);
+  return search_.pattern_[at] >= 0 || search_.output_[at] > 0;
 }
 
 template class MultiPatternSearch<char>;

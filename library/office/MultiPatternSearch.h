@@ -5,7 +5,8 @@
 // findAll() reports leftmost-longest, non-overlapping matches in text order: scanning
 // from the left, the earliest position where any pattern starts wins, and among the
 // patterns starting there the longest; the scan resumes after it. containsAny() stops
-// at the first match. Patterns are compared symbol by symbol (no normalisation, case
+// at the first match. A Stream is containsAny() fed one symbol at a time, for a text
+// made as it is read. Patterns are compared symbol by symbol (no normalisation, case
 // matters); empty patterns never match; a pattern listed twice reports its first index.
 //
 // Symbols are bytes (char) or UTF-16 code units (char16_t). Built once, then only read:
@@ -36,6 +37,17 @@ class MultiPatternSearch {
 
   std::vector<Match> findAll(std::basic_string_view<Symbol> text) const;
   bool containsAny(std::basic_string_view<Symbol> text) const;
+
+  class Stream {
+   public:
+    explicit Stream(const MultiPatternSearch& search) : search_(search) {}
+    // Reads the next symbol; true when a pattern ends with it.
+    bool feed(Symbol symbol);
+
+   private:
+    const MultiPatternSearch& search_;
+    std::int32_t state_ = 0;  // a State
+  };
 
  private:
   using State = std::int32_t;

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Values found in every spelling a link gives them, in any text.
+//
+// A link carries a value in other spellings than the text that shows it, and those
+// spellings travel on into the cells, shared strings, display texts and paragraphs
+// that hold a link's text: "anna.berg@example.com" as "anna.berg%40example.com",
+// "Anna Berg" as "Anna+Berg", "Anna%20Berg" or "AnnaBerg", "DE89 3704 0044 0532 0130
+// 00" as "DE89%203704..." or "DE89370400440532013000". A text holds a value where,
+// read percent-decoded (linkText(), VisibleText.h: the hex in either case), with white
+// space and "+" (a space in a query string, or a phone number's prefix) left out and
+// letters compared by their simple case folding, the value's characters stand in a
+// row, its own white space and "+" left out too. The value as it is is one of its
+// spellings. Values with fewer than kShortestSpelledValue characters besides white
+// space and "+" are not searched: in a URL they would match pieces of other words.
+//
+// ranges() gives the ranges of a text that hold a value, leftmost-longest and not
+// overlapping, each with the placeholder of its value; replaced() the text with each
+// of them replaced by the placeholder (percent-encoded when asked, as a link target
+// needs; the escapes and the other characters around it kept), or nothing when no
+// value stands in it. mayHold() reads UTF-8 bytes with every "%XX" escape as the byte
+// it encodes, and never says no where a text of those bytes, XML character
+// references aside, holds a value. Every search is one pass over the text, however
+// many values there are (MultiPatternSearch.h). Built once, then only read.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/office/MultiPatternSearch.h"
+
+namespace velquin {
+
+class ValueSpellings {
+ public:
+  static constexpr std::size_t kShortestSpelledValue = 4;
+
+  struct Value {
+    std::u16string value;
+    std::u16string placeholder;
+  };
+  struct Range {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString placeholder;
+  };
+
+  explicit ValueSpellings(const std::vector<Value>& values);
+
+  bool empty() const { return placeholders_.empty(); }
+  std::vector<Range> ranges(const QString& text) const;
+  std::optional<QString> replaced(const QString& text, bool percentEncoded = false) const;
+  bool mayHold(std::string_view utf8) const;
+
+ private:
+  struct Patterns {
+    std::vector<std::u16string> letters;
+    std::vector<std::string> bytes;  // UTF-8 of `letters`
+    std::vector<QString> placeholders;
+  };
+  static Patterns patternsOf(const std::vector<Value>& values);
+  explicit ValueSpellings(Patterns patterns);
+
+  std::vector<QString> placeholders_;  // by pattern
+  MultiPatternSearch<char16_t> letters_;
+  MultiPatternSearch<char> bytes_;
+};
+
+}  // namespace velquin
