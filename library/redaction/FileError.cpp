@@ -7,11 +7,15 @@
 namespace velquin {
 namespace {
 
-std::string describe(int errorNumber, const std::filesystem::path& path, std::string_view action) {
+std::string describe(int errorNumber, const std::filesystem::path& path, std::string_view action,
+                     std::string_view reason) {
   std::string text(action);
   text += " \"" + path.string() + "\"";
   if (errorNumber != 0) {
     text += ": " + std::generic_category().message(errorNumber);
+  } else if (!reason.empty()) {
+    text += ": ";
+    text += reason;
   }
   return text;
 }
@@ -19,8 +23,8 @@ std::string describe(int errorNumber, const std::filesystem::path& path, std::st
 }  // namespace
 
 FileError::FileError(Case errorCase, int errorNumber, std::filesystem::path path,
-                     std::string_view action)
-    : std::runtime_error(describe(errorNumber, path, action)),
+                     std::string_view action, std::string_view reason)
+    : std::runtime_error(describe(errorNumber, path, action, reason)),
       case_(errorCase),
       errorNumber_(errorNumber),
       path_(std::move(path)) {}
@@ -34,6 +38,10 @@ FileError FileError::writeFailure(int errorNumber, const std::filesystem::path& 
 FileError FileError::otherFailure(int errorNumber, const std::filesystem::path& path,
                                   std::string_view action) {
   return FileError(Case::other, errorNumber, path, action);
+}
+
+FileError FileError::copyRefused(const std::filesystem::path& path, std::string_view reason) {
+  return FileError(Case::other, 0, path, "Couldn't make the copy of", reason);
 }
 
 FileError FileError::fromFilesystemError(const std::filesystem::filesystem_error& error,

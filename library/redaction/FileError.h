@@ -3,9 +3,10 @@
 //
 // Three cases: fileWriteFileExists (every candidate name is taken, or the target
 // exists), fileWriteUnknown (a write, copy or move failed), other (anything else,
-// such as a folder that cannot be created). Each carries the errno value (0 when
-// there is none), the path concerned and a readable description, which is also
-// what(). Equal when case, errno and path are equal.
+// such as a folder that cannot be created, or a copy the redaction refuses to make).
+// Each carries the errno value (0 when there is none), the path concerned and a
+// readable description, which is also what(): the action and the path, then the
+// errno's text or the reason given. Equal when case, errno and path are equal.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +20,8 @@ class FileError : public std::runtime_error {
  public:
   enum class Case { fileWriteFileExists, fileWriteUnknown, other };
 
-  FileError(Case errorCase, int errorNumber, std::filesystem::path path, std::string_view action);
+  FileError(Case errorCase, int errorNumber, std::filesystem::path path, std::string_view action,
+            std::string_view reason = {});
 
   // A failed write or move: fileWriteFileExists for EEXIST, else fileWriteUnknown.
   static FileError writeFailure(int errorNumber, const std::filesystem::path& path,
@@ -27,6 +29,9 @@ class FileError : public std::runtime_error {
   // Any other failure, from an errno value.
   static FileError otherFailure(int errorNumber, const std::filesystem::path& path,
                                 std::string_view action);
+  // A copy of the file at `path` that cannot be made as it must be, for `reason`:
+  // Couldn't make the copy of "/home/a/Clients.xlsx": the copy would be inconsistent: ...
+  static FileError copyRefused(const std::filesystem::path& path, std::string_view reason);
   // The same failure as a std::filesystem error reports it.
   static FileError fromFilesystemError(const std::filesystem::filesystem_error& error,
                                        std::string_view action);

@@ -5,15 +5,10 @@
 // A link holds a value the review chose elsewhere in other spellings than the text
 // that shows it: "DE89 3704 0044 0532 0130 00" as "?iban=DE89370400440532013000",
 // "anna.berg@example.com" as "mailto:anna.berg%40example.com". replaceInLinkTargets()
-// reads every external target of every relationships part percent-decoded
-// (linkText(), VisibleText.h) and replaces each chosen value found there, white space
-// and "+" (a space in a query string, or a phone number's prefix) ignored on both
-// sides and letters compared without case, by its placeholder, percent-encoded. Only
+// replaces each chosen value found in an external target of a relationships part, in
+// any of those spellings (ValueSpellings.h), by its placeholder, percent-encoded. Only
 // the "Target" attribute changes, so every link stays in place and the package stays
-// consistent. Values with fewer than 4 characters besides white space and "+" are
-// left to the places the review shows them: in a URL they would match pieces of other
-// words. Relationships parts that are not well-formed are left
-// as they are.
+// consistent. Relationships parts that are not well-formed are left as they are.
 #pragma once
 
 #include <vector>

@@ -77,7 +77,12 @@ class Rewriter {
  public:
   Rewriter(const ValueScrub& values, const Renames& renames) : values_(values), renames_(renames) {}
 
+  // Whether the part being rewritten is one the workbook needs: only there does an
+  // attribute not listed lose its values rather than the part leave.
+  void rewritingNeededPart(bool needed) { needed_ = needed; }
+
   void element(xmlNode* node) {
+    if (xml::localName(node) == "n") missingWhereChosen(node);
     const std::string_view name = xml::localName(node);
     attributes(node, name);
     for (xmlNode* child = node->children; child != nullptr;) {
@@ -157,17 +162,51 @@ class Rewriter {
     return std::nullopt;
   }
 
+  // Whether an attribute not listed may hold text: it names no markup and is no
+  // relationship's target.
+  static bool mayHoldText(const xmlAttr* attr) {
+    const std::string_view local = fromXml(attr->name);
+    if (local == "Target" || local == "TargetMode") return false;
+    return !isMarkupAttribute(qualifiedAttributeName(attr),
+                              attr->ns == nullptr ? std::string_view() : fromXml(attr->ns->href));
+  }
+
+  // Replaces the values in the listed attributes; in any other attribute that may
+  // hold text a value is replaced too, except that a number, which cannot take a
+  // placeholder, goes with its attribute when it is a value as a whole.
   void attributes(xmlNode* node, std::string_view element) {
     std::vector<std::pair<std::string, std::string>> changes;
+    std::vector<std::string> dropped;
     for (xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
       const std::string qualified = qualifiedAttributeName(attr);
       const std::optional<std::string> stored = xml::attribute(node, qualified);
       if (!stored) continue;
       const QString value = textFromUtf8(*stored);
-      const auto replacement = attributeOf(node, element, fromXml(attr->name), value);
+      auto replacement = attributeOf(node, element, fromXml(attr->name), value);
+      if (!replacement && needed_ && mayHoldText(attr)) {
+        if (isNumeral(value)) {
+          if (whole(value) != value) dropped.push_back(qualified);
+          continue;
+        }
+        replacement = replaced(value);
+      }
       if (replacement && *replacement != value) changes.emplace_back(qualified, replacement->toStdString());
     }
     for (const auto& [qualified, value] : changes) xml::setAttribute(node, qualified, value);
+    for (const std::string& qualified : dropped) xml::removeAttribute(node, qualified);
+  }
+
+  // A number of a pivot cache ("n", its value in "v") that is a chosen value as a
+  // whole cannot take a placeholder: the item becomes a missing one ("m"), keeping
+  // its other attributes and its place, so every index into the items still holds.
+  void missingWhereChosen(xmlNode* number) const {
+    const auto value = xml::attribute(number, "v");
+    if (!value || !isNumeral(textFromUtf8(*value)) || whole(textFromUtf8(*value)) == textFromUtf8(*value)) return;
+    xml::removeAttribute(number, "v");
+    xmlNodeSetName(number, reinterpret_cast<const xmlChar*>("m"));
+    if (xmlNode* items = number->parent; items != nullptr && xml::localName(items) == "sharedItems") {
+      xml::setAttribute(items, "containsBlank", "1");
+    }
   }
 
   // Two columns of one table may not share a name, whatever the replacements made
@@ -187,6 +226,7 @@ class Rewriter {
 
   const ValueScrub& values_;
   const Renames& renames_;
+  bool needed_ = false;
 };
 
 // Whether the bytes mention one of the old names (upper-cased keys), ASCII case
@@ -224,6 +264,7 @@ std::vector<std::string> rewritePartsHolding(OfficePackage& package, const Value
       continue;
     }
     const bool whole = bytes->size() <= kWholePartBytes;
+    rewriter.rewritingNeededPart(indispensable(name, kept));
     std::string rewritten;
     try {
       XmlStream::walk(

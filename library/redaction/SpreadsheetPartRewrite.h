@@ -8,8 +8,9 @@
 // (ASCII case ignored): a part up to kWholePartBytes is built
 // whole, a larger one element by element below its root (the rows of "sheetData"
 // one at a time). In a rewritten part:
-// - element and attribute names, namespaces and every attribute not listed below
-//   stay as they are, so no value can break or refuse the part;
+// - element and attribute names, namespaces, the attributes that name markup
+//   (isMarkupAttribute(), SpreadsheetScrub.h) and relationship targets inside the
+//   package stay as they are;
 // - a formula ("f", "formula", "formula1", "formula2", "definedName",
 //   "calculatedColumnFormula", "totalsRowFormula", in any namespace) first has the
 //   names and table columns of `renames` renamed (FormulaRewrite.h), then values
@@ -28,6 +29,12 @@
 //   name or a table and the source name of a pivot cache change only through
 //   `renames`; a table column's name takes its new name from `renames`, and is kept
 //   unique within its table all the same (" 2", " 3", ... appended);
+// - in a part in `kept`, any other attribute is replaced like a text, except that a
+//   number that is a value as a whole cannot take a placeholder and goes with its
+//   attribute (a pivot cache's "minValue" or "maxValue", say: both may be left out);
+//   elsewhere such an attribute stays, and the part leaves as said below;
+// - a number of a pivot cache ("n") that is a value as a whole becomes a missing item
+//   ("m") in its place, its "sharedItems" then marked as holding a blank;
 // - comments and processing instructions inside the root leave (they show nothing).
 // A part that is not UTF-8 is left for the caller to judge (the proof then names
 // it). A part that cannot be read as a stream (not well-formed, past a limit such

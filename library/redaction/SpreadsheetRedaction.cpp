@@ -10,6 +10,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/office/OfficePackage.h"
 #include "library/office/ZipError.h"
+#include "library/redaction/FileError.h"
 #include "library/redaction/SpreadsheetCleanup.h"
 #include "library/redaction/SpreadsheetFormulaCell.h"
 #include "library/redaction/SpreadsheetKeptParts.h"
@@ -237,6 +238,15 @@ OfficePackage::Bytes serialized(const OfficePackage& package, const StopCheck& s
   }
 }
 
+// The reason an error was made with ("the part could not be rewritten"), without
+// its case's message.
+std::string reasonOf(const AnalysisError& error) {
+  std::string_view text = error.errorDescription();
+  text.remove_prefix(std::min(text.size(), AnalysisError::message(error.errorCase()).size()));
+  if (text.starts_with(" (") && text.ends_with(')')) text = text.substr(2, text.size() - 3);
+  return std::string(text);
+}
+
 void writeCopy(const std::filesystem::path& output, const OfficePackage::Bytes& archive) {
   Redactor::writeAtomically(output, QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
                                                             static_cast<qsizetype>(archive.size())));
@@ -336,15 +346,20 @@ WorkbookCopy redact(const AnalyzedDocument& document, const std::vector<Finding>
   renameSheetsHolding(package, workbook.part, scrub, sheetsToRename);
   throwIfStopped(stop);
   joinRunsHolding(package, scrub);
-  const std::vector<std::string> rewriteNotes =
-      rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub),
-                          partsReferenced(package, needed), stop);
+  std::vector<std::string> rewriteNotes;
+  try {
+    rewriteNotes = rewritePartsHolding(package, scrub, namesToRename(package, workbook.part, scrub),
+                                       partsReferenced(package, needed), stop);
+  } catch (const AnalysisError& error) {
+    if (error.errorCase() == AnalysisError::Case::tooLarge) throw;
+    throw FileError::copyRefused(document.url, reasonOf(error));
+  }
   copy.removed.insert(copy.removed.end(), rewriteNotes.begin(), rewriteNotes.end());
   if (const auto part = scrub.firstPartHolding(package, stop)) {
-    throw AnalysisError::unreadable("a chosen value stays in " + *part + " where the copy cannot change it");
+    throw FileError::copyRefused(document.url, "a chosen value stays in " + *part + " where the copy cannot change it");
   }
   if (const auto problems = package.validate(stop); !problems.empty()) {
-    throw AnalysisError::unreadable("the copy would be inconsistent: " + problems.front());
+    throw FileError::copyRefused(document.url, "the copy would be inconsistent: " + problems.front());
   }
 
   writeCopy(output, serialized(package, stop));

@@ -33,10 +33,11 @@
 // Errors: ZipError or std::filesystem::filesystem_error from reading the workbook;
 // AnalysisError tooLarge past a size limit, or when the copy would pass the limits
 // of a ZIP archive without ZIP64 (its reason says which); AnalysisError (unreadable
-// or noPages) for a workbook that no longer matches its analysis, a value left where
-// the copy cannot change it, or an inconsistent result, its reason naming the sheet,
-// the part or the problem; FileError when the copy cannot be written; WorkStopped
-// when stopped. After any error the output path holds no file.
+// or noPages) for a workbook that no longer matches its analysis, its reason naming
+// the sheet; FileError::copyRefused for a copy that cannot be made as it must be (a
+// value left where the copy cannot change it, a part it needs that cannot be
+// rewritten, an inconsistent result), its reason naming the part or the problem;
+// FileError when the copy cannot be written; WorkStopped when stopped. After any error the output path holds no file.
 #pragma once
 
 #include <QString>

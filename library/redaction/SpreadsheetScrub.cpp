@@ -89,9 +89,9 @@ bool streamEvents(std::string_view bytes, const XmlStream::EventVisitor& onEvent
 }
 
 // Every text and attribute value of the part as the parser reads it (character
-// references and predefined entities resolved), each followed by U+0000, which no XML
-// text can hold, so no match runs from one into the next.
-std::u16string readableText(std::string_view bytes, const StopCheck& stop) {
+// references and predefined entities resolved), in UTF-8, each followed by U+0000,
+// which no XML text can hold, so no match runs from one into the next.
+std::string readableText(std::string_view bytes, const StopCheck& stop) {
   std::string text;
   const bool read = streamEvents(
       bytes,
@@ -101,22 +101,7 @@ std::u16string readableText(std::string_view bytes, const StopCheck& stop) {
         text.push_back('\0');
       },
       stop);
-  if (!read) return {};
-  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
-  return std::u16string(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
-}
-
-// Whether an attribute only names or points to markup: namespace declarations,
-// relationship ids and types, content types, part names, markup-compatibility lists,
-// extension URIs, and relationship targets inside the package.
-bool isStructuralAttribute(const XmlEvent& event) {
-  static const std::set<std::string_view> names = {"Type", "ContentType", "PartName", "Extension", "Id",
-                                                   "TargetMode", "Ignorable", "Requires", "ProcessContent",
-                                                   "MustUnderstand", "PreserveElements", "PreserveAttributes", "uri"};
-  if (event.name == "xmlns" || event.name.starts_with("xmlns:")) return true;
-  if (event.namespaceUri == xml::relationshipsNamespace) return true;
-  const std::size_t colon = event.name.find(':');
-  return names.contains(colon == std::string_view::npos ? event.name : event.name.substr(colon + 1));
+  return read ? text : std::string();
 }
 
 // The bodies of the comments and processing instructions of `bytes` (the XML
@@ -138,6 +123,15 @@ std::string_view localPart(std::string_view qualified) {
 }
 
 }  // namespace
+
+bool isMarkupAttribute(std::string_view qualifiedName, std::string_view namespaceUri) {
+  static const std::set<std::string_view> names = {"Type", "ContentType", "PartName", "Extension", "Id",
+                                                   "TargetMode", "Ignorable", "Requires", "ProcessContent",
+                                                   "MustUnderstand", "PreserveElements", "PreserveAttributes", "uri"};
+  if (qualifiedName == "xmlns" || qualifiedName.starts_with("xmlns:")) return true;
+  if (namespaceUri == xml::relationshipsNamespace) return true;
+  return names.contains(localPart(qualifiedName));
+}
 
 std::size_t graphemeCount(const std::u16string& text) {
   // An iterator is costly to create and serves one text at a time: one per thread.
@@ -189,6 +183,7 @@ ValueScrub::Patterns ValueScrub::patternsOf(const std::vector<ScrubValue>& value
       if (form.empty() || !seenText.insert(form).second) continue;
       patterns.text.push_back(form);
       patterns.placeholders.push_back(value.placeholder);
+      patterns.spelled.push_back({form, value.placeholder});
       std::string bytes = utf8(form);
       if (seenRaw.insert(bytes).second) patterns.raw.push_back(std::move(bytes));
     }
@@ -203,7 +198,8 @@ ValueScrub::ValueScrub(Patterns patterns)
     : placeholders_(std::move(patterns.placeholders)),
       empty_(patterns.text.empty()),
       text_(patterns.text),
-      raw_(patterns.raw) {}
+      raw_(patterns.raw),
+      spellings_(patterns.spelled) {}
 
 std::u16string ValueScrub::replaceAll(std::u16string text) const {
   for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -220,14 +216,19 @@ std::u16string ValueScrub::replaceAll(std::u16string text) const {
     next.append(text, position);
     text.swap(next);
   }
+  if (const auto spelled = spellings_.replaced(QString::fromStdU16String(text))) return spelled->toStdU16String();
   return text;
+}
+
+bool ValueScrub::utf8Holds(std::string_view text) const {
+  return raw_.containsAny(text) || spellings_.mayHold(text);
 }
 
 bool ValueScrub::mayHold(std::string_view bytes, const StopCheck& stop) const {
   if (empty_) return false;
-  if (raw_.containsAny(bytes)) return true;
+  if (utf8Holds(bytes)) return true;
   // Without a reference, every text and attribute value stands in the bytes as it is.
-  return bytes.find('&') != std::string_view::npos && text_.containsAny(readableText(bytes, stop));
+  return bytes.find('&') != std::string_view::npos && utf8Holds(readableText(bytes, stop));
 }
 
 std::optional<std::u16string> ValueScrub::wholeValue(std::u16string_view text) const {
@@ -277,7 +278,7 @@ bool ValueScrub::contentHolds(std::string_view bytes, const StopCheck& stop) con
           external = event.value == "External";
         } else if (event.name == "t" && !names.empty() && names.back() == "c") {
           stringCells.back() = event.value == "str" || event.value == "inlineStr";
-        } else if (!isStructuralAttribute(event)) {
+        } else if (!isMarkupAttribute(event.name, event.namespaceUri)) {
           add(event.value, false);
         }
         break;
@@ -300,8 +301,7 @@ bool ValueScrub::contentHolds(std::string_view bytes, const StopCheck& stop) con
   flushTarget();
   if (!read || whole) return true;
   appendCommentsAndInstructions(bytes, text);
-  const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(text);
-  return text_.containsAny(std::u16string_view(decoded.getBuffer(), static_cast<std::size_t>(decoded.length())));
+  return utf8Holds(text);
 }
 
 bool ValueScrub::partHolds(const std::string& name, std::string_view bytes, const StopCheck& stop) const {
@@ -312,10 +312,10 @@ bool ValueScrub::partHolds(const std::string& name, std::string_view bytes, cons
       // Markup is no content: a value may be a word of it, as long as no text, no
       // attribute value and no comment holds it.
       const bool referenced = bytes.find('&') != std::string_view::npos;
-      return (referenced || raw_.containsAny(bytes)) && contentHolds(bytes, stop);
+      return (referenced || utf8Holds(bytes)) && contentHolds(bytes, stop);
     }
   }
-  if (raw_.containsAny(bytes)) return true;
+  if (utf8Holds(bytes)) return true;
   // The raw bytes in UTF-16, either byte order, from an even or an odd offset: a
   // value stored at any byte offset is seen.
   std::u16string units;
@@ -326,11 +326,14 @@ bool ValueScrub::partHolds(const std::string& name, std::string_view bytes, cons
     }
   }
   const XmlPartText decoded = XmlPartText::decode(bytes);
-  if (text_.containsAny(decoded.text)) return true;
+  if (text_.containsAny(decoded.text) ||
+      spellings_.mayHold(QString::fromStdU16String(decoded.text).toStdString())) {
+    return true;
+  }
   // Without a reference, every text and attribute value stands in the decoded text
   // as it is and was searched there already.
   return isXmlPartName(name) && decoded.text.find(u'&') != std::u16string::npos &&
-         text_.containsAny(readableText(bytes, stop));
+         utf8Holds(readableText(bytes, stop));
 }
 
 std::optional<std::string> ValueScrub::firstPartHolding(const OfficePackage& package, const StopCheck& stop) const {

@@ -11,6 +11,9 @@
 // multi-pattern search, leftmost-longest, repeated while a replacement leaves a new
 // occurrence. Canonically equivalent spellings are therefore found when a part stores
 // them consistently composed or decomposed, not when it mixes both within one value.
+// Each form is also searched in every spelling a link gives it (ValueSpellings.h:
+// percent-encoded, "+" or "%20" for its spaces, its spaces left out), by replaceAll()
+// after the forms themselves, and by every search below.
 //
 // mayHold() tells whether an XML part may hold a value: its bytes hold one of the
 // forms in UTF-8, or its texts and attribute values do once character references
@@ -46,6 +49,7 @@
 #include "library/documents/Finding.h"
 #include "library/office/MultiPatternSearch.h"
 #include "library/office/OfficePackage.h"
+#include "library/office/ValueSpellings.h"
 #include "library/detection/StopCheck.h"
 
 namespace velquin::Spreadsheet {
@@ -56,6 +60,11 @@ struct ScrubValue {
 
   friend bool operator==(const ScrubValue&, const ScrubValue&) = default;
 };
+
+// Whether an attribute only names or points to markup: namespace declarations,
+// relationship ids and types, content types, part names, markup-compatibility lists,
+// extension URIs. A relationship's "Target" is judged by its "TargetMode".
+bool isMarkupAttribute(std::string_view qualifiedName, std::string_view namespaceUri);
 
 // Extended grapheme clusters in `text`.
 std::size_t graphemeCount(const std::u16string& text);
@@ -88,14 +97,18 @@ class ValueScrub {
     std::vector<std::u16string> text;
     std::vector<std::u16string> placeholders;  // by text pattern
     std::vector<std::string> raw;  // UTF-8 of the text patterns
+    std::vector<ValueSpellings::Value> spelled;  // the text patterns with their placeholders
   };
   static Patterns patternsOf(const std::vector<ScrubValue>& values, const StopCheck& stop);
   explicit ValueScrub(Patterns patterns);
+  // Whether UTF-8 text holds a form of a value, or a value in a link spelling.
+  bool utf8Holds(std::string_view text) const;
 
   std::vector<std::u16string> placeholders_;
   bool empty_ = true;
   MultiPatternSearch<char16_t> text_;
   MultiPatternSearch<char> raw_;
+  ValueSpellings spellings_;
 };
 
 }  // namespace velquin::Spreadsheet

@@ -5,12 +5,34 @@
 #include "library/office/DocxWriter.h"
 #include "library/office/RichText.h"
 #include "library/office/WordDocument.h"
+#include "library/office/ValueSpellings.h"
 #include "library/office/WordLinkTexts.h"
+#include "library/redaction/SpreadsheetScrub.h"
 
 #include <algorithm>
 #include "library/redaction/TextRedaction.h"
 
 namespace velquin::Redactor {
+
+namespace {
+
+// Replaces every chosen value still in the text in any spelling a link gives it
+// (ValueSpellings.h): a pasted URL shows "anna.berg%40example.com" or "Anna+Berg"
+// where the review found the value in the link's target.
+void replaceSpellings(RichText& text, const AnalyzedDocument& document, const std::vector<Finding>& findings,
+                      const StopCheck& stop) {
+  std::vector<ValueSpellings::Value> values;
+  for (Spreadsheet::ScrubValue& value : Spreadsheet::scrubValues(document, findings, stop)) {
+    values.push_back({std::move(value.value), std::move(value.placeholder)});
+  }
+  std::vector<RichTextReplacement> replacements;
+  for (ValueSpellings::Range& range : ValueSpellings(values).ranges(text.text())) {
+    replacements.push_back({{range.start, range.length}, std::move(range.placeholder)});
+  }
+  text.replace(replacements);
+}
+
+}  // namespace
 
 std::vector<std::string> redactWord(const AnalyzedDocument& document, const std::vector<Finding>& findings,
                                     const std::filesystem::path& target, const StopCheck& stop) {
@@ -39,6 +61,8 @@ std::vector<std::string> redactWord(const AnalyzedDocument& document, const std:
                             span.placeholder});
   }
   text.replace(placeholders);
+  throwIfStopped(stop);
+  replaceSpellings(text, document, findings, stop);
   throwIfStopped(stop);
 
   text.removeAttribute(RichTextAttribute::link);

@@ -6,7 +6,9 @@
 // from the analysed first page's text in any UTF-16 code unit, the findings' offsets
 // no longer fit and AnalysisError::unreadable is thrown before anything is written.
 // Otherwise the placeholder spans replace their ranges within the text in one pass
-// (what they cover of the link texts after it leaves with the links), links and
+// (what they cover of the link texts after it leaves with the links), then every
+// chosen value left in the text in a spelling a link gives it ("anna.berg%40example.com",
+// "Anna+Berg", "AnnaBerg"; ValueSpellings.h) takes its placeholder too, links and
 // tooltips are removed from the whole text, every attachment range (pictures and
 // embedded objects) is deleted, and the docx bytes are written atomically; the time
 // is linear in the text and the findings. Reader and writer errors pass through.

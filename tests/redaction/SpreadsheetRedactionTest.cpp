@@ -157,10 +157,13 @@ TEST(SpreadsheetRedaction, ScrubbedFromOtherPartsOnlyWhenChosenEverywhereAndLong
   EXPECT_EQ(Spreadsheet::read(redaction.output)[0].text, "[REDACTED]\t[REDACTED]\tKept Value\t[REDACTED]\nS");
 }
 
+// A workbook that no longer matches its analysis is a file that could not be read
+// again; a copy that cannot be made as it must be is refused, saying so and why.
 TEST(SpreadsheetRedaction, Failures) {
   struct Case {
     const char* name;
     std::function<void(NamedParts&)> change;  // applied after the analysis
+    bool refused = false;
   };
   const Case cases[] = {
       {"sheet changed after the analysis", [](NamedParts& p) {
@@ -175,12 +178,15 @@ TEST(SpreadsheetRedaction, Failures) {
       {"a dangling relationship", [](NamedParts& p) {
          *findPart(p, "xl/_rels/workbook.xml.rels") = relationshipsXml(
              {{"rId1", kRelTypes + "worksheet", "worksheets/sheet1.xml"}, {"rId2", kRelTypes + "styles", "missing.xml"}});
-       }},
-      {"value in an attribute that holds no shown text", [](NamedParts& p) {
-         *findPart(p, "xl/worksheets/sheet1.xml") = worksheetXml(
-             "<row><c t=\"inlineStr\"><is><t>IT60X0542811101000000123456</t></is></c></row>",
-             "<pageSetup paperSize=\"IT60X0542811101000000123456\"/>");
-       }},
+       },
+       true},
+      {"value in a comment before a needed part's root", [](NamedParts& p) {
+         const std::string sheet =
+             worksheetXml("<row><c t=\"inlineStr\"><is><t>IT60X0542811101000000123456</t></is></c></row>");
+         *findPart(p, "xl/worksheets/sheet1.xml") =
+             kXmlDecl + "<!-- IT60X0542811101000000123456 -->" + sheet.substr(kXmlDecl.size());
+       },
+       true},
   };
   for (const auto& c : cases) {
     ScratchFolder folder;
@@ -193,8 +199,15 @@ TEST(SpreadsheetRedaction, Failures) {
       Spreadsheet::redact(document, document.allFindings(), output);
       ADD_FAILURE() << c.name << ": the redaction succeeded";
     } catch (const AnalysisError& error) {
+      EXPECT_FALSE(c.refused) << c.name << ": " << error.what();
       EXPECT_EQ(error.errorCase(), AnalysisError::Case::unreadable) << c.name;
       EXPECT_NE(error.errorDescription(), AnalysisError::message(error.errorCase())) << c.name << ": a reason is given";
+    } catch (const FileError& error) {
+      EXPECT_TRUE(c.refused) << c.name << ": " << error.what();
+      const std::string said = error.what();
+      const std::string opening = "Couldn't make the copy of \"" + document.url.string() + "\": ";
+      EXPECT_TRUE(said.starts_with(opening) && said.size() > opening.size()) << c.name << ": " << said;
+      EXPECT_EQ(said.find("Couldn't read"), std::string::npos) << said;
     }
     EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
   }

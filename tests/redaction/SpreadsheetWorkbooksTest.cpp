@@ -13,6 +13,7 @@
 #include "library/redaction/SpreadsheetCleanup.h"
 #include "library/office/SpreadsheetReading.h"
 #include "library/redaction/SpreadsheetRedaction.h"
+#include "library/redaction/FileError.h"
 #include "library/office/ZipArchive.h"
 #include "tests/office/support/AnalyzedWorkbook.h"
 #include "tests/office/support/DebianWorkbooks.h"
@@ -118,8 +119,8 @@ TEST(SpreadsheetWorkbooks, RedactedCopiesAreCleanConsistentAndOpen) {
       try {
         Spreadsheet::redact(document, document.allFindings(), output);
         ADD_FAILURE() << "an inconsistent workbook was redacted";
-      } catch (const AnalysisError& error) {
-        EXPECT_EQ(error.errorCase(), AnalysisError::Case::unreadable);
+      } catch (const FileError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("Couldn't make the copy of")) << error.what();
       }
       EXPECT_FALSE(std::filesystem::exists(output));
       ++refused;

@@ -131,6 +131,22 @@ std::vector<Place> places() {
        odt("<text:p>Contact<office:annotation><dc:creator>Anna Berg</dc:creator><text:p>Ask Anna Berg</text:p>"
            "</office:annotation></text:p>"),
        {kName}, u"", "comments removed"},
+      {"docx paragraph holding a link's URL, the value percent-encoded", "pasted-url.docx",
+       docx("<w:p><w:r><w:t>Search https://crm.example/find?email=anna.berg%40example.com or "
+            "https://crm.example/find?email=ANNA.BERG%40EXAMPLE.COM</w:t></w:r></w:p>"
+            "<w:p><w:hyperlink r:id=\"rIdLink\"><w:r><w:t>Write to us</w:t></w:r></w:hyperlink></w:p>",
+            hyperlinkRel("mailto:anna.berg%40example.com")),
+       {kEmail}, u"mailto:anna.berg@example.com", "links removed"},
+      {"docx paragraph holding a name in a URL's spellings", "name-url.docx",
+       docx("<w:p><w:r><w:t>https://crm.example/search?q=Anna+Berg, /u/AnnaBerg and /people/Anna%20Berg</w:t>"
+            "</w:r></w:p><w:p><w:hyperlink w:anchor=\"top\" w:tooltip=\"Page of Anna Berg\"><w:r><w:t>Profile"
+            "</w:t></w:r></w:hyperlink></w:p>",
+            ""),
+       {kName}, u"Page of Anna Berg", "links removed"},
+      {"odt paragraph holding a link's URL", "pasted-url.odt",
+       odt("<text:p>https://crm.example/find?email=anna.berg%40example.com</text:p><text:p><text:a "
+           "xlink:type=\"simple\" xlink:href=\"mailto:anna.berg%40example.com\">Write to us</text:a></text:p>"),
+       {kEmail}, u"mailto:anna.berg@example.com", "links removed"},
       {"odt link", "link.odt",
        odt("<text:p><text:a xlink:type=\"simple\" xlink:href=\"mailto:anna.berg%40example.com\">Write to us</text:a>"
            "</text:p>"),
