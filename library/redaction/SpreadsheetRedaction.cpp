@@ -169,7 +169,14 @@ void redactSheet(OfficePackage& package, const Workbook& workbook, const Analyze
       [&](xmlNode* element) {
         for (const ShownText& shown : shownTexts(element)) {
           const auto touched = spans.find(headerIndex++);
-          if (touched != spans.end()) shown.replace(mergedReplacements(touched->second));
+          if (touched == spans.end()) continue;
+          // A link to a sheet follows the sheet's new name instead of losing it.
+          if (shown.attribute == "location") {
+            if (const auto name = sheetNameInReference(shown.text.visible, sheetNames)) {
+              takeOutSheetNames(touched->second, {*name}, sheetsToRename);
+            }
+          }
+          if (!touched->second.empty()) shown.replace(mergedReplacements(touched->second));
         }
       },
       &rewritten, stop);

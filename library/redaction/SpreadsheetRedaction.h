@@ -6,7 +6,8 @@
 // where the page shows it: inside its cell (a touched cell keeps its formula as
 // SpreadsheetFormulaCell.h says, or else becomes an inline-string cell without
 // formula; a value inside a sheet reference written as text renames that sheet
-// instead, SpreadsheetReferenceLiterals.h), header, footer, data validation, link,
+// instead, SpreadsheetReferenceLiterals.h, and so does one in the sheet name a link's
+// location starts with), header, footer, data validation, link,
 // conditional format or filter, or in what the workbook shows outside its sheets
 // (WorkbookTexts.h); renames the table columns whose header cells changed, with
 // every structured reference to them (SpreadsheetTableColumns.h); drops the shared

@@ -7,20 +7,27 @@
 
 namespace velquin::Spreadsheet {
 
-SheetNameRanges sheetNamesInLiterals(const FormulaCellText& read, const std::vector<QString>& sheets) {
-  static const QRegularExpression reference(
+std::optional<std::pair<Utf16Range, QString>> sheetNameInReference(const QString& reference,
+                                                                   const std::vector<QString>& sheets) {
+  static const QRegularExpression pattern(
       QStringLiteral("^#?(?:'((?:[^']|'')+)'|([\\p{L}_][\\p{L}\\p{N}_.]*))!"));
+  const auto match = pattern.match(reference);
+  if (!match.hasMatch()) return std::nullopt;
+  const int group = match.capturedStart(1) >= 0 ? 1 : 2;
+  QString name = match.captured(group);
+  if (group == 1) name.replace(QStringLiteral("''"), QStringLiteral("'"));
+  if (std::find(sheets.begin(), sheets.end(), name) == sheets.end()) return std::nullopt;
+  return std::pair{Utf16Range{match.capturedStart(group), match.capturedEnd(group)}, name};
+}
+
+SheetNameRanges sheetNamesInLiterals(const FormulaCellText& read, const std::vector<QString>& sheets) {
   SheetNameRanges names;
   for (const Utf16Range& piece : read.literals.pieces) {
-    const QString literal = read.literals.visible.mid(piece.lowerBound, piece.length());
-    const auto match = reference.match(literal);
-    if (!match.hasMatch()) continue;
-    const int group = match.capturedStart(1) >= 0 ? 1 : 2;
-    QString name = match.captured(group);
-    if (group == 1) name.replace(QStringLiteral("''"), QStringLiteral("'"));
-    if (std::find(sheets.begin(), sheets.end(), name) == sheets.end()) continue;
-    const std::int64_t start = read.literalsAt + piece.lowerBound + match.capturedStart(group);
-    names.push_back({{start, start + match.capturedLength(group)}, name});
+    const auto found =
+        sheetNameInReference(read.literals.visible.mid(piece.lowerBound, piece.length()), sheets);
+    if (!found) continue;
+    const std::int64_t start = read.literalsAt + piece.lowerBound;
+    names.push_back({{start + found->first.lowerBound, start + found->first.upperBound}, found->second});
   }
   return names;
 }

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,6 +27,12 @@
 namespace velquin::Spreadsheet {
 
 using SheetNameRanges = std::vector<std::pair<Utf16Range, QString>>;
+
+// The range of the sheet name a reference written as text starts with, after an
+// optional "#" ("'Anna Berg'!A1", "#Acme!A1"), with the name, when it names one of
+// `sheets`; a hyperlink's location is such a text.
+std::optional<std::pair<Utf16Range, QString>> sheetNameInReference(const QString& reference,
+                                                                   const std::vector<QString>& sheets);
 
 SheetNameRanges sheetNamesInLiterals(const FormulaCellText& read, const std::vector<QString>& sheets);
 

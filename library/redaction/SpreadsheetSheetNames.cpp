@@ -2,6 +2,9 @@
 #include "library/redaction/SpreadsheetSheetNames.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <set>
 #include <vector>
@@ -143,18 +146,32 @@ bool rewriteSheetRanges(QString& text, const std::map<QString, QString>& renamed
   return changed;
 }
 
+// The spellings of a quoted sheet name: as it is, and percent-encoded as a link's
+// location may write it ("'Anna%20Berg'!A1"), its spaces only or every character
+// outside the unreserved ones.
+std::vector<QString> quotedNameSpellings(const QString& name) {
+  QString doubled = name;
+  doubled.replace(u'\'', QStringLiteral("''"));
+  std::vector<QString> spellings{doubled};
+  for (const QString& encoded : {QString(doubled).replace(u' ', QStringLiteral("%20")),
+                                 QString::fromLatin1(QUrl::toPercentEncoding(doubled, "'"))}) {
+    if (std::find(spellings.begin(), spellings.end(), encoded) == spellings.end()) spellings.push_back(encoded);
+  }
+  return spellings;
+}
+
 bool rewriteReferences(QString& text, const QString& from, const QString& to) {
   bool changed = false;
-  QString doubled = from;
-  doubled.replace(u'\'', QStringLiteral("''"));
   const QString target = xmlEscaped(to);
-  for (const QString& quote : {QStringLiteral("'"), QStringLiteral("&apos;"), QStringLiteral("&#39;")}) {
-    QString quoted = xmlEscaped(doubled);
-    quoted.replace(u'\'', quote);
-    const QString pattern = quote + quoted + quote + u'!';
-    if (text.contains(pattern)) {
-      text.replace(pattern, quote + target + quote + u'!');
-      changed = true;
+  for (const QString& spelling : quotedNameSpellings(from)) {
+    for (const QString& quote : {QStringLiteral("'"), QStringLiteral("&apos;"), QStringLiteral("&#39;")}) {
+      QString quoted = xmlEscaped(spelling);
+      quoted.replace(u'\'', quote);
+      const QString pattern = quote + quoted + quote + u'!';
+      if (text.contains(pattern)) {
+        text.replace(pattern, quote + target + quote + u'!');
+        changed = true;
+      }
     }
   }
   if (isPlainName(from)) changed = replaceUnquoted(text, from + u'!', u'\'' + target + QStringLiteral("'!")) || changed;

@@ -12,7 +12,8 @@
 // the name (case ignored). Every reference to the sheet in the package's UTF-8 XML
 // parts is rewritten to match: formulas of cells, defined names, chart series and
 // hyperlinks ("'Old name'!A1", "Old!A1", with the quote also written as "&apos;" or
-// "&#39;"), also inside the text of INDIRECT and HYPERLINK ("\"Old!A1\"",
+// "&#39;", and a quoted name also percent-encoded, "'Old%20name'!A1", as links'
+// locations may write it), also inside the text of INDIRECT and HYPERLINK ("\"Old!A1\"",
 // "\"#'Old name'!A1\"", where a cell reference follows the "!"), ranges of sheets
 // ("First:Old!A1", "'First:Old name'!A1": written unquoted when both names allow
 // it, as every reader takes that form) and the sources of pivot caches

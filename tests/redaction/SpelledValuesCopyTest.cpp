@@ -4,7 +4,8 @@
 // strings, display texts, formulas, a defined name's comment and a pivot cache's
 // numbers, and a CRM export saved by LibreOffice: every copy keeps no spelling of a
 // value, and LibreOffice recalculating it shows what the original shows with each
-// value in its placeholder.
+// value in its placeholder. Links to a sheet whose name is replaced follow its new
+// name, in both the forms their locations are written.
 #include "library/redaction/SpreadsheetRedaction.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "library/office/OfficePackage.h"
 #include "library/office/SpreadsheetReading.h"
@@ -193,6 +195,36 @@ TEST(SpelledValuesCopy, EverySpellingIsReplacedAndTheCopyRecalculatesAsTheOrigin
     SCOPED_TRACE(all[i].name);
     EXPECT_EQ(readAll(out / ("original" + std::to_string(i) + ".csv")), all[i].originalShows);
     EXPECT_EQ(readAll(out / ("copy" + std::to_string(i) + ".csv")), all[i].copyShows);
+  }
+}
+
+// The location of a link into the workbook names the sheet quoted, and LibreOffice
+// may write the name percent-encoded; either way the link follows the sheet's new name.
+TEST(SpelledValuesCopy, LinksToARenamedSheetFollowItsNewName) {
+  const std::vector<std::string> locations = {"'Anna Berg'!A1", "'Anna%20Berg'!A1"};
+  ScratchFolder folder;
+  for (std::size_t i = 0; i < locations.size(); ++i) {
+    SCOPED_TRACE(locations[i]);
+    auto parts = workbookParts(
+        {{"Summary", "<row r=\"1\">" + text("A1", "Go") + "</row>",
+          "<hyperlinks><hyperlink ref=\"A1\" location=\"" + locations[i] + "\" display=\"Go\"/></hyperlinks>"},
+         {"Anna Berg", "<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"}});
+    const auto original = folder.zip("original" + std::to_string(i) + ".xlsx", parts);
+    const auto document = analyzedWorkbook(original, {kName});
+    const auto copy = folder.path("copy" + std::to_string(i) + ".xlsx");
+    ASSERT_NO_THROW(Spreadsheet::redact(document, document.allFindings(), copy));
+    EXPECT_EQ(partsHoldingValues(copy, {kName.value}), std::vector<std::string>{});
+    const auto sheets = Spreadsheet::read(copy);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[1].name, "Sheet2");
+    const OfficePackage package = OfficePackage::load(copy);
+    const auto* sheet = package.part("xl/worksheets/sheet1.xml");
+    ASSERT_NE(sheet, nullptr);
+    const std::string xml(sheet->begin(), sheet->end());
+    static const std::regex location("location=\"([^\"]*)\"");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(xml, match, location)) << xml;
+    EXPECT_TRUE(match[1] == "'Sheet2'!A1" || match[1] == "&apos;Sheet2&apos;!A1") << match[1];
   }
 }
 
