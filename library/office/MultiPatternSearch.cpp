@@ -135,18 +135,17 @@ std::vector<typename MultiPatternSearch<Symbol>::Match> MultiPatternSearch<Symbo
 
 template <typename Symbol>
 bool MultiPatternSearch<Symbol>::containsAny(std::basic_string_view<Symbol> text) const {
-  Stream stream(*this);
-  for (Symbol symbol : text) {
-    if (stream.feed(symbol)) return true;
-  }
-  return false;
+  return Stream(*this).feed(text);
 }
 
 template <typename Symbol>
-bool MultiPatternSearch<Symbol>::Stream::feed(Symbol symbol) {
-  state_ = search_.step(state_, symbol);
-  const auto at = static_cast<std::size_t>(state_);
-  return search_.pattern_[at] >= 0 || search_.output_[at] > 0;
+bool MultiPatternSearch<Symbol>::Stream::feed(std::basic_string_view<Symbol> symbols) {
+  for (Symbol symbol : symbols) {
+    state_ = search_.step(state_, symbol);
+    const auto at = static_cast<std::size_t>(state_);
+    if (search_.pattern_[at] >= 0 || search_.output_[at] > 0) return true;
+  }
+  return false;
 }
 
 template class MultiPatternSearch<char>;

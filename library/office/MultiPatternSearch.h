@@ -41,8 +41,8 @@ class MultiPatternSearch {
   class Stream {
    public:
     explicit Stream(const MultiPatternSearch& search) : search_(search) {}
-    // Reads the next symbol; true when a pattern ends with it.
-    bool feed(Symbol symbol);
+    // Reads the next symbols; true when a pattern ends with one of them.
+    bool feed(std::basic_string_view<Symbol> symbols);
 
    private:
     const MultiPatternSearch& search_;

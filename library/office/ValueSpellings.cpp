@@ -2,7 +2,7 @@
 #include "library/office/ValueSpellings.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "library/office/VisibleText.h"
 
@@ -13,16 +13,41 @@ namespace {
 bool isLeftOut(char32_t c) { return c == U'+' || QChar::isSpace(c); }
 
 // The letters of a text: its characters less white space and "+", each case-folded,
-// with the range of the text each unit of the letters comes from.
+// in UTF-8, with the range of the text each byte of the letters comes from.
 struct Letters {
-  std::u16string text;
+  std::string text;
   std::vector<qsizetype> start;
   std::vector<qsizetype> end;
 };
 
-Letters lettersOf(std::u16string_view text) {
-  Letters letters;
-  letters.text.reserve(text.size());
+// Writes the UTF-8 of `c` at `out`; returns the bytes written.
+int writeUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// Calls `letter` with each character of the text that is no white space or "+",
+// case-folded, with the range of the text it comes from.
+template <typename Letter>
+void forEachLetter(std::u16string_view text, Letter letter) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = text[i];
     std::size_t length = 1;
@@ -30,24 +55,32 @@ Letters lettersOf(std::u16string_view text) {
       c = QChar::surrogateToUcs4(text[i], text[i + 1]);
       length = 2;
     }
-    if (!isLeftOut(c)) {
-      const char32_t folded = QChar::toCaseFolded(c);
-      const char16_t units[2] = {QChar::requiresSurrogates(folded) ? QChar::highSurrogate(folded)
-                                                                     : static_cast<char16_t>(folded),
-                                 QChar::lowSurrogate(folded)};
-      for (std::size_t k = 0; k < (QChar::requiresSurrogates(folded) ? 2u : 1u); ++k) {
-        letters.text.push_back(units[k]);
-        letters.start.push_back(static_cast<qsizetype>(i));
-        letters.end.push_back(static_cast<qsizetype>(i + length));
-      }
-    }
+    if (!isLeftOut(c)) letter(QChar::toCaseFolded(c), i, i + length);
     i += length;
   }
+}
+
+Letters lettersOf(std::u16string_view text) {
+  Letters letters;
+  letters.text.reserve(text.size());
+  forEachLetter(text, [&](char32_t c, std::size_t start, std::size_t end) {
+    char bytes[4];
+    letters.text.append(bytes, static_cast<std::size_t>(writeUtf8(c, bytes)));
+    letters.start.resize(letters.text.size(), static_cast<qsizetype>(start));
+    letters.end.resize(letters.text.size(), static_cast<qsizetype>(end));
+  });
   return letters;
 }
 
-std::string utf8Of(const std::u16string& text) {
-  return QString::fromStdU16String(text).toStdString();
+// The letters alone, as a pattern.
+std::string keyOf(std::u16string_view value) {
+  std::string key;
+  key.reserve(value.size());
+  forEachLetter(value, [&](char32_t c, std::size_t, std::size_t) {
+    char bytes[4];
+    key.append(bytes, static_cast<std::size_t>(writeUtf8(c, bytes)));
+  });
+  return key;
 }
 
 int hexValue(char c) {
@@ -65,8 +98,8 @@ int continuationBytes(unsigned char lead) {
 }
 
 // Reads UTF-8 bytes as lettersOf() reads their text, escapes decoded, and feeds the
-// letters in UTF-8 to `stream`; true as soon as it reports a match. Bytes that are no
-// UTF-8 go to it as they are.
+// letters in UTF-8 to a search, a few thousand at a time; true as soon as it reports
+// a match. Bytes that are no UTF-8 go to it as they are.
 class LetterFeed {
  public:
   explicit LetterFeed(const MultiPatternSearch<char>& search) : stream_(search) {}
@@ -74,6 +107,13 @@ class LetterFeed {
   bool read(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
       auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte < 0x80 && byte != '%' && missing_ == 0) {
+        ++i;
+        if (byte == '+' || byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) continue;
+        if (byte >= 'A' && byte <= 'Z') byte += 'a' - 'A';
+        if (add(static_cast<char>(byte))) return true;
+        continue;
+      }
       if (byte == '%' && i + 2 < bytes.size() && hexValue(bytes[i + 1]) >= 0 && hexValue(bytes[i + 2]) >= 0) {
         byte = static_cast<unsigned char>(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2]));
         i += 3;
@@ -82,7 +122,7 @@ class LetterFeed {
       }
       if (take(byte)) return true;
     }
-    return flushPending();
+    return flushPending() || flush();
   }
 
  private:
@@ -91,15 +131,17 @@ class LetterFeed {
       if ((byte & 0xC0) == 0x80) {
         pending_[held_++] = byte;
         character_ = (character_ << 6) | (byte & 0x3F);
-        return --missing_ == 0 ? letter(character_, true) : false;
+        if (--missing_ > 0) return false;
+        held_ = 0;
+        return letter(character_);
       }
       if (flushPending()) return true;
     }
-    if (byte < 0x80) return letter(byte, false);
+    if (byte < 0x80) return letter(byte);
     missing_ = continuationBytes(byte);
     if (missing_ < 0) {
       missing_ = 0;
-      return stream_.feed(static_cast<char>(byte));
+      return add(static_cast<char>(byte));
     }
     pending_[0] = byte;
     held_ = 1;
@@ -107,20 +149,25 @@ class LetterFeed {
     return false;
   }
 
-  bool letter(char32_t c, bool completes) {
-    if (completes) held_ = 0;
-    if (c < 0x80) {
-      if (c == U'+' || c == U' ' || (c >= 0x09 && c <= 0x0D)) return false;
-      if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
-      return stream_.feed(static_cast<char>(c));
-    }
+  bool letter(char32_t c) {
     if (isLeftOut(c)) return false;
-    const char32_t folded = QChar::toCaseFolded(c);
-    const QByteArray encoded = QString::fromUcs4(&folded, 1).toUtf8();
-    for (const char unit : encoded) {
-      if (stream_.feed(unit)) return true;
+    char bytes[4];
+    const int length = writeUtf8(QChar::toCaseFolded(c), bytes);
+    for (int k = 0; k < length; ++k) {
+      if (add(bytes[k])) return true;
     }
     return false;
+  }
+
+  bool add(char letter) {
+    letters_[used_++] = letter;
+    return used_ == kBatch && flush();
+  }
+
+  bool flush() {
+    const bool found = stream_.feed(std::string_view(letters_, used_));
+    used_ = 0;
+    return found;
   }
 
   bool flushPending() {
@@ -128,12 +175,15 @@ class LetterFeed {
     held_ = 0;
     missing_ = 0;
     for (int k = 0; k < held; ++k) {
-      if (stream_.feed(static_cast<char>(pending_[k]))) return true;
+      if (add(static_cast<char>(pending_[k]))) return true;
     }
     return false;
   }
 
+  static constexpr std::size_t kBatch = 4096;
   MultiPatternSearch<char>::Stream stream_;
+  char letters_[kBatch];
+  std::size_t used_ = 0;
   unsigned char pending_[4] = {};
   int held_ = 0;
   int missing_ = 0;
@@ -142,23 +192,36 @@ class LetterFeed {
 
 }  // namespace
 
-ValueSpellings::Patterns ValueSpellings::patternsOf(const std::vector<Value>& values) {
+ValueSpellings::Patterns ValueSpellings::patternsOf(const std::vector<std::u16string>& values,
+                                                     const std::vector<std::u16string>& placeholders) {
   Patterns patterns;
-  std::set<std::u16string> seen;
-  for (const Value& value : values) {
-    std::u16string letters = lettersOf(value.value).text;
-    if (letters.size() < kShortestSpelledValue || !seen.insert(letters).second) continue;
-    patterns.bytes.push_back(utf8Of(letters));
-    patterns.letters.push_back(std::move(letters));
-    patterns.placeholders.push_back(QString::fromStdU16String(value.placeholder));
+  std::map<std::u16string, std::uint32_t> distinct;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!searches(values[i])) continue;
+    patterns.letters.push_back(keyOf(values[i]));
+    const auto [at, added] = distinct.try_emplace(placeholders[i], static_cast<std::uint32_t>(distinct.size()));
+    if (added) patterns.placeholders.push_back(QString::fromStdU16String(placeholders[i]));
+    patterns.placeholderOf.push_back(at->second);
   }
   return patterns;
 }
 
-ValueSpellings::ValueSpellings(const std::vector<Value>& values) : ValueSpellings(patternsOf(values)) {}
+ValueSpellings::ValueSpellings(const std::vector<std::u16string>& values, const std::vector<std::u16string>& placeholders)
+    : ValueSpellings(patternsOf(values, placeholders)) {}
 
 ValueSpellings::ValueSpellings(Patterns patterns)
-    : placeholders_(std::move(patterns.placeholders)), letters_(patterns.letters), bytes_(patterns.bytes) {}
+    : placeholderOf_(std::move(patterns.placeholderOf)),
+      placeholders_(std::move(patterns.placeholders)),
+      letters_(patterns.letters) {}
+
+bool ValueSpellings::searches(std::u16string_view value) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool secondHalf = i > 0 && QChar::isHighSurrogate(value[i - 1]) && QChar::isLowSurrogate(value[i]);
+    if (!secondHalf && !isLeftOut(value[i])) ++characters;
+  }
+  return characters >= kShortestSpelledValue;
+}
 
 std::vector<ValueSpellings::Range> ValueSpellings::ranges(const QString& text) const {
   if (empty()) return {};
@@ -171,7 +234,7 @@ std::vector<ValueSpellings::Range> ValueSpellings::ranges(const QString& text) c
     // The source characters showing the visible range [first, last).
     const auto start = std::lower_bound(link.shownAt.begin(), link.shownAt.end(), first);
     const auto end = std::lower_bound(start, link.shownAt.end(), last);
-    found.push_back({start - link.shownAt.begin(), end - start, placeholders_[match.pattern]});
+    found.push_back({start - link.shownAt.begin(), end - start, placeholders_[placeholderOf_[match.pattern]]});
   }
   return found;
 }
@@ -183,7 +246,7 @@ std::optional<QString> ValueSpellings::replaced(const QString& text, bool percen
   std::vector<VisibleText::Replacement> replacements;
   for (const auto& match : letters_.findAll(letters.text)) {
     replacements.push_back({{letters.start[match.start], letters.end[match.start + match.length - 1]},
-                            placeholders_[match.pattern]});
+                            placeholders_[placeholderOf_[match.pattern]]});
   }
   if (replacements.empty()) return std::nullopt;
   link.percentEncoded = percentEncoded;
@@ -192,7 +255,7 @@ std::optional<QString> ValueSpellings::replaced(const QString& text, bool percen
 
 bool ValueSpellings::mayHold(std::string_view utf8) const {
   if (empty()) return false;
-  return LetterFeed(bytes_).read(utf8);
+  return LetterFeed(letters_).read(utf8);
 }
 
 }  // namespace velquin

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,35 +40,35 @@ class ValueSpellings {
  public:
   static constexpr std::size_t kShortestSpelledValue = 4;
 
-  struct Value {
-    std::u16string value;
-    std::u16string placeholder;
-  };
   struct Range {
     qsizetype start = 0;
     qsizetype length = 0;
     QString placeholder;
   };
 
-  explicit ValueSpellings(const std::vector<Value>& values);
+  // The values, each with the placeholder at its index.
+  ValueSpellings(const std::vector<std::u16string>& values, const std::vector<std::u16string>& placeholders);
 
-  bool empty() const { return placeholders_.empty(); }
+  // Whether a value is long enough to be searched.
+  static bool searches(std::u16string_view value);
+
+  bool empty() const { return placeholderOf_.empty(); }
   std::vector<Range> ranges(const QString& text) const;
   std::optional<QString> replaced(const QString& text, bool percentEncoded = false) const;
   bool mayHold(std::string_view utf8) const;
 
  private:
   struct Patterns {
-    std::vector<std::u16string> letters;
-    std::vector<std::string> bytes;  // UTF-8 of `letters`
-    std::vector<QString> placeholders;
+    std::vector<std::string> letters;  // UTF-8
+    std::vector<std::uint32_t> placeholderOf;
+    std::vector<QString> placeholders;  // each once
   };
-  static Patterns patternsOf(const std::vector<Value>& values);
+  static Patterns patternsOf(const std::vector<std::u16string>& values, const std::vector<std::u16string>& placeholders);
   explicit ValueSpellings(Patterns patterns);
 
-  std::vector<QString> placeholders_;  // by pattern
-  MultiPatternSearch<char16_t> letters_;
-  MultiPatternSearch<char> bytes_;
+  std::vector<std::uint32_t> placeholderOf_;  // by pattern, into placeholders_
+  std::vector<QString> placeholders_;
+  MultiPatternSearch<char> letters_;
 };
 
 }  // namespace velquin

@@ -10,12 +10,14 @@
 namespace velquin {
 
 void replaceInLinkTargets(OfficePackage& package, const std::vector<Finding>& chosen) {
-  std::vector<ValueSpellings::Value> values;
+  std::vector<std::u16string> values;
+  std::vector<std::u16string> placeholders;
   for (const Finding& finding : chosen) {
     const std::string_view code = placeholder(finding.category());
-    values.push_back({finding.value(), std::u16string(code.begin(), code.end())});
+    values.push_back(finding.value());
+    placeholders.emplace_back(code.begin(), code.end());
   }
-  const ValueSpellings spellings(values);
+  const ValueSpellings spellings(values, placeholders);
   if (spellings.empty()) return;
   for (const std::string& name : package.order) {
     if (!name.ends_with(".rels")) continue;

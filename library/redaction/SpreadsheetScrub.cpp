@@ -183,9 +183,9 @@ ValueScrub::Patterns ValueScrub::patternsOf(const std::vector<ScrubValue>& value
       if (form.empty() || !seenText.insert(form).second) continue;
       patterns.text.push_back(form);
       patterns.placeholders.push_back(value.placeholder);
-      patterns.spelled.push_back({form, value.placeholder});
       std::string bytes = utf8(form);
-      if (seenRaw.insert(bytes).second) patterns.raw.push_back(std::move(bytes));
+      // A form long enough for the link spellings is found among them.
+      if (!ValueSpellings::searches(form) && seenRaw.insert(bytes).second) patterns.raw.push_back(std::move(bytes));
     }
   }
   return patterns;
@@ -195,11 +195,12 @@ ValueScrub::ValueScrub(const std::vector<ScrubValue>& values, const StopCheck& s
     : ValueScrub(patternsOf(values, stop)) {}
 
 ValueScrub::ValueScrub(Patterns patterns)
-    : placeholders_(std::move(patterns.placeholders)),
+    : spellings_(patterns.text, patterns.placeholders),
+      placeholders_(std::move(patterns.placeholders)),
       empty_(patterns.text.empty()),
       text_(patterns.text),
-      raw_(patterns.raw),
-      spellings_(patterns.spelled) {}
+      rawEmpty_(patterns.raw.empty()),
+      raw_(patterns.raw) {}
 
 std::u16string ValueScrub::replaceAll(std::u16string text) const {
   for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -221,7 +222,7 @@ std::u16string ValueScrub::replaceAll(std::u16string text) const {
 }
 
 bool ValueScrub::utf8Holds(std::string_view text) const {
-  return raw_.containsAny(text) || spellings_.mayHold(text);
+  return spellings_.mayHold(text) || (!rawEmpty_ && raw_.containsAny(text));
 }
 
 bool ValueScrub::mayHold(std::string_view bytes, const StopCheck& stop) const {

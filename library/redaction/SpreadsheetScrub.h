@@ -96,19 +96,19 @@ class ValueScrub {
   struct Patterns {
     std::vector<std::u16string> text;
     std::vector<std::u16string> placeholders;  // by text pattern
-    std::vector<std::string> raw;  // UTF-8 of the text patterns
-    std::vector<ValueSpellings::Value> spelled;  // the text patterns with their placeholders
+    std::vector<std::string> raw;  // UTF-8 of the text patterns too short to be spelled
   };
   static Patterns patternsOf(const std::vector<ScrubValue>& values, const StopCheck& stop);
   explicit ValueScrub(Patterns patterns);
   // Whether UTF-8 text holds a form of a value, or a value in a link spelling.
   bool utf8Holds(std::string_view text) const;
 
+  ValueSpellings spellings_;  // first: made before the patterns move into the others
   std::vector<std::u16string> placeholders_;
   bool empty_ = true;
   MultiPatternSearch<char16_t> text_;
+  bool rawEmpty_ = true;
   MultiPatternSearch<char> raw_;
-  ValueSpellings spellings_;
 };
 
 }  // namespace velquin::Spreadsheet

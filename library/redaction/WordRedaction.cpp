@@ -21,12 +21,14 @@ namespace {
 // where the review found the value in the link's target.
 void replaceSpellings(RichText& text, const AnalyzedDocument& document, const std::vector<Finding>& findings,
                       const StopCheck& stop) {
-  std::vector<ValueSpellings::Value> values;
+  std::vector<std::u16string> values;
+  std::vector<std::u16string> placeholders;
   for (Spreadsheet::ScrubValue& value : Spreadsheet::scrubValues(document, findings, stop)) {
-    values.push_back({std::move(value.value), std::move(value.placeholder)});
+    values.push_back(std::move(value.value));
+    placeholders.push_back(std::move(value.placeholder));
   }
   std::vector<RichTextReplacement> replacements;
-  for (ValueSpellings::Range& range : ValueSpellings(values).ranges(text.text())) {
+  for (ValueSpellings::Range& range : ValueSpellings(values, placeholders).ranges(text.text())) {
     replacements.push_back({{range.start, range.length}, std::move(range.placeholder)});
   }
   text.replace(replacements);

@@ -7,12 +7,9 @@ namespace velquin {
 namespace {
 
 const ValueSpellings& spellings() {
-  static const ValueSpellings instance({{u"anna.berg@example.com", u"[EMAIL]"},
-                                        {u"Anna Berg", u"[NAME]"},
-                                        {u"DE89 3704 0044 0532 0130 00", u"[IBAN]"},
-                                        {u"Zoë Park", u"[NAME]"},
-                                        {u"+39 333 1234567", u"[PHONE]"},
-                                        {u"Ugo", u"[NAME]"}});
+  static const ValueSpellings instance(
+      {u"anna.berg@example.com", u"Anna Berg", u"DE89 3704 0044 0532 0130 00", u"Zoë Park", u"+39 333 1234567", u"Ugo"},
+      {u"[EMAIL]", u"[NAME]", u"[IBAN]", u"[NAME]", u"[PHONE]", u"[NAME]"});
   return instance;
 }
 
@@ -51,7 +48,9 @@ TEST(ValueSpellings, FindsEveryLinkSpellingOfAValue) {
     }
     ASSERT_TRUE(replaced.has_value());
     EXPECT_EQ(replaced->toStdString(), c.replaced);
-    if (c.encoded != nullptr) EXPECT_EQ(spellings().replaced(text, true)->toStdString(), c.encoded);
+    if (c.encoded != nullptr) {
+      EXPECT_EQ(spellings().replaced(text, true)->toStdString(), c.encoded);
+    }
     EXPECT_TRUE(spellings().mayHold(c.text)) << "the bytes of a text holding a value";
     // The ranges cover exactly what the placeholders replace.
     QString byRanges = text;
