@@ -8,8 +8,8 @@
 //   B2  a dense PNG screenshot, 1920×1080 and 4000×3000 (12 MP): analyse (text
 //       recognition) + redact,
 //       against `tesseract shot.png - -l ita+eng`; counter ratio = harness / tesseract.
-//       With VELQUIN_BASELINE_HARNESS naming another build's harness, that harness
-//       runs too, and vs_baseline = harness / baseline harness.
+//   B1, B2  with VELQUIN_BASELINE_HARNESS naming another build's harness, that
+//       harness runs too, and vs_baseline = harness / baseline harness.
 //   B3  peak RSS on a 40-page and a 4-page variant of the same pages, for B1's
 //       pipeline (text PDF, analyse + redact) and for B4's (scanned PDF, analyse);
 //       counters peak_MB and ratio = 40-page / 4-page.
@@ -190,7 +190,8 @@ void compare(benchmark::State& state, const std::vector<std::string>& harness,
 void B1_TextPdf20Pages(benchmark::State& state) {
   const QString pdf = textPdf(20);
   compare(state, harnessRedact(pdf),
-          {{"pdftoppm", "-r", "300", "-jpeg", pdf.toStdString(), inWork("pdftoppm-page")}});
+          {{"pdftoppm", "-r", "300", "-jpeg", pdf.toStdString(), inWork("pdftoppm-page")}},
+          std::getenv("VELQUIN_BASELINE_HARNESS"));
 }
 BENCHMARK(B1_TextPdf20Pages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 

@@ -13,6 +13,7 @@
 
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PdfLibraryStartup.h"
+#include "library/pdf/PictureRegions.h"
 
 namespace velquin {
 
@@ -94,6 +95,10 @@ QImage PageRasterizer::render(int index, double scale, const RenderStop& stop) {
   image.setDotsPerMeterX(dotsPerMeter);
   image.setDotsPerMeterY(dotsPerMeter);
   return image;
+}
+
+std::optional<std::vector<QRectF>> PageRasterizer::pictures(int index, const RenderStop& stop) {
+  return PictureRegions::find(*state_->document, index, stop);
 }
 
 }  // namespace velquin

@@ -22,15 +22,18 @@
 // the next render() or the rasterizer's end. It is null when the page has no size,
 // the scale is not a positive number, the bitmap would pass the pixel limit or
 // what RenderLimits lets one render take, `stop` ended the drawing, or the
-// drawing fails. One rasterizer is used by one thread at a time; rasterizers of
+// drawing fails. pictures(index) is where the page draws images
+// (PictureRegions::find), without drawing it. One rasterizer is used by one thread at a time; rasterizers of
 // one file on several threads are independent.
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "library/pdf/RenderLimits.h"
 
@@ -47,6 +50,7 @@ class PageRasterizer {
   int pageCount() const;
   std::optional<QSizeF> pageSize(int index) const;
   QImage render(int index, double scale, const RenderStop& stop = {});
+  std::optional<std::vector<QRectF>> pictures(int index, const RenderStop& stop = {});
 
  private:
   struct State;

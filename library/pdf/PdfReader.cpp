@@ -6,15 +6,17 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <QRectF>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
+#include <optional>
 
-#include "library/detection/StopCheck.h"
 #include "library/documents/AnalysisError.h"
-#include "library/ocr/OcrEngine.h"
 #include "library/pdf/PageGeometry.h"
 #include "library/pdf/PageRenderer.h"
+#include "library/pdf/PagePictures.h"
 #include "library/pdf/RenderChild.h"
 
 namespace velquin::PdfReader {
@@ -25,22 +27,40 @@ std::u16string_view utf16(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
 }
 
-// The page's grey values, drawn by `child` at the automatic scale; the image
-// shares the child's buffer. Rendering is the moment a scanned page needs most
-// memory (the colour page and its grey copy: 44 MB for A4 at 300 dpi, in the
-// child) and a small part of its time beside recognition, so pages read at once
-// render one after another: however the workers' pages fall, at most one child
-// holds a colour page. The page is drawn to be recognised, so the recognition's
-// stop (OcrEngine::stopAll) kills the child drawing it.
-QImage greyPage(const QString& path, int index, RenderChild& child) {
-  static std::mutex oneAtATime;
-  const std::lock_guard lock(oneAtATime);
-  const RenderProtocol::Request request{path, index, PageGeometry::kAutomaticLongSide,
-                                        PageGeometry::kMaximumPixelsPerPoint, RenderProtocol::Format::grey};
-  RenderChild::Result drawn = child.render(request, &OcrEngine::isStopping);
-  if (drawn.failure == RenderChild::Failure::stopped) throw WorkStopped();
-  if (!drawn.page) throw AnalysisError::unreadable(RenderChild::reason(drawn.failure, index));
-  return drawn.page->image;
+// Whether most of `box` lies under the boxes of the text layer's detections.
+bool underTextLayerFinding(const NormalizedRect& box, const std::vector<LocatedDetection>& layer) {
+  const QRectF area(box.x, box.y, box.width, box.height);
+  double covered = 0;
+  for (const LocatedDetection& located : layer) {
+    for (const NormalizedRect& other : located.boxes) {
+      const QRectF common = area.intersected(QRectF(other.x, other.y, other.width, other.height));
+      covered += common.width() * common.height();
+    }
+  }
+  return covered > 0.5 * area.width() * area.height();
+}
+
+// The recognised pictures of a text page after its text layer: their text
+// follows the layer's after a blank line, and their detections come after the
+// layer's, with ranges into the joined text. A picture's detection whose every
+// box lies under a detection of the text layer is that value read again (the
+// invisible text a scanner lays over its page image) and is left out.
+void addPictures(AnalyzedPageDraft& draft, TextRecognizer::Recognition pictures) {
+  if (pictures.text.isEmpty()) return;
+  draft.text += QStringLiteral("\n\n");
+  const auto offset = static_cast<std::int64_t>(draft.text.size());
+  draft.text += pictures.text;
+  const std::vector<LocatedDetection> layer = draft.located;
+  for (LocatedDetection& located : pictures.located) {
+    if (!located.boxes.empty() &&
+        std::all_of(located.boxes.begin(), located.boxes.end(),
+                    [&](const NormalizedRect& box) { return underTextLayerFinding(box, layer); })) {
+      continue;
+    }
+    located.detection.utf16Range.lowerBound += offset;
+    located.detection.utf16Range.upperBound += offset;
+    draft.located.push_back(std::move(located));
+  }
 }
 
 }  // namespace
@@ -85,7 +105,7 @@ AnalyzedPageDraft ocrPage(const Poppler::Page& page, const QString& path, Render
   // A rendered page is opaque, on white paper, and recognition reads only its grey
   // values; receiving just those holds a quarter of the rendered page's memory,
   // which counts when several pages are read at once.
-  const QImage image = greyPage(path, page.index(), child);
+  const QImage image = PagePictures::drawnInGrey(path, page.index(), child);
   const double scale = static_cast<double>(image.width()) / size.width();
   TextRecognizer::Recognition recognition =
       TextRecognizer::recognize(image, detect, static_cast<int>(std::lround(72.0 * scale)));
@@ -111,7 +131,11 @@ AnalyzedPageDraft readPage(const Poppler::Document& document, const QString& pat
   if (!page) throw AnalysisError::unreadable();
   const PdfTextLayer layer(*page);
   if (nonWhitespaceCharacterCount(layer.text()) < kTextLayerThreshold) return ocrPage(*page, path, child, detect);
-  return pdfTextPage(layer, page->pageSizeF(), detect);
+  AnalyzedPageDraft draft = pdfTextPage(layer, page->pageSizeF(), detect);
+  if (std::optional<TextRecognizer::Recognition> pictures = PagePictures::recognize(path, index, child, detect)) {
+    addPictures(draft, std::move(*pictures));
+  }
+  return draft;
 }
 
 std::vector<AnalyzedPageDraft> analyzePDF(const QString& path, const TextRecognizer::DetectFunction& detect,

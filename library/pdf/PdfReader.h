@@ -11,11 +11,16 @@
 // document per thread.
 //
 // readPage() reads page `index` of an open document of the file at `path`: a page
-// whose text layer has at least kTextLayerThreshold non-whitespace characters keeps
-// it (pdfTextPage); any other page is rendered by `child` and recognised
-// (ocrPage). Page sizes are the displayed crop box in points; boxes are fractions
-// of it. The child is started by the first page that needs drawing, so a PDF with
-// a text layer on every page starts none.
+// whose text layer has at least kTextLayerThreshold non-whitespace characters
+// keeps it (pdfTextPage), and the pictures it draws are recognised as well
+// (PagePictures): their text follows the layer's after a blank line, their
+// detections follow the layer's, boxed on the page as a scanned page's are,
+// except those lying under a detection of the layer (the same value read
+// again). Any other page is rendered by `child` and recognised (ocrPage). Page
+// sizes are the displayed crop box in points; boxes are fractions of it. The
+// child is started by the first page that needs it: a text page's pictures are
+// listed by the child without drawing the page, and only a page that draws
+// pictures is drawn.
 //
 // pdfTextPage() runs `detect` over the text layer and boxes each detection per
 // text line it covers. ocrPage() has `child` draw the page, in grey, at the

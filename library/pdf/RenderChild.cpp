@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -123,6 +125,21 @@ RenderChild::Failure failureOf(Status status) {
       return RenderChild::Failure::outOfMemory;
   }
   return RenderChild::Failure::drawingFailed;
+}
+
+// The regions a child listed, each cut to the page: a value that is no finite
+// number, or a region left empty, is dropped.
+std::vector<QRectF> picturesIn(const uchar* bytes, std::int32_t count) {
+  std::vector<QRectF> pictures;
+  const QRectF page(0, 0, 1, 1);
+  for (std::int32_t k = 0; k < count; ++k) {
+    double values[4];
+    std::memcpy(values, bytes + k * RenderProtocol::kPictureRegionBytes, sizeof values);
+    if (!std::all_of(std::begin(values), std::end(values), [](double value) { return std::isfinite(value); })) continue;
+    const QRectF region = QRectF(values[0], values[1], values[2], values[3]).intersected(page);
+    if (!region.isEmpty()) pictures.push_back(region);
+  }
+  return pictures;
 }
 
 }  // namespace
@@ -342,13 +359,19 @@ RenderChild::Result RenderChild::render(const RenderProtocol::Request& request, 
     return fail(Failure::outOfMemory);
   }
   Page page;
+  page.size = QSizeF(header.pageWidth, header.pageHeight);
+  if (header.format == RenderProtocol::Format::pictures) {
+    page.pictures = picturesIn(bits, header.pixelWidth);
+    Result result;
+    result.page = std::move(page);
+    return result;
+  }
   page.image = QImage(bits, header.pixelWidth, header.pixelHeight,
                       static_cast<qsizetype>(RenderProtocol::rowBytes(header.format, header.pixelWidth)),
                       header.format == RenderProtocol::Format::grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(std::lround(header.dotsPerInch / 0.0254));
   page.image.setDotsPerMeterX(dotsPerMeter);
   page.image.setDotsPerMeterY(dotsPerMeter);
-  page.size = QSizeF(header.pageWidth, header.pageHeight);
   Result result;
   result.page = std::move(page);
   return result;

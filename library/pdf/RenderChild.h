@@ -45,6 +45,7 @@
 #include <sys/types.h>
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 
 #include <chrono>
@@ -52,6 +53,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "library/pdf/RenderLimits.h"
 #include "library/pdf/RenderProtocol.h"
@@ -84,6 +86,9 @@ class RenderChild {
   struct Page {
     QImage image;  // Format_RGB32 or Format_Grayscale8, carrying the drawing density
     QSizeF size;   // the displayed page size in points
+    // For Format::pictures (no image): where the page draws images, fractions of
+    // the displayed page within it.
+    std::vector<QRectF> pictures;
   };
 
   struct Result {

@@ -40,7 +40,8 @@ class Cursor {
 bool positive(double value) { return std::isfinite(value) && value > 0; }
 
 bool knownFormat(std::uint8_t format) {
-  return format == static_cast<std::uint8_t>(Format::rgb32) || format == static_cast<std::uint8_t>(Format::grey);
+  return format == static_cast<std::uint8_t>(Format::rgb32) || format == static_cast<std::uint8_t>(Format::grey) ||
+         format == static_cast<std::uint8_t>(Format::pictures);
 }
 
 }  // namespace
@@ -55,6 +56,7 @@ std::int64_t pixelBytes(Format format, std::int64_t width, std::int64_t height) 
 }
 
 std::int64_t sharedBytesFor(const Request& request) {
+  if (request.format == Format::pictures) return kMostPictures * kPictureRegionBytes;
   const double longSide = std::min(std::floor(request.maxLongSide) + 1, 1e6);
   const auto side = static_cast<std::int64_t>(longSide);
   return std::min(pixelBytes(request.format, side, side), RenderLimits::kMaxRenderBytes / RenderLimits::kCopiesAtPeak);
@@ -132,6 +134,10 @@ double scaleFor(const Request& request, double pageWidth, double pageHeight) {
 bool checkReply(const Request& request, const ReplyHeader& header) {
   if (header.status != Status::drawn) return header.byteCount == 0;
   if (!positive(header.pageWidth) || !positive(header.pageHeight) || header.format != request.format) return false;
+  if (request.format == Format::pictures) {
+    return header.pixelWidth >= 0 && header.pixelWidth <= kMostPictures && header.pixelHeight == 0 &&
+           header.byteCount == static_cast<std::uint64_t>(header.pixelWidth * kPictureRegionBytes);
+  }
   if (header.pixelWidth < 1 || header.pixelHeight < 1) return false;
   const double scale = scaleFor(request, header.pageWidth, header.pageHeight);
   const double allowedLongSide = std::max(header.pageWidth, header.pageHeight) * scale + 1;

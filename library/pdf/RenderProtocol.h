@@ -19,6 +19,13 @@
 // without exactly one descriptor, or with one that is not an open regular file,
 // is not a request.
 //
+// A request in Format::pictures has the page listed, not drawn: the reply's
+// pixelWidth is the number of images the page draws (PictureRegions), at most
+// kMostPictures, and the shared file holds, from its start, one region after
+// another as four doubles (left, top, width, height, fractions of the displayed
+// page); its pixelHeight and dotsPerInch are 0. A page that draws more images
+// than that is answered with the first kMostPictures.
+//
 // The page is drawn at scale = min(maxLongSide / its displayed long side,
 // maxPixelsPerPoint) pixels per point: the redaction asks (5000, 300/72), text
 // recognition (4000, 300/72), a preview or thumbnail (its pixel size, infinity).
@@ -30,7 +37,8 @@
 // size, the format asked for, a bitmap of at least one pixel whose long side is
 // within what the request allows (rounding counted) and whose bytes RenderLimits
 // lets one render take, and byteCount exactly pixelBytes() of that bitmap, which
-// sharedBytesFor(request) always holds.
+// sharedBytesFor(request) always holds; a list of pictures must have at most
+// kMostPictures regions and byteCount exactly their bytes.
 #pragma once
 
 #include <QByteArray>
@@ -41,7 +49,10 @@
 
 namespace velquin::RenderProtocol {
 
-enum class Format : std::uint8_t { rgb32 = 1, grey = 2 };
+enum class Format : std::uint8_t { rgb32 = 1, grey = 2, pictures = 3 };
+
+inline constexpr std::int32_t kMostPictures = 4096;
+inline constexpr std::int64_t kPictureRegionBytes = 4 * sizeof(double);
 
 // What the child could do with a request.
 enum class Status : std::uint8_t {

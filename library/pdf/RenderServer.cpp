@@ -200,6 +200,33 @@ class SharedPixels {
   std::int64_t size_ = 0;
 };
 
+// Answers a request for the page's pictures: their regions go into the shared
+// file, the first kMostPictures of them.
+bool listPictures(int out, PageRasterizer& pages, SharedPixels& shared, const Request& request, ReplyHeader header) {
+  std::optional<std::vector<QRectF>> pictures = pages.pictures(request.pageIndex);
+  if (!pictures) {
+    header.status = Status::failed;
+    return answer(out, header);
+  }
+  const auto count = static_cast<std::int32_t>(
+      std::min<std::size_t>(pictures->size(), static_cast<std::size_t>(RenderProtocol::kMostPictures)));
+  const std::int64_t bytes = count * RenderProtocol::kPictureRegionBytes;
+  uchar* target = shared.holding(bytes);
+  if (target == nullptr) {
+    header.status = Status::tooLarge;
+    return answer(out, header);
+  }
+  for (std::int32_t k = 0; k < count; ++k) {
+    const QRectF& region = (*pictures)[static_cast<std::size_t>(k)];
+    const double values[4] = {region.x(), region.y(), region.width(), region.height()};
+    std::memcpy(target + k * RenderProtocol::kPictureRegionBytes, values, sizeof values);
+  }
+  header.status = Status::drawn;
+  header.pixelWidth = count;
+  header.byteCount = static_cast<std::uint64_t>(bytes);
+  return answer(out, header);
+}
+
 bool draw(int out, OpenFile& document, SharedPixels& shared, const Incoming& incoming) {
   const Request& request = *incoming.request;
   ReplyHeader header;
@@ -216,6 +243,7 @@ bool draw(int out, OpenFile& document, SharedPixels& shared, const Incoming& inc
   }
   header.pageWidth = size->width();
   header.pageHeight = size->height();
+  if (request.format == RenderProtocol::Format::pictures) return listPictures(out, *pages, shared, request, header);
   const double scale = RenderProtocol::scaleFor(request, size->width(), size->height());
   const std::optional<QSize> pixels = PageGeometry::renderableSize(*size, scale);
   if (!pixels || !RenderLimits::fits(*pixels)) {

@@ -212,6 +212,52 @@ TEST_F(RenderChildTest, PixelsLetGoReadBackAsTheyWere) {
   }
 }
 
+// A 2 x 2 grey image drawn inline into the rectangle (x, y, width, height) of
+// the page, in points from its bottom left, after `before` (a clip, say).
+QByteArray inlineImage(int x, int y, int width, int height, const QByteArray& before = {}) {
+  return "q " + before + " " + QByteArray::number(width) + " 0 0 " + QByteArray::number(height) + " " +
+         QByteArray::number(x) + " " + QByteArray::number(y) + " cm BI /W 2 /H 2 /CS /G /BPC 8 ID abcd\nEI Q ";
+}
+
+TEST_F(RenderChildTest, ThePicturesOfAPageAreListedWhereTheyAreDrawn) {
+  const QByteArray text = textContent({"Verbale"});
+  const struct {
+    const char* name;
+    testing::PdfPage page;
+    std::vector<QRectF> expected;  // fractions of the displayed page
+  } cases[] = {
+      {"text alone", {text}, {}},
+      {"a picture below the text", {text + " " + inlineImage(50, 600, 200, 100) + text},
+       {QRectF(50 / 612.0, 92 / 792.0, 200 / 612.0, 100 / 792.0)}},
+      {"on a page turned by 90", {inlineImage(50, 600, 200, 100), "/Rotate 90"},
+       {QRectF(600 / 792.0, 50 / 612.0, 100 / 792.0, 200 / 612.0)}},
+      {"cut by its clip", {inlineImage(50, 600, 200, 100, "50 600 100 100 re W n")},
+       {QRectF(50 / 612.0, 92 / 792.0, 100 / 612.0, 100 / 792.0)}},
+      {"partly off the page", {inlineImage(512, 0, 200, 100)}, {QRectF(512 / 612.0, 692 / 792.0, 100 / 612.0, 100 / 792.0)}},
+      {"wholly off the page", {inlineImage(700, 100, 200, 100)}, {}},
+      {"two pictures", {inlineImage(0, 0, 100, 100) + inlineImage(306, 396, 306, 396)},
+       {QRectF(0, 692 / 792.0, 100 / 612.0, 100 / 792.0), QRectF(0.5, 0, 0.5, 0.5)}},
+  };
+  RenderChild child;
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = write(QStringLiteral("pictures-%1.pdf").arg(++made), makePdf({c.page}));
+    const RenderChild::Result listed = child.render({path, 0, 4000, 300 / 72.0, Format::pictures});
+    ASSERT_TRUE(listed.page) << RenderChild::reason(listed.failure, 0);
+    EXPECT_TRUE(listed.page->image.isNull());
+    ASSERT_EQ(listed.page->pictures.size(), c.expected.size());
+    for (std::size_t k = 0; k < c.expected.size(); ++k) {
+      const QRectF& found = listed.page->pictures[k];
+      const QRectF& expected = c.expected[k];
+      for (const auto& [got, want] : {std::pair{found.x(), expected.x()}, {found.y(), expected.y()},
+                                      {found.width(), expected.width()}, {found.height(), expected.height()}}) {
+        EXPECT_NEAR(got, want, 1e-6) << "picture " << k;
+      }
+    }
+  }
+}
+
 TEST_F(RenderChildTest, WhatTheChildCannotDrawIsAFailureWithItsReason) {
   const QString plain = textPdf("plain.pdf");
   const QString pipe = folderPath("pipe.pdf");

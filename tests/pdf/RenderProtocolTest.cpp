@@ -48,6 +48,10 @@ TEST(RenderProtocol, ARequestComesThroughWithoutItsPathAndWhatIsNotOneIsRefused)
 TEST(RenderProtocol, AReplyIsTakenOnlyWhenTheRequestAllowsIt) {
   const Request preview{"/a.pdf", 0, 1400, kNoCap, Format::rgb32};
   const Request copy{"/a.pdf", 0, 5000, 300 / 72.0, Format::grey};
+  const Request pictures{"/a.pdf", 0, 4000, 300 / 72.0, Format::pictures};
+  const auto listed = [](int count, int height, std::uint64_t bytes) {
+    return ReplyHeader{Status::drawn, 595, 842, count, height, Format::pictures, 0, bytes};
+  };
   const auto drawn = [](double width, double height, int pixelWidth, int pixelHeight, Format format, int bytes) {
     return ReplyHeader{Status::drawn, width, height, pixelWidth, pixelHeight, format, 72, std::uint64_t(bytes)};
   };
@@ -71,6 +75,16 @@ TEST(RenderProtocol, AReplyIsTakenOnlyWhenTheRequestAllowsIt) {
       {"an empty bitmap", preview, drawn(595, 842, 0, 1400, Format::rgb32, 0), false},
       {"a page size that is no number", preview, drawn(std::nan(""), 842, 989, 1400, Format::rgb32, 989 * 1400 * 4),
        false},
+      {"three pictures listed", pictures, listed(3, 0, 3 * 32), true},
+      {"a page without pictures", pictures, listed(0, 0, 0), true},
+      {"the most pictures a list holds", pictures,
+       listed(RenderProtocol::kMostPictures, 0, RenderProtocol::kMostPictures * 32), true},
+      {"more pictures than a list holds", pictures,
+       listed(RenderProtocol::kMostPictures + 1, 0, (RenderProtocol::kMostPictures + 1) * 32), false},
+      {"a list whose bytes do not match", pictures, listed(3, 0, 3 * 32 + 8), false},
+      {"a list with a bitmap's height", pictures, listed(3, 1, 3 * 32), false},
+      {"pixels for a list", pictures, drawn(595, 842, 989, 1400, Format::rgb32, 989 * 1400 * 4), false},
+      {"a list for pixels", preview, listed(3, 0, 3 * 32), false},
   };
   for (const auto& c : cases) EXPECT_EQ(RenderProtocol::checkReply(c.request, c.reply), c.taken) << c.name;
 }
