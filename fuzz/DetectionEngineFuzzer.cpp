@@ -36,7 +36,7 @@ bool mayStandFor(char16_t read, char16_t repaired) {
   const auto among = [repaired](std::u16string_view characters) {
     return characters.find(repaired) != std::u16string_view::npos;
   };
-  if (digitLike(read) == repaired || among(lettersLike(read)) || among(lettersLikeLetter(read))) return true;
+  if (among(digitsLike(read)) || among(lettersLike(read)) || among(lettersLikeLetter(read))) return true;
   const std::optional<char16_t> symbolFor = symbolLike(read);
   return symbolFor && (*symbolFor == repaired || among(lettersLike(*symbolFor)));
 }

@@ -120,13 +120,13 @@ bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t inde
     return true;
   }
   if (!isAsciiLetter(unit)) return false;
-  const std::optional<char16_t> digit = LookAlikes::digitLike(unit);
+  const std::u16string_view digits = LookAlikes::digitsLike(unit);
   if (slot.holds(unit)) {
-    if (slot.lettersStandForDigits && digit) addDoubt(candidate, index, {*digit, asciiUpper(unit)});
+    if (slot.lettersStandForDigits && !digits.empty()) addDoubt(candidate, index, std::u16string(digits) + asciiUpper(unit));
     return true;
   }
-  if (!slot.digit || !digit) return false;
-  addDoubt(candidate, index, std::u16string(1, *digit));
+  if (!slot.digit || digits.empty()) return false;
+  addDoubt(candidate, index, std::u16string(digits));
   return true;
 }
 
@@ -407,7 +407,7 @@ std::int64_t digitGroupEnd(std::u16string_view text, std::int64_t start) {
     const std::optional<char16_t> symbol = LookAlikes::symbolLike(unit);
     if (isAsciiDigit(unit)) {
       digit = true;
-    } else if (isAsciiAlphanumeric(unit) ? !LookAlikes::digitLike(unit) : !(symbol && isAsciiDigit(*symbol))) {
+    } else if (isAsciiAlphanumeric(unit) ? LookAlikes::digitsLike(unit).empty() : !(symbol && isAsciiDigit(*symbol))) {
       break;
     }
   }

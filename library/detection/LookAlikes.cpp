@@ -25,24 +25,28 @@ bool repairFrom(std::u16string& reading, const std::vector<Doubt>& doubts, std::
 
 }  // namespace
 
-std::optional<char16_t> digitLike(char16_t letter) {
+std::u16string_view digitsLike(char16_t letter) {
   switch (letter) {
     case u'O': case u'o': case u'D': case u'Q':
-      return u'0';
+      return u"0";
     case u'I': case u'i': case u'L': case u'l':
-      return u'1';
+      return u"1";
     case u'Z': case u'z':
-      return u'2';
+      return u"2";
     case u'S': case u's':
-      return u'5';
-    case u'G':
-      return u'6';
+      return u"5";
+    case u'G': case u'b':
+      return u"6";
     case u'T':
-      return u'7';
+      return u"7";
     case u'B':
-      return u'8';
+      return u"8";
+    case u'g':
+      return u"98";
+    case u'q':
+      return u"9";
     default:
-      return std::nullopt;
+      return u"";
   }
 }
 

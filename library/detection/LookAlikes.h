@@ -2,8 +2,10 @@
 // The characters text recognition takes for each other, and the bounded search
 // over a reading's doubted characters.
 //
-// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G, 7 T Z and 8 B. digitLike()
-// gives the digit an ASCII letter of either case looks like (nothing for the
+// The look-alike classes are 0 O D Q, 1 I L, 2 Z, 5 S, 6 G, 7 T Z and 8 B. digitsLike()
+// gives the digits an ASCII letter looks like, the likeliest first: one for the
+// capitals and for o, i, l, z, s of their classes, and for the lower-case letters
+// shaped like other digits, b for 6, q for 9 and g for 9 or 8 (empty for the
 // other letters and for every other character); lettersLike() gives the capital
 // letters a digit looks like, the likeliest first (empty for 3, 4, 9 and for
 // every other character). lettersLikeLetter() gives the other capital letters a
@@ -35,7 +37,7 @@ namespace velquin::LookAlikes {
 
 inline constexpr std::size_t kMostDoubts = 3;
 
-std::optional<char16_t> digitLike(char16_t letter);
+std::u16string_view digitsLike(char16_t letter);
 std::u16string_view lettersLike(char16_t digit);
 std::u16string_view lettersLikeLetter(char16_t letter);
 std::optional<char16_t> symbolLike(char16_t symbol);

@@ -42,6 +42,9 @@ TEST(LookAlikeRepair, MisreadIdentifiersAreFoundWithTheirCheckedValue) {
       {"a VAT number with O and S among its digits", "P.IVA: IT O1234S60017",
        {"vatNumber 7 21 IT 01234560017"}, {}},
       {"a card with S for 5", "Carta 5555 S555 5555 4444", {"paymentCard 6 25 5555 5555 5555 4444"}, {}},
+      {"a card group 5968 read 596g", "Carta 4532 0151 596g 7232", {"paymentCard 6 25 4532 0151 5968 7232"}, {}},
+      {"a card's last 9 read as q", "Carta 4532 0196 6543 210q", {"paymentCard 6 25 4532 0196 6543 2109"}, {}},
+      {"a card's 6 read as b", "Carta 4532 019b 6543 2109", {"paymentCard 6 25 4532 0196 6543 2109"}, {}},
       {"an IMEI in groups with O for 0", "IMEI: 35 2O99OO 176148 1", {"deviceID 6 24 35 209900 176148 1"}, {}},
       {"an IMEI with I for 1", "IMEI: 35209900I761481", {"deviceID 6 21 352099001761481"},
        {"deviceID 6 21 35209900I761481"}},
@@ -144,9 +147,10 @@ TEST(LookAlikeRepair, ReferencesAndKeysAreNeverMadeIntoIdentifiers) {
 }
 
 TEST(LookAlikes, RepairsTryEveryCombinationOfTheDoubtedPositionsOnly) {
-  EXPECT_EQ(LookAlikes::digitLike(u'O'), u'0');
-  EXPECT_EQ(LookAlikes::digitLike(u'l'), u'1');
-  EXPECT_EQ(LookAlikes::digitLike(u'X'), std::nullopt);
+  EXPECT_EQ(LookAlikes::digitsLike(u'O'), u"0");
+  EXPECT_EQ(LookAlikes::digitsLike(u'l'), u"1");
+  EXPECT_EQ(LookAlikes::digitsLike(u'g'), u"98");
+  EXPECT_EQ(LookAlikes::digitsLike(u'X'), u"");
   EXPECT_EQ(LookAlikes::lettersLike(u'0'), u"ODQ");
   EXPECT_EQ(LookAlikes::lettersLike(u'7'), u"TZ");
   EXPECT_EQ(LookAlikes::lettersLike(u'4'), u"");
