@@ -11,6 +11,10 @@
 //       (its peak RSS), bands (the band count the progress calls name), band_calls
 //       (the progress calls that name a band; one per band expected), findings.
 //   L4  counters: seconds, cpu_s, peak_MB of the redaction.
+//   L5  the same redaction of the largest picture with an alpha channel (an RGBA
+//       PNG, every pixel opaque), same counters.
+// L4 and L5 with VELQUIN_BASELINE_HARNESS naming another build's harness run that
+// harness too: counters baseline_seconds and baseline_peak_MB.
 // The harness needs a build with tests. Run: bench/large_image_bench (a few
 // minutes; the image is written once to a temporary folder).
 #include <benchmark/benchmark.h>
@@ -27,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "bench/support/ChildRun.h"
 #include "bench/support/GuiBenchmarkMain.h"
@@ -68,12 +74,13 @@ QImage textTile() {
 }
 
 // A `size` page covered with the tile (the last row and column cut at its
-// edges), turned clockwise by `degrees`, as a PNG named `name` in the work folder.
-QString tiledPage(const QString& name, QSize size, int degrees) {
+// edges), turned clockwise by `degrees`, as a PNG named `name` in the work folder;
+// with `alpha` an RGBA PNG.
+QString tiledPage(const QString& name, QSize size, int degrees, bool alpha = false) {
   const QString path = workFolder().filePath(name);
   if (QFile::exists(path)) return path;
   const QImage tile = textTile();
-  QImage page(size, QImage::Format_RGB32);
+  QImage page(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   page.fill(Qt::white);
   QPainter painter(&page);
   for (int top = 0; top < size.height(); top += kTileHeight) {
@@ -131,13 +138,14 @@ void L3_LargestAcceptedPicture(benchmark::State& state) {
 }
 BENCHMARK(L3_LargestAcceptedPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void L4_LargestAcceptedPictureRedacted(benchmark::State& state) {
-  const std::string page = tiledPage("largest.png", QSize(kLargestSide, kLargestSide), 0).toStdString();
+void redactInChild(benchmark::State& state, const QString& path) {
+  const std::string page = path.toStdString();
   const std::string copies = workFolder().filePath("copies").toStdString();
   QDir().mkpath(QString::fromStdString(copies));
+  const std::vector<std::string> command{VELQUIN_HARNESS, "redact", page, "--dest", copies, "--fallback", copies};
+  const char* baseline = std::getenv("VELQUIN_BASELINE_HARNESS");
   for (auto _ : state) {
-    const velquin::bench::ChildRun run =
-        velquin::bench::runChild({VELQUIN_HARNESS, "redact", page, "--dest", copies, "--fallback", copies});
+    const velquin::bench::ChildRun run = velquin::bench::runChild(command);
     if (run.status != 0) {
       state.SkipWithError("the harness failed");
       return;
@@ -146,9 +154,28 @@ void L4_LargestAcceptedPictureRedacted(benchmark::State& state) {
     state.counters["seconds"] = run.seconds;
     state.counters["cpu_s"] = run.cpuSeconds;
     state.counters["peak_MB"] = run.peakMegabytes;
+    if (baseline == nullptr) continue;
+    std::vector<std::string> before = command;
+    before.front() = baseline;
+    const velquin::bench::ChildRun base = velquin::bench::runChild(before);
+    if (base.status != 0) {
+      state.SkipWithError("the baseline harness failed");
+      return;
+    }
+    state.counters["baseline_seconds"] = base.seconds;
+    state.counters["baseline_peak_MB"] = base.peakMegabytes;
   }
 }
+
+void L4_LargestAcceptedPictureRedacted(benchmark::State& state) {
+  redactInChild(state, tiledPage("largest.png", QSize(kLargestSide, kLargestSide), 0));
+}
 BENCHMARK(L4_LargestAcceptedPictureRedacted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void L5_LargestAcceptedRgbaPictureRedacted(benchmark::State& state) {
+  redactInChild(state, tiledPage("largest-rgba.png", QSize(kLargestSide, kLargestSide), 0, true));
+}
+BENCHMARK(L5_LargestAcceptedRgbaPictureRedacted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

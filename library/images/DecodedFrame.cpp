@@ -15,8 +15,10 @@ QImage finishDecodedFrame(QImage frame) {
     frame.convertToColorSpace(QColorSpace::SRgb);
     frame.setColorSpace(QColorSpace());
   }
-  return frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                       : QImage::Format_RGB32);
+  // In place where the pixel size stays (ARGB32 to premultiplied), so that a
+  // full-size frame is not held twice.
+  frame.convertTo(frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  return frame;
 }
 
 bool exceedsPixelLimit(QImageReader& reader) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/images/ImageWriter.h"
 
+#include "library/images/ImageDensity.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace velquin {
 
@@ -21,26 +24,27 @@ constexpr int kGifBlackIndex = 254;
 constexpr int kGifTransparentIndex = 255;
 constexpr int kGifQuantizedColors = 254;
 
-// A copy of the pixels only: no text keys, no colour space, default resolution.
-QImage freshCopy(const QImage& source, QImage::Format format) {
-  const QImage converted = source.convertToFormat(format);
-  QImage fresh(converted.size(), format);
-  if (fresh.isNull()) throw ImageEncodingError("cannot allocate the frame");
-  const auto rowBytes = static_cast<std::size_t>(std::min(converted.bytesPerLine(), fresh.bytesPerLine()));
-  for (int row = 0; row < fresh.height(); ++row) {
-    std::memcpy(fresh.scanLine(row), converted.constScanLine(row), rowBytes);
-  }
-  return fresh;
+// The pixels of `source` in `format` and nothing else: no text keys, no colour
+// space, default density. `owner` is given the image that holds those pixels and
+// must outlive the result, which only reads them. A frame already in the format,
+// or converted in place (its pixel size unchanged and no one else holding it),
+// is not copied.
+QImage barePixels(QImage source, QImage::Format format, QImage& owner) {
+  source.convertTo(format);
+  owner = std::move(source);
+  if (owner.isNull() || owner.format() != format) throw ImageEncodingError("cannot allocate the frame");
+  return QImage(owner.constBits(), owner.width(), owner.height(), owner.bytesPerLine(), format);
 }
 
-QImage onWhite(const QImage& frame) {
-  if (!frame.hasAlphaChannel()) return freshCopy(frame, QImage::Format_RGB32);
+QImage onWhite(QImage frame, QImage& owner) {
+  if (!frame.hasAlphaChannel()) return barePixels(std::move(frame), QImage::Format_RGB32, owner);
   QImage canvas(frame.size(), QImage::Format_RGB32);
   if (canvas.isNull()) throw ImageEncodingError("cannot allocate the frame");
   canvas.fill(Qt::white);
   QPainter painter(&canvas);
   painter.drawImage(0, 0, frame);
   painter.end();
+  owner = canvas;
   return canvas;
 }
 
@@ -59,7 +63,7 @@ QByteArray encodeWithQt(const QImage& frame, const char* format, std::optional<i
 // Writes TIFF directories into a growing memory buffer through libtiff's client I/O.
 class ImageWriter::TiffSink {
  public:
-  explicit TiffSink(int compression) : compression_(compression) {
+  TiffSink(int compression, std::optional<QSize> density) : compression_(compression), density_(density) {
     tiff_ = TIFFClientOpen("memory", "w", this, &TiffSink::readProc, &TiffSink::writeProc, &TiffSink::seekProc,
                            &TiffSink::closeProc, &TiffSink::sizeProc, nullptr, nullptr);
     if (tiff_ == nullptr) throw ImageEncodingError("cannot start the TIFF encoder");
@@ -68,9 +72,10 @@ class ImageWriter::TiffSink {
     if (tiff_ != nullptr) TIFFClose(tiff_);
   }
 
-  void add(const QImage& frame) {
+  void add(QImage frame) {
     const bool alpha = frame.hasAlphaChannel();
-    const QImage pixels = freshCopy(frame, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage owner;
+    const QImage pixels = barePixels(std::move(frame), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888, owner);
     const auto width = static_cast<std::uint32_t>(pixels.width());
     const auto height = static_cast<std::uint32_t>(pixels.height());
     const std::uint16_t samples = alpha ? 4 : 3;
@@ -81,6 +86,11 @@ class ImageWriter::TiffSink {
               TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression_) &&
               TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
+    if (ok && density_) {
+      ok = TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER) &&
+           TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, static_cast<float>(density_->width() / 100.0)) &&
+           TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(density_->height() / 100.0));
+    }
     if (ok && alpha) {
       const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
       ok = TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, extra);
@@ -127,6 +137,7 @@ class ImageWriter::TiffSink {
   static toff_t sizeProc(thandle_t handle) { return static_cast<toff_t>(self(handle)->bytes_.size()); }
 
   int compression_;
+  std::optional<QSize> density_;
   TIFF* tiff_ = nullptr;
   QByteArray bytes_;
   qint64 position_ = 0;
@@ -145,14 +156,15 @@ class ImageWriter::GifSink {
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
   }
 
-  void add(const QImage& frame, double delaySeconds) {
+  void add(QImage frame, double delaySeconds) {
     if (frame.width() > kGifMaxSide || frame.height() > kGifMaxSide) throw ImageEncodingError("frame too large for GIF");
     if (!screenWritten_) writeScreen(frame.width(), frame.height());
     if (frame.width() > screenWidth_ || frame.height() > screenHeight_) {
       throw ImageEncodingError("frame larger than the GIF screen");
     }
     const bool alpha = frame.hasAlphaChannel();
-    const QImage rgba = freshCopy(frame, QImage::Format_RGBA8888);
+    QImage owner;
+    const QImage rgba = barePixels(std::move(frame), QImage::Format_RGBA8888, owner);
     std::vector<GifByteType> indices;
     ColorMapObject* palette = quantize(rgba, alpha, indices);
 
@@ -278,28 +290,26 @@ QByteArray ImageWriter::encode(const QImage& image, const QString& mimeType) {
   return writer.finish();
 }
 
-ImageWriter::ImageWriter(const QString& mimeType, EncoderProperties properties, std::optional<int> gifLoopCount)
-    : type_(mimeType), properties_(properties), gifLoopCount_(gifLoopCount) {
+ImageWriter::ImageWriter(const QString& mimeType, EncoderProperties properties, std::optional<int> gifLoopCount,
+                         std::optional<QSize> density)
+    : type_(mimeType), properties_(properties), gifLoopCount_(gifLoopCount), density_(density) {
   if (!canEncode(type_)) throw ImageEncodingError("no encoder for " + type_.toStdString());
 }
 
 ImageWriter::~ImageWriter() = default;
 
-void ImageWriter::addFrame(const QImage& frame, double gifDelaySeconds) {
+void ImageWriter::addFrame(QImage frame, double gifDelaySeconds) {
   if (finished_) throw ImageEncodingError("the image is already finished");
   if (frame.isNull()) throw ImageEncodingError("empty frame");
   if (type_ == QLatin1String("image/tiff")) {
-    if (!tiff_) tiff_ = std::make_unique<TiffSink>(properties_.tiffCompression.value_or(COMPRESSION_LZW));
-    tiff_->add(frame);
+    if (!tiff_) tiff_ = std::make_unique<TiffSink>(properties_.tiffCompression.value_or(COMPRESSION_LZW), density_);
+    tiff_->add(std::move(frame));
   } else if (type_ == QLatin1String("image/gif")) {
     if (!gif_) gif_ = std::make_unique<GifSink>(gifLoopCount_);
-    gif_->add(frame, gifDelaySeconds);
+    gif_->add(std::move(frame), gifDelaySeconds);
   } else {
     if (!singleFrame_.empty()) throw ImageEncodingError(type_.toStdString() + " holds one frame");
-    singleFrame_.push_back(type_ == QLatin1String("image/png") ? freshCopy(frame, frame.hasAlphaChannel()
-                                                                                       ? QImage::Format_ARGB32
-                                                                                       : QImage::Format_RGB32)
-                                                               : onWhite(frame));
+    singleFrame_.push_back(std::move(frame));
   }
 }
 
@@ -309,11 +319,26 @@ QByteArray ImageWriter::finish() {
   if (tiff_) return tiff_->finish();
   if (gif_) return gif_->finish();
   if (singleFrame_.empty()) throw ImageEncodingError("no frame to encode");
-  const QImage frame = std::move(singleFrame_.front());
+  QImage owner;
+  QImage single = std::move(singleFrame_.front());
   singleFrame_.clear();
-  if (type_ == QLatin1String("image/png")) return encodeWithQt(frame, "png", std::nullopt);
-  if (type_ == QLatin1String("image/jpeg")) return encodeWithQt(frame, "jpeg", properties_.jpegQuality);
-  return encodeWithQt(frame, "bmp", std::nullopt);
+  const bool alpha = single.hasAlphaChannel();
+  QImage frame = type_ == QLatin1String("image/png")
+                     ? barePixels(std::move(single), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, owner)
+                     : onWhite(std::move(single), owner);
+  if (density_) {
+    frame.setDotsPerMeterX(density_->width());
+    frame.setDotsPerMeterY(density_->height());
+  }
+  QByteArray bytes;
+  if (type_ == QLatin1String("image/png")) {
+    bytes = encodeWithQt(frame, "png", std::nullopt);
+  } else if (type_ == QLatin1String("image/jpeg")) {
+    bytes = encodeWithQt(frame, "jpeg", properties_.jpegQuality);
+  } else {
+    bytes = encodeWithQt(frame, "bmp", std::nullopt);
+  }
+  return density_ ? bytes : ImageDensity::withoutDensity(std::move(bytes), type_);
 }
 
 }  // namespace velquin

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Encodes frames into the bytes of a PNG, JPEG, BMP, TIFF or GIF file, in memory.
 //
-// Nothing but pixels reaches the output: every frame is copied into a fresh image
-// without text keys or colour space before encoding, and no encoder is given any
-// metadata. PNG, JPEG and BMP hold one frame (JPEG at the given quality); TIFF
+// Nothing but pixels reaches the output: every frame is encoded from an image of
+// its pixels alone, without text keys or colour space, and no encoder is given
+// any metadata. A frame already in the format its encoder reads is not copied
+// for this: the writer reads its pixels where they are, keeping the frame alive
+// until finish(). The copy declares the `density` given, in dots per metre (the
+// original's, ImageDensity::declared), or none when none is given (a GIF
+// declares none either way). PNG, JPEG and BMP hold one frame (JPEG at the given quality); TIFF
 // holds one LZW-compressed directory per frame with no Software, DateTime or Artist
 // tag; GIF holds one image per frame, each with its own quantized palette that
 // always contains pure black, a Graphics Control Extension with the frame's delay,
@@ -15,6 +19,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -40,13 +45,14 @@ class ImageWriter {
 
   // `gifLoopCount` is written (as a NETSCAPE2.0 block) only for GIF.
   ImageWriter(const QString& mimeType, EncoderProperties properties,
-              std::optional<int> gifLoopCount = std::nullopt);
+              std::optional<int> gifLoopCount = std::nullopt, std::optional<QSize> density = std::nullopt);
   ~ImageWriter();
   ImageWriter(const ImageWriter&) = delete;
   ImageWriter& operator=(const ImageWriter&) = delete;
 
-  // `gifDelaySeconds` is used for GIF only.
-  void addFrame(const QImage& frame, double gifDelaySeconds = GifInfo::kDefaultDelay);
+  // `gifDelaySeconds` is used for GIF only. A frame handed over (moved in) and
+  // held by no one else is converted for its encoder in place where it can be.
+  void addFrame(QImage frame, double gifDelaySeconds = GifInfo::kDefaultDelay);
 
   // The encoded file; throws when no frame was added.
   QByteArray finish();
@@ -55,6 +61,7 @@ class ImageWriter {
   QString type_;
   EncoderProperties properties_;
   std::optional<int> gifLoopCount_;
+  std::optional<QSize> density_;
   std::vector<QImage> singleFrame_;
   class TiffSink;
   class GifSink;

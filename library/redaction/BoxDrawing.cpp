@@ -53,7 +53,8 @@ std::optional<QImage> drawBoxes(QImage image, const std::vector<NormalizedRect>&
   const QImage::Format format =
       keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 
-  const bool inPlace = image.format() == format;
+  const bool inPlace =
+      image.format() == format || (keepAlpha && image.format() == QImage::Format_ARGB32);
   QImage canvas;
   if (inPlace) {
     canvas = std::move(image);

@@ -16,8 +16,9 @@
 // null or no canvas of its size can be allocated.
 //
 // An image already in the canvas's format (RGB32 without alpha, or
-// ARGB32_Premultiplied with alpha) is its own canvas: the boxes are burnt into it
-// in place, which gives the same pixels without a second full-size bitmap.
+// ARGB32_Premultiplied with alpha), or in ARGB32 with alpha kept, is its own
+// canvas and keeps its format: the boxes are burnt into it in place, which gives
+// the same pixels without a second full-size bitmap.
 #pragma once
 
 #include <QImage>

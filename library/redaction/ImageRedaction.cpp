@@ -7,6 +7,7 @@
 #include "library/documents/AnalysisError.h"
 #include "library/documents/QtFileName.h"
 #include "library/images/FrameSequence.h"
+#include "library/images/ImageDensity.h"
 #include "library/images/ImageLoader.h"
 #include "library/redaction/BoxDrawing.h"
 #include "library/redaction/FileError.h"
@@ -47,7 +48,8 @@ std::int64_t redactImage(const AnalyzedDocument& document, const std::vector<Fin
     ImageWriter writer(
         output.type, output.destinationProperties(),
         animation ? std::optional<int>(ImageOutput::gifFileProperties(animation->loopCount))
-                  : std::nullopt);
+                  : std::nullopt,
+        ImageDensity::declared(original));
     for (int index = 0; index < writtenFrames; ++index) {
       // The decoded frame is handed over, not shared, so that drawBoxes burns the
       // boxes into it in place rather than into a second full-size copy.
@@ -56,7 +58,7 @@ std::int64_t redactImage(const AnalyzedDocument& document, const std::vector<Fin
       const double delay = animation ? ImageOutput::gifFrameProperties(
                                            static_cast<std::size_t>(index), animation->frameDelays)
                                      : GifInfo::kDefaultDelay;
-      writer.addFrame(*boxed, delay);
+      writer.addFrame(std::move(*boxed), delay);
     }
     bytes = writer.finish();
   } catch (const ImageEncodingError&) {
