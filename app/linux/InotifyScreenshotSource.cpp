@@ -21,6 +21,8 @@ constexpr double giveUpSeconds = 10.0;
 // that `since` is read from by up to a few timer ticks.
 constexpr Seconds fileClockLag{0.05};
 constexpr std::uint32_t fileEvents = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY;
+// A watched folder deleted or moved away from its path.
+constexpr std::uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 
 bool hasImageExtension(const std::filesystem::path& file) {
   const QString extension = pathText(file.extension()).toLower();
@@ -74,49 +76,88 @@ void InotifyScreenshotSource::stop() {
 }
 
 void InotifyScreenshotSource::watchFolders() {
-  std::set<std::filesystem::path> watched;
-  for (const auto& [descriptor, folder] : watches_) watched.insert(folder);
+  dropStaleWatches();
+  std::set<std::filesystem::path> wanted;
   auto watch = [&](const std::filesystem::path& folder, std::uint32_t events) {
-    if (watched.contains(folder)) return false;
-    const int descriptor = inotify_add_watch(fd_, folder.c_str(), events | IN_ONLYDIR);
+    if (!wanted.insert(folder).second) return false;
+    for (const auto& [descriptor, kept] : watches_) {
+      if (kept.folder == folder) return false;
+    }
+    const int descriptor = inotify_add_watch(fd_, folder.c_str(), events | selfEvents | IN_ONLYDIR);
     if (descriptor < 0) return false;
-    watches_[descriptor] = folder;
-    watched.insert(folder);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+      inotify_rm_watch(fd_, descriptor);
+      return false;
+    }
+    watches_[descriptor] = {folder, info.st_dev, info.st_ino};
     return true;
   };
   // A folder's own watch comes first: a parent that is itself a screenshot folder
   // needs the file events too.
+  std::error_code error;
   for (const ScreenshotFolder& folder : folders_.folders) {
+    if (!std::filesystem::is_directory(folder.path, error)) continue;
     if (watch(folder.path, fileEvents) && started_) scanFolder(folder);
   }
-  // The parents tell when a missing folder appears.
+  // The nearest existing ancestor tells when the next folder down appears.
   for (const ScreenshotFolder& folder : folders_.folders) {
-    watch(folder.path.parent_path(), IN_CREATE | IN_MOVED_TO);
+    std::filesystem::path ancestor = folder.path.parent_path();
+    while (ancestor.has_relative_path() && !std::filesystem::is_directory(ancestor, error)) {
+      ancestor = ancestor.parent_path();
+    }
+    watch(ancestor, IN_CREATE | IN_MOVED_TO);
   }
+  std::erase_if(watches_, [&](const auto& entry) {
+    if (wanted.contains(entry.second.folder)) return false;
+    inotify_rm_watch(fd_, entry.first);
+    return true;
+  });
+}
+
+void InotifyScreenshotSource::dropStaleWatches() {
+  std::erase_if(watches_, [&](const auto& entry) {
+    const Watch& kept = entry.second;
+    struct stat info {};
+    if (::stat(kept.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_dev == kept.device && info.st_ino == kept.inode)
+      return false;
+    inotify_rm_watch(fd_, entry.first);
+    return true;
+  });
 }
 
 void InotifyScreenshotSource::readEvents() {
   alignas(inotify_event) std::array<char, 16384> buffer;
-  bool newFolder = false;
+  bool foldersChanged = false;
   while (true) {
     const ssize_t length = ::read(fd_, buffer.data(), buffer.size());
     if (length <= 0) break;
     for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const auto folder = watches_.find(event->wd);
-      if (folder == watches_.end() || event->len == 0) continue;
-      const std::filesystem::path path = folder->second / event->name;
-      if (event->mask & IN_ISDIR) {
-        newFolder = true;
+      const auto watch = watches_.find(event->wd);
+      if (watch == watches_.end()) continue;
+      if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+        // The folder is gone from its path: the watch of a moved folder would
+        // follow it elsewhere, so it is dropped here.
+        if (!(event->mask & IN_IGNORED)) inotify_rm_watch(fd_, event->wd);
+        watches_.erase(watch);
+        foldersChanged = true;
         continue;
       }
+      if (event->len == 0) continue;
+      if (event->mask & IN_ISDIR) {
+        foldersChanged = true;
+        continue;
+      }
+      const std::filesystem::path path = watch->second.folder / event->name;
       for (const ScreenshotFolder& target : folders_.folders) {
-        if (target.path == folder->second) consider(path, target.isScreenshotsFolder);
+        if (target.path == watch->second.folder) consider(path, target.isScreenshotsFolder);
       }
     }
   }
-  if (newFolder) watchFolders();
+  if (foldersChanged) watchFolders();
 }
 
 void InotifyScreenshotSource::scanFolder(const ScreenshotFolder& folder) {

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // New screenshot files, noticed with inotify in the folders ScreenshotFolders names.
 //
-// A folder that does not exist at start() is picked up when it appears (its parent
-// is watched), and the files already in it then are looked at once. A png, jpg or
+// A folder that does not exist at start() is picked up when it appears: its
+// nearest existing ancestor is watched for the next folder on the way down, so a
+// Screenshots folder is found even when Pictures comes back with it. A watched
+// folder that is deleted or moved away drops its watch and is waited for in the
+// same way; when it (or another folder under its name) appears, it is watched
+// again and the files already in it are looked at once. Every watch is kept
+// with the folder's identity (device and inode): after any folder event, a watch
+// whose path no longer names the folder it follows (a parent was moved) is
+// dropped and set up again at the path. A png, jpg or
 // jpeg file is a candidate when it is created, moved in, written or closed after
 // writing, its name matches the screenshot rules or it lies in a "Screenshots"
 // folder. It is reported once, when complete: its size unchanged for 200 ms and
@@ -25,6 +32,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThreadPool>
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -55,7 +64,14 @@ class InotifyScreenshotSource final : public QObject, public ScreenshotFileSourc
     Task verification;  // the completeness check while it runs
   };
 
+  struct Watch {
+    std::filesystem::path folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
   void watchFolders();
+  void dropStaleWatches();
   void readEvents();
   void scanFolder(const ScreenshotFolder& folder);
   void consider(const std::filesystem::path& file, bool inScreenshotsFolder);
@@ -73,7 +89,7 @@ class InotifyScreenshotSource final : public QObject, public ScreenshotFileSourc
   bool started_ = false;  // folders watched later are looked through once
   int fd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
-  std::map<int, std::filesystem::path> watches_;  // watch descriptor -> folder
+  std::map<int, Watch> watches_;  // by watch descriptor
   std::map<std::filesystem::path, Candidate> candidates_;
   std::set<std::filesystem::path> reported_;
 };

@@ -253,6 +253,55 @@ TEST_F(InotifyScreenshotSourceTest, AScreenshotsFolderMadeAfterTheStartIsWatched
   EXPECT_EQ(reported_, QStringList{any});
 }
 
+// A watched folder deleted, or moved to the Trash as a file manager does, is
+// watched again once a screenshot tool makes it anew; a screenshot written into
+// the moved-away folder is not taken for one at the old path.
+TEST_F(InotifyScreenshotSourceTest, ARecreatedFolderIsWatchedAgain) {
+  writeFile(path(".config/spectaclerc"), "[General]\ndefaultSaveLocation=file://" +
+                                             QFile::encodeName(path("Shots")) + "\n");
+  const struct {
+    const char* name;
+    const char* removed;  // deleted, or moved into the Trash
+    bool trashed;
+    const char* shots;  // made anew and written to
+  } cases[] = {
+      {"Screenshots deleted", "Pictures/Screenshots", false, "Pictures/Screenshots"},
+      {"Screenshots trashed", "Pictures/Screenshots", true, "Pictures/Screenshots"},
+      {"Pictures deleted", "Pictures", false, "Pictures/Screenshots"},
+      {"Pictures trashed", "Pictures", true, "Pictures/Screenshots"},
+      {"Spectacle's folder deleted", "Shots", false, "Shots"},
+      {"Spectacle's folder trashed", "Shots", true, "Shots"},
+  };
+  QDir(home_.path()).mkpath(".local/share/Trash/files");
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    QDir(home_.path()).mkpath("Pictures/Screenshots");
+    QDir(home_.path()).mkpath("Shots");
+    start();
+    const QString trashed = path(".local/share/Trash/files/" + QString::number(round));
+    if (c.trashed) {
+      ASSERT_TRUE(QDir().rename(path(c.removed), trashed));
+    } else {
+      ASSERT_TRUE(QDir(path(c.removed)).removeRecursively());
+    }
+    // Looked at only once the folder is back: a file there now belongs to the Trash.
+    if (c.trashed && QString(c.removed) == QLatin1String(c.shots)) {
+      writeFile(trashed + "/Screenshot_20240501_100000.png", pngBytes());
+    }
+    ASSERT_TRUE(QDir(home_.path()).mkpath(c.shots));
+    const QString shot = path(QString(c.shots) + "/Screenshot_20240501_10000" + QString::number(round) + ".png");
+    writeFile(shot, pngBytes());
+    ASSERT_TRUE(test::runEventsUntil([&] { return reported_.contains(shot); }));
+    expectOnlyAfterMarker(path(QString(c.shots) + "/Screenshot_20240501_11000" + QString::number(round) + ".png"),
+                          {shot});
+    source_->stop();
+    reported_.clear();
+    reportedPaths_.clear();
+  }
+}
+
 TEST_F(InotifyScreenshotSourceTest, SpectaclesSaveFolderAndFileNameFormatAreUsed) {
   QDir(home_.path()).mkpath("Shots");
   writeFile(path(".config/spectaclerc"), "[General]\ndefaultSaveLocation=file://" +
