@@ -23,6 +23,10 @@ constexpr std::uint16_t shortcutModifiers = 0x1 | 0x4 | 0x8 | 0x40;
 constexpr std::int64_t grabbableCarbonBits = CarbonModifier::command | CarbonModifier::shift |
                                               CarbonModifier::option | CarbonModifier::control;
 
+std::uint16_t xModifiers(const Shortcut& shortcut) {
+  return xModifierMask(cocoaModifierFlags(shortcut.carbonModifiers));
+}
+
 void printRegistrationError(const Shortcut& shortcut, int status) {
   std::printf("Error registering hotkey %s: %d\n", shortcut.description().toUtf8().constData(),
               status);
@@ -74,7 +78,7 @@ std::vector<std::uint16_t> HotKeyLayer::lockVariants(std::uint16_t modifiers) co
 
 bool HotKeyLayer::isGrabbable(const Shortcut& shortcut, std::optional<std::uint8_t> keycode) const {
   return keycode && (shortcut.carbonModifiers & ~grabbableCarbonBits) == 0 &&
-         !isModifierKey(*keycode);
+         !isModifierKey(*keycode) && !isLayoutSwitch(*keycode, xModifiers(shortcut));
 }
 
 RegistrationStatus HotKeyLayer::grab(HotKey& hotKey) {
@@ -125,7 +129,7 @@ RegistrationStatus HotKeyLayer::register_(const Shortcut& shortcut, HotKeyCallba
       .id = id,
       .shortcut = shortcut,
       .keycode = *keycode,
-      .modifiers = xModifierMask(cocoaModifierFlags(shortcut.carbonModifiers)),
+      .modifiers = xModifiers(shortcut),
       .callbacks = std::move(callbacks),
       .grabbedVariants = {},
   });
@@ -218,8 +222,10 @@ std::vector<HotKeyLayer::HotKeyState> HotKeyLayer::hotKeys() const {
 
 bool HotKeyLayer::isHeldElsewhere(const Shortcut& shortcut) {
   const std::optional<std::uint8_t> keycode = grabber_.keycode(shortcut.carbonKeyCode);
+  const std::uint16_t modifiers = xModifiers(shortcut);
+  // The keyboard itself holds its layout switch.
+  if (keycode && isLayoutSwitch(*keycode, modifiers)) return true;
   if (!isGrabbable(shortcut, keycode)) return false;
-  const std::uint16_t modifiers = xModifierMask(cocoaModifierFlags(shortcut.carbonModifiers));
   bool held = false;
   for (std::uint16_t variant : lockVariants(modifiers)) {
     const bool ours = std::any_of(hotKeys_.begin(), hotKeys_.end(), [&](const auto& hotKey) {

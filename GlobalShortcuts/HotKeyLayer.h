@@ -4,8 +4,9 @@
 // grabbed on the root window once for each lock state (none, Caps Lock, Num Lock,
 // both), so it fires whatever the locks. A registration is refused with -1,
 // nothing sent to the server, when its key has no keycode here, when its key is a
-// modifier or a layout switch in the keyboard map (ModifierKeys.h: a layout
-// switch must never fire a shortcut), or when its mask holds Function or a bit
+// modifier or a layout switch in the keyboard map or the combination as a whole
+// switches the layout (Super+Space under grp:win_space_toggle; ModifierKeys.h: a
+// layout switch must never fire a shortcut), or when its mask holds Function or a bit
 // outside Command, Shift, Option and Control; a grab the server refuses
 // (BadAccess 10: another program holds it) takes back the variants already
 // grabbed. Either refusal prints "Error registering hotkey <description>: <status>".
@@ -79,8 +80,8 @@ class HotKeyLayer : public HotKeyBackend {
   // The registered hot keys in id order.
   std::vector<HotKeyState> hotKeys() const;
 
-  // Whether another client holds any lock variant of `shortcut`; this layer's own
-  // grabs never count.
+  // Whether another client holds any lock variant of `shortcut`, or the keyboard
+  // holds it as its layout switch; this layer's own grabs never count.
   bool isHeldElsewhere(const Shortcut& shortcut);
   // Whether registering `shortcut` would take now: its key has a keycode here, its
   // modifiers can be grabbed, and no other client holds any lock variant.

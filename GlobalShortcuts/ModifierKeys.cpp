@@ -11,6 +11,10 @@ bool isModifierKey(std::uint32_t keycode) {
   return GlobalShortcuts::isModifierKey(moduleState().layout->keymap(), keycode);
 }
 
+bool isLayoutSwitch(std::uint32_t keycode, std::uint16_t modifiers) {
+  return GlobalShortcuts::isLayoutSwitch(moduleState().layout->keymap(), keycode, modifiers);
+}
+
 std::uint16_t modifiersOfKeys(std::span<const std::uint32_t> keycodes) {
   xkb_keymap* keymap = moduleState().layout->keymap();
   std::uint16_t modifiers = 0;

@@ -13,9 +13,12 @@
 
 namespace GlobalShortcuts {
 
-// Whether the key is a modifier or switches the keyboard group, so it can never
-// be the key of a shortcut.
+// Whether the key's base level is a modifier or switches the keyboard group, so
+// it can never be the key of a shortcut.
 bool isModifierKey(std::uint32_t keycode);
+// Whether the key pressed with `modifiers` switches the keyboard group (Super+Space
+// under grp:win_space_toggle): a combination that is never a shortcut.
+bool isLayoutSwitch(std::uint32_t keycode, std::uint16_t modifiers);
 // The modifiers the keys set, each pressed alone, combined.
 std::uint16_t modifiersOfKeys(std::span<const std::uint32_t> keycodes);
 // The masks a press can show instead of `modifiers` while the user holds them.

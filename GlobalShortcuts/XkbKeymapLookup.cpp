@@ -43,6 +43,11 @@ std::optional<char32_t> deadKeyCharacter(xkb_keysym_t symbol) {
   return std::nullopt;
 }
 
+bool isGroupSwitchSymbol(xkb_keysym_t symbol) {
+  return (symbol >= XKB_KEY_ISO_Group_Latch && symbol <= XKB_KEY_ISO_Last_Group_Lock) ||
+         symbol == XKB_KEY_Mode_switch;
+}
+
 bool isModifierSymbol(xkb_keysym_t symbol) {
   return (symbol >= XKB_KEY_Shift_L && symbol <= XKB_KEY_Hyper_R) ||
          (symbol >= XKB_KEY_ISO_Lock && symbol <= XKB_KEY_ISO_Last_Group_Lock) ||
@@ -87,12 +92,28 @@ bool isModifierKey(xkb_keymap* keymap, xkb_keycode_t key) {
   if (keymap == nullptr) return false;
   const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, key);
   for (xkb_layout_index_t group = 0; group < groups; ++group) {
-    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, group);
-    for (xkb_level_index_t level = 0; level < levels; ++level) {
-      const xkb_keysym_t* symbols = nullptr;
-      const int count = xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &symbols);
-      if (std::any_of(symbols, symbols + std::max(count, 0), isModifierSymbol)) return true;
-    }
+    const xkb_keysym_t* symbols = nullptr;
+    const int count = xkb_keymap_key_get_syms_by_level(keymap, key, group, 0, &symbols);
+    if (std::any_of(symbols, symbols + std::max(count, 0), isModifierSymbol)) return true;
+  }
+  return false;
+}
+
+bool isLayoutSwitch(xkb_keymap* keymap, xkb_keycode_t key, std::uint16_t modifiers) {
+  if (keymap == nullptr) return false;
+  xkb_mod_mask_t depressed = 0;
+  for (const ShortcutModifier& modifier : shortcutModifiers) {
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, modifier.name);
+    if ((modifiers & modifier.bit) != 0 && index != XKB_MOD_INVALID) depressed |= 1u << index;
+  }
+  const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap),
+                                                                    &xkb_state_unref);
+  if (!state) return false;
+  for (xkb_layout_index_t group = 0; group < xkb_keymap_num_layouts(keymap); ++group) {
+    xkb_state_update_mask(state.get(), depressed, 0, 0, 0, 0, group);
+    const xkb_keysym_t* symbols = nullptr;
+    const int count = xkb_state_key_get_syms(state.get(), key, &symbols);
+    if (std::any_of(symbols, symbols + std::max(count, 0), isGroupSwitchSymbol)) return true;
   }
   return false;
 }

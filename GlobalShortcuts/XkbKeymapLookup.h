@@ -35,13 +35,23 @@ std::optional<char32_t> levelZeroCharacter(xkb_keymap* keymap, xkb_layout_index_
 std::optional<char32_t> keymapCharacter(xkb_keymap* keymap, xkb_layout_index_t activeGroup,
                                         std::int64_t keyCode);
 
-// Whether X keycode `key` plays a modifier's part in `keymap`: one of its
-// keysyms, in any group and at any level, is a modifier (Shift, Control, Caps
-// Lock, Shift Lock, Meta, Alt, Super, Hyper, Num Lock, Mode_switch, the ISO level
+// Whether X keycode `key` plays a modifier's part in `keymap`: a keysym of its
+// base level (level 0), in any group, is a modifier (Shift, Control, Caps Lock,
+// Shift Lock, Meta, Alt, Super, Hyper, Num Lock, Mode_switch, the ISO level
 // shifts, latches and locks) or switches the keyboard group (ISO_Next_Group,
 // ISO_Prev_Group, ISO_First_Group, ISO_Last_Group, their locks, the ISO group
-// latch and lock). Such a key is never the key of a shortcut.
+// latch and lock). Such a key is never the key of a shortcut. A key that carries
+// a group switch only on a higher level (Space under grp:win_space_toggle, whose
+// second level is reached with Super) stays an ordinary key: isLayoutSwitch tells
+// which of its combinations switch.
 bool isModifierKey(xkb_keymap* keymap, xkb_keycode_t key);
+
+// Whether pressing `key` with the shortcut modifiers `modifiers` held switches
+// the keyboard group: in some group, the level those modifiers select holds a
+// group switch (Super+Space under grp:win_space_toggle, Alt+Space and
+// Ctrl+Alt+Space under grp:alt_space_toggle). Such a combination belongs to the
+// keyboard and never fires a shortcut.
+bool isLayoutSwitch(xkb_keymap* keymap, xkb_keycode_t key, std::uint16_t modifiers);
 
 // The shortcut modifiers a press of `key` alone sets (Alt_L sets Mod1, whatever
 // it turns into while other keys are held); 0 for a key that sets none.
