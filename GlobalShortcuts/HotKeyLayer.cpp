@@ -42,7 +42,7 @@ struct HotKeyLayer::HotKey {
   std::uint16_t modifiers;  // X modifier mask without locks
   HotKeyCallbacks callbacks;
   std::vector<std::uint16_t> grabbedVariants;  // empty while suspended
-  std::vector<std::uint16_t> swallowedVariants;  // grabbed until answered
+  std::vector<std::uint16_t> swallowedVariants;  // grabbed with grabForm
   bool down = false;
 };
 
@@ -98,21 +98,22 @@ void HotKeyLayer::grabSwallowedForms(HotKey& hotKey) {
   for (const std::uint16_t form : swallowedForms(hotKey.modifiers)) {
     std::vector<std::uint16_t> grabbed;
     for (std::uint16_t variant : lockVariants(form)) {
-      if (grabber_.grabUntilAnswered(hotKey.keycode, variant) != 0) break;
+      if (grabber_.grabForm(hotKey.keycode, variant, hotKey.modifiers) != 0) break;
       grabbed.push_back(variant);
     }
     if (grabbed.size() == lockVariants(form).size()) {
       auto& variants = hotKey.swallowedVariants;
       variants.insert(variants.end(), grabbed.begin(), grabbed.end());
     } else {
-      for (std::uint16_t variant : grabbed) grabber_.ungrab(hotKey.keycode, variant);
+      for (std::uint16_t variant : grabbed) grabber_.ungrabForm(hotKey.keycode, variant, hotKey.modifiers);
     }
   }
 }
 
 void HotKeyLayer::release(HotKey& hotKey) {
   for (std::uint16_t variant : hotKey.grabbedVariants) grabber_.ungrab(hotKey.keycode, variant);
-  for (std::uint16_t variant : hotKey.swallowedVariants) grabber_.ungrab(hotKey.keycode, variant);
+  for (std::uint16_t variant : hotKey.swallowedVariants)
+    grabber_.ungrabForm(hotKey.keycode, variant, hotKey.modifiers);
   hotKey.grabbedVariants.clear();
   hotKey.swallowedVariants.clear();
   hotKey.down = false;
@@ -255,34 +256,9 @@ void HotKeyLayer::keyPressed(std::uint8_t keycode, std::uint16_t state) {
     return !hotKey->grabbedVariants.empty() && hotKey->keycode == keycode &&
            hotKey->modifiers == modifiers;
   });
-  if (it == hotKeys_.end()) {
-    swallowedFormPressed(keycode, state);
-    return;
-  }
+  if (it == hotKeys_.end()) return;
   if (isPaused()) {
     forwardToRecorder(keycode, state);
-    return;
-  }
-  pressDown((*it)->id);
-}
-
-// A press a swallowed form's grab caught: the keyboard waits for the answer,
-// whatever the press turns out to be.
-void HotKeyLayer::swallowedFormPressed(std::uint8_t keycode, std::uint16_t state) {
-  const std::uint16_t grabbedState =
-      state & (shortcutModifiers | lockMask | grabber_.numLockMask());
-  auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const auto& hotKey) {
-    const auto& variants = hotKey->swallowedVariants;
-    return hotKey->keycode == keycode &&
-           std::find(variants.begin(), variants.end(), grabbedState) != variants.end();
-  });
-  const bool ours =
-      it != hotKeys_.end() &&
-      ((state | modifiersOfKeys(grabber_.pressedKeys())) & shortcutModifiers) == (*it)->modifiers;
-  grabber_.answer(!ours);
-  if (!ours) return;
-  if (isPaused()) {
-    forwardToRecorder(keycode, state | (*it)->modifiers);
     return;
   }
   pressDown((*it)->id);

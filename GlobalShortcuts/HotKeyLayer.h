@@ -14,11 +14,12 @@
 // A keymap may turn one modifier key into a layout switch while the others are
 // held (grp:ctrl_alt_toggle: Ctrl+Alt+K arrives as Ctrl+K, or Alt+K). Each such
 // swallowed form of a hot key (swallowedForms) is grabbed too, in every lock
-// state, so that its press waits for an answer: it is the hot key when the
-// modifier keys held down at that moment make up the hot key's modifiers, and
-// otherwise it goes on to the window with the focus as if never grabbed (plain
-// Ctrl+K still reaches the editor). A swallowed form another program holds is
-// left out without an error; the hot key's own form decides the registration.
+// state, with KeyGrabber::grabForm: the grabber answers its presses without
+// waiting on this program; a press is the hot key when the modifier keys held
+// down at that moment make up the hot key's modifiers, and otherwise it goes on
+// to the window with the focus as if never grabbed (plain Ctrl+K still reaches
+// the editor). A swallowed form another program holds is left out without an
+// error; the hot key's own form decides the registration.
 //
 // Three modes, chosen by updateEventHandler() from isEnabled() and isMenuOpen():
 //   live       hot keys grabbed; a grabbed press runs onKeyDown once however long
@@ -105,7 +106,6 @@ class HotKeyLayer : public HotKeyBackend {
   void keyReleased(std::uint8_t keycode);
   void keymapChanged();
   bool handleMenuKeyEvent(QObject* receiver, QEvent* event);
-  void swallowedFormPressed(std::uint8_t keycode, std::uint16_t state);
   void pressDown(std::uint64_t id);
   void releaseDown(std::uint8_t keycode);
   static void forwardToRecorder(std::uint8_t keycode, std::uint16_t state);

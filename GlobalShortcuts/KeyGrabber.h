@@ -12,18 +12,18 @@
 // between them. A grabber without a server answers false to connected(), maps no
 // key and refuses every grab. GUI thread only.
 //
-// grabUntilAnswered() grabs like grab(), but a press it catches holds the whole
-// keyboard still until answer(): answer(true) hands the press on to the window
-// with the focus as if it had never been grabbed, answer(false) keeps it (its
-// release comes to this grabber). Answering while nothing is held does nothing.
-// While the keyboard is held, pressedKeys() (the keycodes down, as the server
-// sees them) still describes the moment of that press.
+// grabForm() grabs (keycode, variant) for a hot key with `modifiers` whose press
+// can show the variant instead (a swallowed form, HotKeyLayer.h). The grabber
+// answers each press it catches itself, never waiting on this program's GUI
+// thread: a press made while the modifier keys down make up `modifiers` is kept
+// and reported through keyPress with `modifiers` and the press's locks (its
+// release through keyRelease); any other goes on to the window with the focus as
+// if never grabbed. ungrabForm() takes one such grab back.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace GlobalShortcuts {
 
@@ -44,9 +44,8 @@ class KeyGrabber {
   virtual std::uint16_t numLockMask() const = 0;
   virtual int grab(std::uint8_t keycode, std::uint16_t modifiers) = 0;
   virtual void ungrab(std::uint8_t keycode, std::uint16_t modifiers) = 0;
-  virtual int grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) = 0;
-  virtual void answer(bool passOn) = 0;
-  virtual std::vector<std::uint32_t> pressedKeys() const = 0;
+  virtual int grabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) = 0;
+  virtual void ungrabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) = 0;
   virtual void setHandlers(Handlers handlers) = 0;
 };
 

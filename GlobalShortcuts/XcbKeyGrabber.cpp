@@ -13,9 +13,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 
+#include "GlobalShortcuts/FormAnswerer.h"
 #include "GlobalShortcuts/KeyCodeMap.h"
+#include "GlobalShortcuts/ModifierKeys.h"
 
 namespace GlobalShortcuts {
 namespace {
@@ -74,6 +77,14 @@ std::uint16_t readNumLockMask(xcb_connection_t* connection, xcb_key_symbols_t* s
 }  // namespace
 
 XcbKeyGrabber::XcbKeyGrabber(const char* display) {
+  forms_ = std::make_unique<FormAnswerer>(
+      display ? display : "",
+      [this](std::uint8_t keycode, std::uint16_t state) {
+        if (handlers_.keyPress) handlers_.keyPress(keycode, state);
+      },
+      [this](std::uint8_t keycode, std::uint16_t state) {
+        if (handlers_.keyRelease) handlers_.keyRelease(keycode, state);
+      });
   int screenNumber = 0;
   connection_ = xcb_connect(display, &screenNumber);
   if (xcb_connection_has_error(connection_)) {
@@ -119,6 +130,7 @@ XcbKeyGrabber::XcbKeyGrabber(const char* display) {
 }
 
 XcbKeyGrabber::~XcbKeyGrabber() {
+  forms_.reset();
   notifier_.reset();
   if (symbols_) xcb_key_symbols_free(symbols_);
   if (connection_) xcb_disconnect(connection_);
@@ -152,8 +164,17 @@ int XcbKeyGrabber::grab(std::uint8_t keycode, std::uint16_t modifiers) {
   return grabKey(keycode, modifiers, XCB_GRAB_MODE_ASYNC);
 }
 
-int XcbKeyGrabber::grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) {
-  return grabKey(keycode, modifiers, XCB_GRAB_MODE_SYNC);
+int XcbKeyGrabber::grabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) {
+  if (!connection_) return -1;
+  FormAnswerer::ModifierKeys modifierKeys{};
+  for (std::uint32_t key = 0; key < modifierKeys.size(); ++key) {
+    modifierKeys[key] = modifiersOfKeys(std::span<const std::uint32_t>(&key, 1));
+  }
+  return forms_->grab(keycode, variant, modifiers, modifierKeys);
+}
+
+void XcbKeyGrabber::ungrabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) {
+  if (connection_) forms_->ungrab(keycode, variant, modifiers);
 }
 
 int XcbKeyGrabber::grabKey(std::uint8_t keycode, std::uint16_t modifiers,
@@ -164,25 +185,6 @@ int XcbKeyGrabber::grabKey(std::uint8_t keycode, std::uint16_t modifiers,
                                         XCB_GRAB_MODE_ASYNC, keyboardMode)));
   scheduleRead();
   return error ? error->error_code : 0;
-}
-
-void XcbKeyGrabber::answer(bool passOn) {
-  if (!connection_) return;
-  xcb_allow_events(connection_, passOn ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
-                   XCB_CURRENT_TIME);
-  xcb_flush(connection_);
-}
-
-std::vector<std::uint32_t> XcbKeyGrabber::pressedKeys() const {
-  std::vector<std::uint32_t> keys;
-  if (!connection_) return keys;
-  ReplyPtr<xcb_query_keymap_reply_t> keymap(
-      xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
-  if (!keymap) return keys;
-  for (std::uint32_t keycode = 0; keycode < 256; ++keycode) {
-    if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) keys.push_back(keycode);
-  }
-  return keys;
 }
 
 void XcbKeyGrabber::ungrab(std::uint8_t keycode, std::uint16_t modifiers) {

@@ -7,6 +7,9 @@
 // modifier mapping. Virtual key codes become X keycodes through KeyCodeMap when
 // the server's keycodes are evdev's, else through the key's US keysym.
 //
+// The grabs of swallowed forms are held by a FormAnswerer, started at the first
+// one, so that no press of another program waits on this one.
+//
 // Every grab is checked: the answer is the server's error code, never a later
 // asynchronous error. Without a display (or when the connection fails) the
 // grabber stays disconnected and refuses everything. GUI thread only.
@@ -26,6 +29,8 @@ class QSocketNotifier;
 
 namespace GlobalShortcuts {
 
+class FormAnswerer;
+
 class XcbKeyGrabber : public QObject, public KeyGrabber {
   Q_OBJECT
 
@@ -39,9 +44,8 @@ class XcbKeyGrabber : public QObject, public KeyGrabber {
   std::uint16_t numLockMask() const override { return numLockMask_; }
   int grab(std::uint8_t keycode, std::uint16_t modifiers) override;
   void ungrab(std::uint8_t keycode, std::uint16_t modifiers) override;
-  int grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) override;
-  void answer(bool passOn) override;
-  std::vector<std::uint32_t> pressedKeys() const override;
+  int grabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) override;
+  void ungrabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) override;
   void setHandlers(Handlers handlers) override;
 
   // The connection, for readers of the server's keymap; nullptr when disconnected.
@@ -68,6 +72,7 @@ class XcbKeyGrabber : public QObject, public KeyGrabber {
   std::uint16_t numLockMask_ = 0;
   _XCBKeySymbols* symbols_ = nullptr;
   std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<FormAnswerer> forms_;
   Handlers handlers_;
   bool readScheduled_ = false;
 };

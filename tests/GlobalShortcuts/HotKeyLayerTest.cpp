@@ -10,12 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
+#include <tuple>
 #include <utility>
 
+#include "GlobalShortcuts/FormAnswerer.h"
 #include "GlobalShortcuts/HotKeyLayer.h"
 #include "GlobalShortcuts/KeyCodeMap.h"
 #include "GlobalShortcuts/LocalEventMonitor.h"
+#include "GlobalShortcuts/ModifierKeys.h"
 #include "GlobalShortcuts/SystemShortcuts.h"
 #include "GlobalShortcuts/XcbKeyGrabber.h"
 #include "support/ShortcutTestSupport.h"
@@ -50,16 +55,17 @@ class FakeKeyGrabber : public KeyGrabber {
   void ungrab(std::uint8_t keycode, std::uint16_t modifiers) override {
     ++requests;
     grabs.erase({keycode, modifiers});
-    answeredGrabs.erase({keycode, modifiers});
   }
-  int grabUntilAnswered(std::uint8_t keycode, std::uint16_t modifiers) override {
+  int grabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) override {
     ++requests;
-    if (heldElsewhere.contains({keycode, modifiers})) return badAccess;
-    answeredGrabs.insert({keycode, modifiers});
+    if (heldElsewhere.contains({keycode, variant})) return badAccess;
+    formGrabs.insert({keycode, variant, modifiers});
     return 0;
   }
-  void answer(bool passOn) override { answers.push_back(passOn); }
-  std::vector<std::uint32_t> pressedKeys() const override { return down; }
+  void ungrabForm(std::uint8_t keycode, std::uint16_t variant, std::uint16_t modifiers) override {
+    ++requests;
+    formGrabs.erase({keycode, variant, modifiers});
+  }
   void setHandlers(Handlers newHandlers) override { handlers = std::move(newHandlers); }
 
   void press(std::uint8_t keycode, std::uint16_t state) { handlers.keyPress(keycode, state); }
@@ -68,9 +74,7 @@ class FakeKeyGrabber : public KeyGrabber {
   std::uint16_t numLockBit = numLock;
   std::set<std::int64_t> unmapped;
   std::set<Grab> grabs;
-  std::set<Grab> answeredGrabs;  // grabbed until answered
-  std::vector<bool> answers;     // passed on?
-  std::vector<std::uint32_t> down;
+  std::set<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>> formGrabs;
   std::set<Grab> heldElsewhere;
   int requests = 0;
   Handlers handlers;
@@ -258,41 +262,50 @@ class LayoutSwitchTest : public HotKeyLayerTest {
   static constexpr std::uint16_t ctrl = 0x4, alt = 0x8;
 };
 
-TEST_F(LayoutSwitchTest, TheSwallowedFormsAreGrabbedToBeAnswered) {
+TEST_F(LayoutSwitchTest, TheSwallowedFormsAreGrabbedForTheGrabberToAnswer) {
   ASSERT_TRUE(layer.register_(ctrlAltK, recording("k")).ok());
   EXPECT_EQ(grabber.grabs, lockVariants(kKeycode, ctrlAlt));
-  std::set<Grab> forms = lockVariants(kKeycode, ctrl);
-  forms.merge(lockVariants(kKeycode, alt));
-  EXPECT_EQ(grabber.answeredGrabs, forms);
+  std::set<Grab> variants = lockVariants(kKeycode, ctrl);
+  variants.merge(lockVariants(kKeycode, alt));
+  std::set<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>> forms;
+  for (const auto& [keycode, variant] : variants) forms.insert({keycode, variant, ctrlAlt});
+  EXPECT_EQ(grabber.formGrabs, forms);
+  // The grabber reports a kept press with the hot key's modifiers.
+  grabber.press(kKeycode, ctrlAlt | numLock);
+  grabber.release(kKeycode, 0);
+  EXPECT_THAT(events, ElementsAre("down k", "up k"));
   layer.unregister(ctrlAltK);
   EXPECT_THAT(grabber.grabs, IsEmpty());
-  EXPECT_THAT(grabber.answeredGrabs, IsEmpty());
+  EXPECT_THAT(grabber.formGrabs, IsEmpty());
 }
 
+// What the grabber's answerer decides for a press a form's grab caught.
 TEST_F(LayoutSwitchTest, ASwallowedFormIsTheHotKeyOnlyWhileItsModifierKeysAreHeld) {
-  ASSERT_TRUE(layer.register_(ctrlAltK, recording("k")).ok());
+  std::vector<GrabbedForm> forms;
+  for (const std::uint16_t form : {ctrl, alt}) {
+    for (const auto& [keycode, variant] : lockVariants(kKeycode, form))
+      forms.push_back({keycode, variant, ctrlAlt});
+  }
+  FormAnswerer::ModifierKeys modifierKeys{};
+  for (std::uint32_t key = 0; key < modifierKeys.size(); ++key)
+    modifierKeys[key] = modifiersOfKeys(std::span<const std::uint32_t>(&key, 1));
   const struct {
     const char* what;
     std::vector<std::uint32_t> down;
     std::uint16_t state;
-    bool fires;
+    std::optional<std::uint16_t> kept;
   } cases[] = {
-      {"Ctrl, then Alt, then K", {ctrlKey, altKey, kKeycode}, ctrl, true},
-      {"Alt, then Ctrl, then K, Num Lock on", {ctrlKey, altKey, kKeycode}, alt | numLock, true},
-      {"Ctrl+K", {ctrlKey, kKeycode}, ctrl, false},
-      {"Alt+K, Caps Lock on", {altKey, kKeycode}, alt | capsLock, false},
-      {"Ctrl+Alt+Shift+K", {ctrlKey, altKey, 50, kKeycode}, ctrl | 0x1, false},
+      {"Ctrl, then Alt, then K", {ctrlKey, altKey, kKeycode}, ctrl, ctrlAlt},
+      {"Alt, then Ctrl, then K, Num Lock on", {ctrlKey, altKey, kKeycode}, alt | numLock,
+       ctrlAlt | numLock},
+      {"Ctrl+K", {ctrlKey, kKeycode}, ctrl, std::nullopt},
+      {"Alt+K, Caps Lock on", {altKey, kKeycode}, alt | capsLock, std::nullopt},
+      {"Ctrl+Alt+Shift+K", {ctrlKey, altKey, 50, kKeycode}, ctrl | 0x1, std::nullopt},
+      {"Ctrl, then Alt, then J", {ctrlKey, altKey, jKeycode}, ctrl, std::nullopt},
   };
   for (const auto& c : cases) {
-    events.clear();
-    grabber.answers.clear();
-    grabber.down = c.down;
-    grabber.press(kKeycode, c.state);
-    grabber.release(kKeycode, c.state);
-    const std::vector<std::string> fired{"down k", "up k"};
-    EXPECT_EQ(events, c.fires ? fired : std::vector<std::string>()) << c.what;
-    // The held keyboard is always answered: kept, or handed on to the focused window.
-    EXPECT_THAT(grabber.answers, ElementsAre(!c.fires)) << c.what;
+    const std::uint8_t pressed = static_cast<std::uint8_t>(c.down.back());
+    EXPECT_EQ(keptPressState(forms, pressed, c.state, c.down, modifierKeys), c.kept) << c.what;
   }
 }
 

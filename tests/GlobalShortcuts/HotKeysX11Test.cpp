@@ -10,6 +10,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -466,6 +468,76 @@ TEST_F(HotKeysX11Test, APlainCombinationLikeASwallowedFormStillReachesTheFocused
   EXPECT_EQ(count(combination, "DOWN Ctrl+Alt+K"), 1);
   EXPECT_EQ(count(combination, ctrlK), 0);
   EXPECT_EQ(count(combination, "KEY 38 0"), 1) << "the keyboard went on working";
+}
+
+// Under a layout switch on Space (Super+Space, Alt+Space), Space is an ordinary
+// key: a combination with it is recorded and fires; the switch combination
+// itself is refused with the alert and never grabbed.
+TEST_F(HotKeysX11Test, UnderASpaceLayoutSwitchOnlyTheSwitchItselfIsRefused) {
+  const std::string storedCtrlShiftSpace = R"({"carbonKeyCode":49,"carbonModifiers":4608})";
+  const struct {
+    const char* option;
+    const char* switchKeys;
+    std::string storedSwitch;
+  } cases[] = {
+      {"grp:win_space_toggle", "super+space", R"({"carbonKeyCode":49,"carbonModifiers":256})"},
+      {"grp:alt_space_toggle", "alt+space", R"({"carbonKeyCode":49,"carbonModifiers":2048})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    setLayout(std::string("-layout us,it -option ") + c.option);
+    startProbe({});
+    focusAndClickTheField();
+    ASSERT_TRUE(xdotool(std::string("key ") + c.switchKeys));
+    EXPECT_TRUE(probe->waitFor("ALERT keyboard_shortcut_used_by_system"));
+    EXPECT_TRUE(probe->waitFor("ACTIVE true"));
+    ASSERT_TRUE(xdotool("key ctrl+shift+space"));
+    EXPECT_TRUE(probe->waitFor("STORED " + storedCtrlShiftSpace));
+    EXPECT_TRUE(probe->waitFor("ACTIVE false"));
+    EXPECT_THAT(probe->allLines(), Not(Contains("STORED " + c.storedSwitch)));
+    EXPECT_THAT(probe->allLines(), Contains("ENABLED true"));
+    EXPECT_EQ(count(linesOf("key ctrl+shift+space"), "DOWN Ctrl+Shift+Space"), 1);
+    const auto switched = linesOf(std::string("key ") + c.switchKeys + " key " + c.switchKeys);
+    EXPECT_EQ(count(switched, "DOWN Ctrl+Shift+Space"), 0);
+    probe->stop();
+
+    startProbe({"--stored", c.storedSwitch});
+    EXPECT_TRUE(probe->waitFor("ENABLED false")) << "the switch is never grabbed";
+    probe->stop();
+  }
+}
+
+// With a two-modifier layout switch and a shortcut holding both, a stopped
+// program holds no key of another: the presses its forms catch are answered
+// without it, and the shortcut pressed meanwhile fires once it runs again.
+TEST_F(HotKeysX11Test, AnotherProgramsKeysGoOnWhileTheProgramIsStopped) {
+  setLayout("-layout us,ru -option grp:ctrl_alt_toggle");
+  startProbe({"--stored", storedCtrlAltK});
+  ASSERT_TRUE(probe->waitFor("ENABLED true"));
+  ChildProcess other({toolPath("shortcut-probe")});
+  const auto otherWindow = other.waitFor("WINDOW ");
+  ASSERT_TRUE(otherWindow);
+  ASSERT_TRUE(other.waitFor("READY"));
+  ASSERT_TRUE(xdotool("windowfocus --sync " + otherWindow->substr(7)));
+  ASSERT_TRUE(xdotool("key Tab"));
+  ASSERT_TRUE(other.waitFor("FOCUS next"));
+
+  ASSERT_EQ(kill(probe->pid(), SIGSTOP), 0);
+  struct Resume {
+    int pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{probe->pid()};
+  ASSERT_TRUE(xdotool("key ctrl+k key alt+k key ctrl+alt+k"));
+  constexpr std::uint8_t aKey = 38;
+  ASSERT_TRUE(pressKeycodes({aKey}));
+  EXPECT_TRUE(other.waitFor("KEY 45 4"));
+  EXPECT_TRUE(other.waitFor("KEY 45 8"));
+  const auto last = other.waitFor("KEY 38 0");
+  EXPECT_TRUE(last) << "the keyboard went on working";
+  EXPECT_THAT(other.allLines(), Not(Contains(::testing::StartsWith("DOWN"))));
+  ASSERT_EQ(kill(probe->pid(), SIGCONT), 0);
+  EXPECT_TRUE(probe->waitFor("DOWN Ctrl+Alt+K"));
+  EXPECT_EQ(count(other.allLines(), "KEY 45 4"), 1);
 }
 
 // A modifier stored as the key by an earlier version (Ctrl with the Alt key) is

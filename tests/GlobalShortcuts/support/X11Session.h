@@ -40,6 +40,7 @@ class ChildProcess {
   // Writes `line` and a newline to the program's standard input.
   void send(const std::string& line);
   void stop();
+  int pid() const { return pid_; }
 
  private:
   bool readMore(std::chrono::milliseconds timeout);
