@@ -5,10 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -41,9 +43,22 @@ DBusNotifier::DBusNotifier(FileRevealer& revealer, std::function<void()> install
               SLOT(onActionInvoked(uint, QString, QDBusMessage)));
   bus.connect(service, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
               SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* self) {
+  auto* owners = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(owners, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& newOwner) {
+            if (!newOwner.isEmpty()) askCapabilities();
+          });
+  askCapabilities();
+}
+
+void DBusNotifier::askCapabilities() {
+  bodyMarkup_.reset();
+  const std::uint64_t ask = ++capabilityAsk_;
+  auto* watcher = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities"))), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ask](QDBusPendingCallWatcher* self) {
     self->deleteLater();
+    if (ask != capabilityAsk_) return;
     QDBusPendingReply<QStringList> reply = *self;
     bodyMarkup_ = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
     std::vector<Pending> waiting = std::move(waiting_);
@@ -138,7 +153,7 @@ void DBusNotifier::send(const Pending& banner) {
       }
       updateBanner_ = key;
     }
-    shown_[key] = Shown{banner.userInfo, banner.notice, banner.shows};
+    shown_[key] = Shown{banner.userInfo, banner.notice, banner.shows, banner.copies};
     if (memory_ && !banner.copies.empty()) {
       memory_->remember(key.first.toStdString(), key.second, banner.copies, currentDate());
     }
@@ -182,8 +197,17 @@ void DBusNotifier::carryOut(const Shown& banner) {
     if (installOrCheckForUpdates_) installOrCheckForUpdates_();
     return;
   }
+  // The paths a redaction banner names are its copies: revealed by their bytes,
+  // so a name that is not valid UTF-8 is found as it is.
   std::vector<std::filesystem::path> copies;
-  for (const QString& path : action.pathsToReveal) copies.emplace_back(QFile::encodeName(path).toStdString());
+  for (const QString& path : action.pathsToReveal) {
+    const auto copy = std::find_if(banner.copies.begin(), banner.copies.end(),
+                                   [&](const std::filesystem::path& candidate) {
+                                     return QFile::decodeName(candidate.c_str()) == path;
+                                   });
+    copies.push_back(copy != banner.copies.end() ? *copy
+                                                 : std::filesystem::path(QFile::encodeName(path).toStdString()));
+  }
   revealExisting(copies);
 }
 

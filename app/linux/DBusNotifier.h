@@ -4,8 +4,9 @@
 //
 // Every banner is one asynchronous Notify with the "default" action "Show";
 // errors and a missing server or bus are ignored, so posting always returns at
-// once. The server's capabilities are asked once; banners posted before the
-// answer wait for it. When the server offers "body-markup", '&', '<' and '>' in
+// once. The server's capabilities are asked at the start and again whenever
+// another server takes the name (a new owner of org.freedesktop.Notifications);
+// banners posted before the answer wait for it. When the server offers "body-markup", '&', '<' and '>' in
 // a body are escaped, so a file name is shown as it is.
 //
 // An id belongs to the server that gave it: the unique bus name that sent the
@@ -96,8 +97,10 @@ class DBusNotifier final : public QObject, public Notifier {
     QVariantMap userInfo;
     bool notice = false;
     ShownFile shows;
+    std::vector<std::filesystem::path> copies;  // by their bytes, for the paths to reveal
   };
 
+  void askCapabilities();
   void post(Pending banner);
   void send(const Pending& banner);
   void closeNotification(const BannerKey& banner);
@@ -111,6 +114,7 @@ class DBusNotifier final : public QObject, public Notifier {
   BannerMemory* memory_ = nullptr;
   bool connected_ = false;
   std::optional<bool> bodyMarkup_;  // unknown until the capabilities arrive
+  std::uint64_t capabilityAsk_ = 0;  // the newest ask; earlier answers are stale
   std::vector<Pending> waiting_;
   std::map<BannerKey, Shown> shown_;
   int outstandingReplies_ = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/core/BannerMemory.h"
 #include "app/core/Banners.h"
 #include "app/linux/DBusNotifier.h"
@@ -145,6 +147,25 @@ TEST_F(DBusNotifierTest, BodiesAreEscapedOnlyForServersThatReadMarkup) {
   }
 }
 
+// A new server taking the name is asked again whether it reads markup.
+TEST_F(DBusNotifierTest, TheMarkupCapabilityIsAskedAgainWhenTheServerChanges) {
+  for (const bool laterMarkup : {true, false}) {
+    DBusNotifier notifier(revealer_, {});
+    {
+      NotificationServer earlier(laterMarkup ? QStringList{"actions"} : QStringList{"actions", "body-markup"});
+      ASSERT_TRUE(test::runEventsUntil([&] { return earlier.calls("GetCapabilities").size() == 1; }));
+      notifierPost(earlier, notifier, {entry("x<y")});
+    }
+    NotificationServer later(laterMarkup ? QStringList{"actions", "body-markup"} : QStringList{"actions"});
+    ASSERT_TRUE(test::runEventsUntil([&] { return later.calls("GetCapabilities").size() == 1; }));
+    notifierPost(later, notifier, {entry("a&b<c>")});
+    EXPECT_EQ(later.calls("Notify")[0].arguments()[4].toString(),
+              laterMarkup ? "Saved next to the original as a&amp;b&lt;c&gt;_r.png"
+                          : "Saved next to the original as a&b<c>_r.png")
+        << laterMarkup;
+  }
+}
+
 TEST_F(DBusNotifierTest, AClickRevealsTheCopiesThatStillExistInOrder) {
   NotificationServer server({"actions"});
   DBusNotifier notifier(revealer_, [&] { ++updates_; });
@@ -158,6 +179,22 @@ TEST_F(DBusNotifierTest, AClickRevealsTheCopiesThatStillExistInOrder) {
   EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
                                    {three[0].redacted, three[2].redacted}}));
   EXPECT_EQ(updates_, 0);
+}
+
+// A copy whose name is not valid UTF-8 is revealed by its bytes, beside one whose
+// name is.
+TEST_F(DBusNotifierTest, AClickRevealsACopyWhoseNameIsNotUtf8ByItsBytes) {
+  NotificationServer server({"actions"});
+  DBusNotifier notifier(revealer_, {});
+  TrayEntry odd = entry("plain");
+  odd.redacted = std::filesystem::path(QFile::encodeName(folder_.path()).toStdString()) / "Schermata \xE9_r.png";
+  std::ofstream(odd.redacted) << "copy";
+  const std::vector<TrayEntry> both{odd, entry("plain")};
+  notifierPost(server, notifier, both);
+  server.click(server.lastId());
+  ASSERT_TRUE(test::runEventsUntil([&] { return !revealer_.calls().empty(); }));
+  EXPECT_EQ(revealer_.calls(), (std::vector<std::vector<std::filesystem::path>>{
+                                   {odd.redacted, both[1].redacted}}));
 }
 
 TEST_F(DBusNotifierTest, AClickBeforeTheBannersIdIsCarriedOutWhenTheIdArrives) {
