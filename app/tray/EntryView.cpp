@@ -120,7 +120,11 @@ EntryView::EntryView(Tray& tray, TrayEntry entry, bool spit, std::optional<QPoin
   originalCard_->setName(shownFileName(entry_.original));
   originalCard_->setCaption(TrayTexts::originalCaption());
   redactedCard_->setName(shownFileName(entry_.redacted));
-  notes_->setText(TrayTexts::notesLine(entry_.details).value_or(QString()));
+  // The line is shortened in its middle; its tooltip keeps the notes whole (a
+  // folder's path among them).
+  const QString notes = TrayTexts::notesLine(entry_.details).value_or(QString());
+  notes_->setText(notes);
+  notes_->setToolTip(notes);
   notes_->setVisible(!entry_.details.empty());
   refresh();
 }
@@ -136,7 +140,7 @@ void EntryView::refresh() {
   redactedCard_->setCaption(TrayTexts::redactedCaption(missing));
   redactedCard_->setHighlighted(!missing);
   if (showsDragSource_ && !missing) {
-    redactedCard_->setDragSource(entry_.redacted, redacted, onDragChange_, [this] { return holdsCopy(); });
+    redactedCard_->setDragSource(entry_.redacted, redacted, onDragChange_, [this] { return offersCopy(); });
   } else {
     redactedCard_->setDragSource(std::nullopt, QImage(), {});
   }
@@ -170,8 +174,8 @@ void EntryView::setMouth(std::optional<QPointF> mouth) {
   updateFlight();
 }
 
-bool EntryView::holdsCopy() {
-  if (tray_.holdsCopy(entry_)) return true;
+bool EntryView::offersCopy() {
+  if (tray_.offersCopy(entry_)) return true;
   // Marked missing once the drag source's event is over: the mark replaces it.
   QMetaObject::invokeMethod(&tray_, [tray = &tray_] { tray->refreshMissing(); }, Qt::QueuedConnection);
   return false;

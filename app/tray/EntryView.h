@@ -9,8 +9,8 @@
 // whenever the tray's list, groups, thumbnails or missing marks change).
 //
 // The redacted card (object name "trayRedactedCard") is dragged out only while
-// the tray still finds the entry's own copy at its path (Tray::holdsCopy), looked
-// at when the drag begins.
+// a file at the entry's path stands for its copy (Tray::offersCopy), looked at
+// when the drag begins.
 //
 // Copy and Copy All copy through the tray and read "Copied" for 1.4 s after the
 // first press (each press schedules its own reset), only when something was
@@ -88,7 +88,7 @@ class EntryView final : public QWidget {
   void updateFlight();
   // Whether the copy is still at its path, for the drag source; when not, the
   // entry is marked missing afterwards.
-  bool holdsCopy();
+  bool offersCopy();
   // The summary with the entry's age, worked out now; nothing redraws it on a timer.
   void updateSummary();
 

@@ -161,6 +161,15 @@ bool Tray::holdsCopy(const TrayEntry& entry) const {
   return copy != copies_.end() && FileIdentity::of(entry.redacted) == copy->second;
 }
 
+bool Tray::offersCopy(const TrayEntry& entry) const {
+  const std::optional<FileIdentity> file = FileIdentity::of(entry.redacted);
+  if (!file) return false;
+  for (const auto& [id, copy] : copies_) {
+    if (copy == *file) return id == entry.id;
+  }
+  return true;
+}
+
 std::vector<TrayEntry> Tray::members(const TrayEntry& entry) const {
   const auto batch = groups_.find(entry.id);
   if (batch == groups_.end()) {
@@ -179,7 +188,7 @@ std::vector<TrayEntry> Tray::members(const TrayEntry& entry) const {
 void Tray::refreshMissing() {
   std::set<Uuid> missing;
   for (const TrayEntry& entry : list_.entries()) {
-    if (!holdsCopy(entry)) {
+    if (!offersCopy(entry)) {
       missing.insert(entry.id);
     }
   }
@@ -204,7 +213,7 @@ int Tray::copyToPasteboard(const std::vector<TrayEntry>& entries) {
   bool foundMissing = false;
   for (const TrayEntry& entry : entries) {
     if (missing_.count(entry.id) > 0) continue;
-    if (!holdsCopy(entry)) {
+    if (!offersCopy(entry)) {
       foundMissing = true;
       continue;
     }

@@ -21,9 +21,12 @@
 // A copy is the file add() found at the entry's path (FileIdentity: device, inode
 // and birth time), not whatever is there later: a file moved away and another
 // written under its name (the next copy of the same original) is not the entry's
-// copy. holdsCopy() looks at the disk now; refreshMissing() marks such an entry
-// missing like a deleted one, copyToPasteboard() skips it, and leaving the tray
-// never deletes it.
+// copy. holdsCopy() looks at the disk now, and leaving the tray deletes only the
+// entry's copy. A file at the path that is no other entry's copy (an editor saved
+// over the copy by renaming a new file onto it) still stands for the entry:
+// offersCopy() is true for it, so it is dragged, copied and shown; another
+// entry's copy at the path makes the entry missing for refreshMissing() like a
+// deleted one, and copyToPasteboard() skips it.
 //
 // Observation: each observed property has a change signal, emitted only when the
 // value changes; changes made in place (an insertion or removal, a new thumbnail,
@@ -127,6 +130,9 @@ class Tray final : public QObject {
   std::optional<TrayEntry> entry(const Uuid& id) const;
   // Whether the file at the entry's path is the copy add() found there.
   bool holdsCopy(const TrayEntry& entry) const;
+  // Whether a file at the entry's path stands for it: its copy, or a file that is
+  // no other entry's copy.
+  bool offersCopy(const TrayEntry& entry) const;
   // The entries listed with `entry`'s batch, newest first; just `entry` without one.
   std::vector<TrayEntry> members(const TrayEntry& entry) const;
   void refreshMissing();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -352,6 +353,39 @@ TEST_F(TrayModel, ANewerCopyAtAnOlderEntrysPathSurvivesTheOlderEntry) {
     tray_->remove(newer);
     EXPECT_FALSE(fs::exists(newer.redacted));
     fs::remove(moved);
+  }
+}
+
+// An editor saves over the copy by writing a new file and renaming it onto the
+// copy's name: that file is no other entry's copy, so it is copied and not
+// missing; Remove and expiry still delete only the file the entry wrote, so the
+// editor's file stays.
+TEST_F(TrayModel, AFileSavedOverTheCopyByRenameIsOfferedButNeverDeleted) {
+  enum class Leaving { remove, expiry };
+  for (const Leaving leaving : {Leaving::remove, Leaving::expiry}) {
+    SCOPED_TRACE(leaving == Leaving::remove ? "Remove" : "expiry");
+    tray_ = makeTray();
+    tray_->setRetention(hour);
+    const TrayEntry made = entry("edited", Place::appFolder, true, scheduler_.wallNow() - Seconds(hour / 2));
+    add(made);
+    const fs::path saved = made.redacted.parent_path() / ".edited_r.png.tmp";
+    std::ofstream(saved) << "the editor's version";
+    fs::rename(saved, made.redacted);
+
+    EXPECT_FALSE(tray_->holdsCopy(made));
+    EXPECT_TRUE(tray_->offersCopy(made));
+    tray_->refreshMissing();
+    EXPECT_TRUE(tray_->missing().empty());
+    EXPECT_EQ(tray_->copyToPasteboard({made}), 1);
+
+    if (leaving == Leaving::remove) {
+      tray_->remove(made);
+    } else {
+      scheduler_.advance(hour / 2);
+    }
+    EXPECT_TRUE(listedIDs().empty());
+    EXPECT_TRUE(fs::is_regular_file(made.redacted)) << "the editor's file was deleted";
+    fs::remove(made.redacted);
   }
 }
 

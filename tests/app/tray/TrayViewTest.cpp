@@ -180,6 +180,8 @@ TEST_F(TrayViewTest, TheLinkedFolderNoteKeepsItsReasonOnTheShortenedLine) {
   EXPECT_TRUE(lines[0].startsWith("Velquin's folder is a link")) << lines[0].toStdString();
   EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
   EXPECT_TRUE(lines[0].endsWith("2 not covered")) << lines[0].toStdString();
+  EXPECT_TRUE(entryView().notesLine().toolTip().contains("/home/someone/.local/share/Velquin/Redacted-local"))
+      << "the folder whole in the tooltip";
 }
 
 TEST_F(TrayViewTest, NoDetailsNoNotesLine) {
@@ -476,15 +478,17 @@ TEST_F(TrayViewTest, DragStartsAtThreePixelsWithTheCopyAndItsThumbnail) {
   EXPECT_EQ(dragChanges_, (std::vector<bool>{true, false}));
 }
 
-// The copy moved away and another file written under its name: the card still
-// offers the drag until the tray looks again, but a drag started now carries
-// nothing, and the entry then reads as missing.
-TEST_F(TrayViewTest, ADifferentFileAtTheCopysPathIsNeverDragged) {
+// The copy moved away and the next copy of the same original written under its
+// name: the card still offers the drag until the tray looks again, but a drag
+// started now carries nothing, and the entry then reads as missing.
+TEST_F(TrayViewTest, AnotherEntrysCopyAtTheCopysPathIsNeverDragged) {
   const TrayEntry entry = add("report");
-  show();
   const fs::path moved = fs::path(folder_.path().toStdString()) / "moved.png";
   fs::rename(entry.redacted, moved);
-  fs::copy_file(moved, entry.redacted);
+  const TrayEntry newer = add("report");
+  ASSERT_EQ(newer.redacted, entry.redacted);
+  tray_.setSelectedID(entry.id);
+  show();
   FileDragSource* source = entryView().redactedCard().dragSource();
   ASSERT_NE(source, nullptr);
   QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
@@ -496,6 +500,24 @@ TEST_F(TrayViewTest, ADifferentFileAtTheCopysPathIsNeverDragged) {
   EXPECT_EQ(tray_.missing(), std::set<Uuid>{entry.id});
   EXPECT_EQ(entryView().redactedCard().caption(), "Moved or deleted");
   EXPECT_EQ(entryView().redactedCard().dragSource(), nullptr);
+}
+
+// An editor saved over the copy (a new file renamed onto its name): that file is
+// dragged.
+TEST_F(TrayViewTest, AFileSavedOverTheCopyIsDragged) {
+  const TrayEntry entry = add("report");
+  show();
+  const fs::path saved = fs::path(folder_.path().toStdString()) / ".report.tmp";
+  fs::copy_file(entry.redacted, saved);
+  fs::rename(saved, entry.redacted);
+  FileDragSource* source = entryView().redactedCard().dragSource();
+  ASSERT_NE(source, nullptr);
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseMove(source, QPoint(40, 20));
+  QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+  EXPECT_EQ(dragStarter_.requests.size(), 1u);
+  settle();
+  EXPECT_TRUE(tray_.missing().empty());
 }
 
 // A copy whose name is not valid UTF-8 is dragged under its own bytes.
