@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -178,7 +179,8 @@ void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& fi
   lastWritten() = clipboard.changeCount();
   lastImage() = content.imageBytes.isEmpty()
                     ? std::nullopt
-                    : std::optional(WrittenImage{content.imageType, digestOf(content.imageBytes)});
+                    : std::optional(WrittenImage{content.imageType, digestOf(content.imageBytes),
+                                                 content.imageBytes});
 }
 
 void removeLeftovers() {
@@ -205,7 +207,22 @@ std::optional<WrittenImage> lastWrittenImage() { return lastImage(); }
 
 bool holdsImage(const ClipboardPort& clipboard, const WrittenImage& image) {
   const QByteArray bytes = clipboard.data(image.type);
-  return !bytes.isEmpty() && digestOf(bytes) == image.digest;
+  if (!bytes.isEmpty() && digestOf(bytes) == image.digest) return true;
+  // A clipboard manager may serve the same picture encoded anew.
+  QStringList types{image.type};
+  for (const char* type : {"image/png", "image/tiff", "image/bmp", "image/jpeg"}) {
+    if (!types.contains(QLatin1String(type))) types << QString::fromLatin1(type);
+  }
+  for (const QString& type : types) {
+    const QByteArray served = clipboard.data(type);
+    if (served.isEmpty()) continue;
+    const std::optional<QImage> picture = decode(served, {});
+    if (!picture) continue;
+    const std::optional<QImage> written = decode(image.bytes, {});
+    return written && written->convertToFormat(QImage::Format_ARGB32) ==
+                          picture->convertToFormat(QImage::Format_ARGB32);
+  }
+  return false;
 }
 
 }  // namespace velquin::ClipboardScreenshot

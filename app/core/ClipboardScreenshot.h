@@ -23,8 +23,11 @@
 // lastWrittenImage() (none when no image went on), so the watcher can tell the
 // program's own write from a new screenshot, also once a clipboard manager has
 // taken the clipboard over with the image alone: holdsImage() reads the bytes
-// under the written image's type and compares their digest. holdsImage() may run
-// on any thread; the rest is GUI thread only.
+// under the written image's type and compares their digest; when they differ (a
+// manager re-encodes what it serves), it decodes the first image the clipboard
+// holds under the written type, "image/png", "image/tiff", "image/bmp" or
+// "image/jpeg" (within kMaxFramePixels) and compares its pixels with the written
+// image's. holdsImage() may run on any thread; the rest is GUI thread only.
 // removeLeftovers() deletes the "Velquin-clipboard-" folders in the private base
 // only, through the safe removal; links, files and foreign folders stay.
 #pragma once
@@ -73,10 +76,12 @@ void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& fi
 void removeLeftovers();
 std::optional<std::int64_t> lastWrittenChangeCount();
 
-// An image the program put on the clipboard: its MIME type and SHA-256 digest.
+// An image the program put on the clipboard: its MIME type, SHA-256 digest and
+// bytes.
 struct WrittenImage {
   QString type;
   QByteArray digest;
+  QByteArray bytes;
 
   friend bool operator==(const WrittenImage&, const WrittenImage&) = default;
 };

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -168,6 +171,51 @@ TEST_F(ScreenshotWatcherTest, TheProgramsOwnImageTakenOverByAClipboardManagerIsN
   clipboard.setContent({{"image/png", copyBytes}});
   run(0.6);
   EXPECT_EQ(offers.size(), 1u);
+}
+
+// A clipboard manager that serves the program's copy encoded anew (another PNG
+// compression, or as BMP) serves the same picture: not offered; another picture
+// is.
+TEST_F(ScreenshotWatcherTest, TheProgramsOwnPictureEncodedAnewIsNotOffered) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QImage picture(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+  const auto encoded = [](const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+  };
+  const QByteArray copyBytes = encoded(picture, "png", 0);
+  const fs::path copy = fs::path(QFile::encodeName(folder.path()).toStdString()) / "shot_r.png";
+  std::ofstream(copy, std::ios::binary).write(copyBytes.constData(), copyBytes.size());
+  QImage other = picture.copy();
+  other.setPixel(10, 10, qRgb(255, 255, 255));
+  struct Case {
+    const char* name;
+    QMap<QString, QByteArray> content;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"the picture compressed anew", {{"image/png", encoded(picture, "png", 100)}}, false},
+      {"the picture as BMP", {{"image/bmp", encoded(picture, "bmp", -1)}}, false},
+      {"another picture", {{"image/png", encoded(other, "png", 100)}}, true},
+  };
+  ASSERT_NE(cases[0].content.first(), copyBytes);
+  watcher.start();
+  for (const Case& c : cases) {
+    ClipboardScreenshot::copy(clipboard, {copy}, copy);
+    run(0.6);
+    offers.clear();
+    clipboard.setContent(c.content);
+    run(0.6);
+    EXPECT_EQ(offers.size(), c.offered ? 1u : 0u) << c.name;
+  }
 }
 
 TEST_F(ScreenshotWatcherTest, StopDuringTheWaitStillRunsThatCyclesCheckOnce) {
