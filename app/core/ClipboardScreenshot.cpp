@@ -106,6 +106,42 @@ void writeFile(const std::filesystem::path& file, const QByteArray& bytes) {
   }
 }
 
+// The clipboard's image written as save() does, without comparing the change count.
+std::filesystem::path writeImage(ClipboardPort& clipboard, const QDateTime& moment) {
+  const std::optional<QByteArray> png = pngBytes(clipboard);
+  if (!png) throw Problem(Problem::Case::noImage);
+  const std::filesystem::path folder = PrivateFolders::makeClipboardFolder();
+  const QString name =
+      ClipboardImage::fileName(moment, QTimeZone::systemTimeZoneId());
+  const std::filesystem::path file = folder / QFile::encodeName(name).toStdString();
+  errno = 0;
+  writeFile(file, *png);
+  return file;
+}
+
+Task saveJob(ClipboardPort& clipboard, QThreadPool& pool, QPointer<QObject> owner,
+             QDateTime moment, std::function<void(std::filesystem::path)> saved,
+             std::function<void(std::exception_ptr)> failed) {
+  // Awaiters are named: GCC 12 destroys a temporary awaiter's members twice.
+  auto job = onWorker(pool, [&clipboard, moment] { return writeImage(clipboard, moment); });
+  std::optional<std::filesystem::path> file;
+  std::exception_ptr error;
+  try {
+    file = co_await job;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!owner || isCancelled()) {
+    if (file) PrivateFolders::removeOwnedFolder(file->parent_path());
+    co_return;
+  }
+  if (file) {
+    saved(*file);
+  } else {
+    failed(error);
+  }
+}
+
 }  // namespace
 
 QString Problem::errorDescription() const {
@@ -130,15 +166,15 @@ std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount) {
 std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount,
                            const QDateTime& moment) {
   if (clipboard.changeCount() != changeCount) throw Problem(Problem::Case::changed);
-  const std::optional<QByteArray> png = pngBytes(clipboard);
-  if (!png) throw Problem(Problem::Case::noImage);
-  const std::filesystem::path folder = PrivateFolders::makeClipboardFolder();
-  const QString name =
-      ClipboardImage::fileName(moment, QTimeZone::systemTimeZoneId());
-  const std::filesystem::path file = folder / QFile::encodeName(name).toStdString();
-  errno = 0;
-  writeFile(file, *png);
-  return file;
+  return writeImage(clipboard, moment);
+}
+
+Task saveOnWorker(ClipboardPort& clipboard, std::int64_t changeCount, QThreadPool& pool,
+                  QPointer<QObject> owner, std::function<void(std::filesystem::path)> saved,
+                  std::function<void(std::exception_ptr)> failed) {
+  if (clipboard.changeCount() != changeCount) throw Problem(Problem::Case::changed);
+  return saveJob(clipboard, pool, std::move(owner), QDateTime::currentDateTime(),
+                 std::move(saved), std::move(failed));
 }
 
 std::optional<std::filesystem::path> imageCopy(const std::vector<Pile::Item>& batch,

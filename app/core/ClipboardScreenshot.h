@@ -11,6 +11,13 @@
 // for now in the system time zone, written atomically with mode 0600. Folder and
 // file failures throw PrivateFolderError or FileError.
 //
+// saveOnWorker() is save() that keeps the GUI thread free: it compares the change
+// count at once (throwing Problem::changed, nothing started), then reads, encodes
+// and writes as a job on `pool` and calls `saved` with the file, or `failed` with
+// what save() would have thrown, on the GUI thread. When `owner` is gone or the
+// returned task was cancelled by then, neither is called and the file's folder is
+// removed. An interrupted write leaves no file under the final name.
+//
 // X11's clipboard holds one image. imageCopy() picks the redacted copy that
 // becomes it after a batch: the copy of the batch's clipboard screenshot saved
 // last (a save needs its screenshot still on the clipboard, so the one saved last
@@ -33,16 +40,21 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/core/ClipboardPort.h"
 #include "app/core/Pile.h"
+#include "app/core/Task.h"
 #include "library/tray/TrayEntry.h"
 
 namespace velquin::ClipboardScreenshot {
@@ -69,6 +81,9 @@ std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount);
 // The same, naming the file after `moment` instead of now.
 std::filesystem::path save(ClipboardPort& clipboard, std::int64_t changeCount,
                            const QDateTime& moment);
+Task saveOnWorker(ClipboardPort& clipboard, std::int64_t changeCount, QThreadPool& pool,
+                  QPointer<QObject> owner, std::function<void(std::filesystem::path)> saved,
+                  std::function<void(std::exception_ptr)> failed);
 std::optional<std::filesystem::path> imageCopy(const std::vector<Pile::Item>& batch,
                                                const std::vector<TrayEntry>& entries);
 void copy(ClipboardPort& clipboard, const std::vector<std::filesystem::path>& files,

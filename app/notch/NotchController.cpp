@@ -144,24 +144,33 @@ NotchPanelController* NotchController::zoneUnderMouse() const {
 void NotchController::offerScreenshot(const ScreenshotOffer& offer) {
   NotchPanelController* target = zoneUnderMouse();
   if (!target) return;
-  Pile& pile = services_.zone.pile;
-  if (pile.items().empty()) {
+  if (services_.zone.pile.items().empty()) {
     target->offer(offer);
     return;
   }
-  Pile::Item item{Uuid::random(), offer.path(), true, false};
-  if (offer.isClipboard()) {
-    try {
-      item.url = ClipboardScreenshot::save(services_.zone.clipboard, offer.changeCount());
-      item.fromClipboard = true;
-    } catch (...) {
-      log_.error("Couldn't add the screenshot to the pile: %{public}s",
-                 describe(std::current_exception()));
-      return;
-    }
+  if (!offer.isClipboard()) {
+    joinPile(Pile::Item{Uuid::random(), offer.path(), true, false}, target);
+    return;
   }
-  pile.add(item);
+  const auto failed = [this](std::exception_ptr error) {
+    log_.error("Couldn't add the screenshot to the pile: %{public}s", describe(error));
+  };
+  try {
+    ClipboardScreenshot::saveOnWorker(
+        services_.zone.clipboard, offer.changeCount(), services_.zone.pool, this,
+        [this, zone = QPointer(target)](std::filesystem::path file) {
+          joinPile(Pile::Item{Uuid::random(), std::move(file), true, true}, zone);
+        },
+        failed);
+  } catch (...) {
+    failed(std::current_exception());
+  }
+}
+
+void NotchController::joinPile(const Pile::Item& item, NotchPanelController* target) {
+  services_.zone.pile.add(item);
   log_.log("A screenshot joined the pile");
+  if (!target) return;
   const Kind kind = target->model().phase().kind();
   if (kind == Kind::idle || kind == Kind::collecting || kind == Kind::pile || kind == Kind::peek)
     target->showPile(NotchPanelController::pileShowDuration);

@@ -17,6 +17,10 @@
 // unflipped mouse-in-rectangle rule (x in [minX, maxX), y in (minY, maxY] in y-up,
 // so a pointer pushed against a top edge counts), else the primary display.
 //
+// offerScreenshot() offers a screenshot on the zone under the mouse while the pile
+// is empty; otherwise the screenshot joins the pile, a clipboard one once it is
+// saved (ClipboardScreenshot::saveOnWorker), and a failed save is logged.
+//
 // stop() ends the drag watcher first (every zone hears that the drag ended), stops
 // listening to display changes, then tears every zone down.
 #pragma once
@@ -65,6 +69,9 @@ class NotchController final : public QObject {
   static NotchGeometry geometryOf(const ScreenInfo& screen);
 
  private:
+  // Adds a screenshot to the pile and shows the pile on `target`, when it is still
+  // there, unless the zone is busy.
+  void joinPile(const Pile::Item& item, NotchPanelController* target);
   void rebuildZones();
   void tearDown(NotchPanelController& zone);
   void installForwarders(NotchPanelController& zone);

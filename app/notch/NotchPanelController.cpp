@@ -449,33 +449,44 @@ void NotchPanelController::offerChosen(NotchModel::OfferChoice choice) {
   }
 }
 
-std::optional<Pile::Item> NotchPanelController::makeOfferItem() {
+void NotchPanelController::withOfferItem(
+    std::function<void(NotchPanelController&, Pile::Item)> use) {
   pointerWatch_.cancel();
   const ScreenshotOffer offer = *model_.phase().screenshotOffer();
-  if (offer.isFile()) return newItem(offer.path(), true, false);
+  if (offer.isFile()) {
+    use(*this, newItem(offer.path(), true, false));
+    return;
+  }
+  const Self self(this);
+  const auto failed = [self](std::exception_ptr error) {
+    self->model_.setPhase(NotchPhase::failed(ShellTexts::screenshotFailureTitle(), describe(error)));
+    self->scheduleCollapse(failureCardDuration);
+  };
+  pending_.cancel();
   try {
-    return newItem(ClipboardScreenshot::save(services_.clipboard, offer.changeCount()), true, true);
+    pending_ = ClipboardScreenshot::saveOnWorker(
+        services_.clipboard, offer.changeCount(), services_.pool, this,
+        [self, use](std::filesystem::path file) { use(*self, newItem(std::move(file), true, true)); },
+        failed);
   } catch (...) {
-    model_.setPhase(
-        NotchPhase::failed(ShellTexts::screenshotFailureTitle(), describe(std::current_exception())));
-    scheduleCollapse(failureCardDuration);
-    return std::nullopt;
+    failed(std::current_exception());
   }
 }
 
 void NotchPanelController::redactOffer() {
   if (model_.phase().kind() != Kind::offer) return;
-  std::optional<Pile::Item> item = makeOfferItem();
-  if (item) startBatch({*item}, false, {});
+  withOfferItem([](NotchPanelController& zone, Pile::Item item) {
+    zone.startBatch({std::move(item)}, false, {});
+  });
 }
 
 void NotchPanelController::takeMore() {
   if (model_.phase().kind() != Kind::offer) return;
-  std::optional<Pile::Item> item = makeOfferItem();
-  if (!item) return;
-  services_.pile.add(*item);
-  log_.log("Collecting screenshots");
-  showPile(pileShowDuration);
+  withOfferItem([](NotchPanelController& zone, Pile::Item item) {
+    zone.services_.pile.add(std::move(item));
+    zone.log_.log("Collecting screenshots");
+    zone.showPile(pileShowDuration);
+  });
 }
 
 void NotchPanelController::pileChosen(bool redactPile) {

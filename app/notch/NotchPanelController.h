@@ -8,9 +8,9 @@
 // offer, or the pile) through analysis, review and redaction into the tray. A drop
 // counts each file once (uniqueFiles), under its first URL's normalised path.
 //
-// Three task slots: pending (batch work, timed collapse, delayed settle),
-// hoverDelay and pointerWatch. Starting a task in a slot cancels the previous one;
-// cancelling does not clear a slot. Every task holds the zone weakly and does
+// Three task slots: pending (batch work, an offer's clipboard save, timed collapse,
+// delayed settle), hoverDelay and pointerWatch. Starting a task in a slot cancels
+// the previous one; cancelling does not clear a slot. Every task holds the zone weakly and does
 // nothing once it is gone; so do the panel's and the model's callbacks, which
 // answer false then. All delays run on the scheduler's continuous clock.
 //
@@ -31,8 +31,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -62,6 +64,7 @@ struct ZoneServices {
   ClipboardPort& clipboard;
   Pile& pile;
   Tray& tray;
+  QThreadPool& pool;  // saves clipboard screenshots
 };
 
 class NotchPanelController final : public QObject {
@@ -152,7 +155,10 @@ class NotchPanelController final : public QObject {
   // documents and page images are not kept through the redaction or the tray.
   void dropReview();
 
-  std::optional<Pile::Item> makeOfferItem();
+  // Calls `use` with the offer's item once it exists: at once for a file; for a
+  // clipboard screenshot once it is saved, off the GUI thread, as the pending task.
+  // A failed save shows the failure card instead.
+  void withOfferItem(std::function<void(NotchPanelController&, Pile::Item)> use);
   void redactOffer();
   void takeMore();
 

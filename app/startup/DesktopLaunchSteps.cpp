@@ -54,6 +54,8 @@ DesktopLaunchSteps::DesktopLaunchSteps(std::unique_ptr<NotchDesktop> notchDeskto
     : notchDesktop_(std::move(notchDesktop)), trayRetention_(std::make_unique<TrayRetention>()) {}
 
 DesktopLaunchSteps::~DesktopLaunchSteps() {
+  // Jobs use the clipboard port and the closures, which go before the pool does.
+  pipelinePool_.waitForDone();
   if (notifier_) SettingsStore::shared().setProblemHandler({});
   AppSettings::shared().setScreenshotWatching(nullptr);
   AppSettings::shared().setRetentionTarget(nullptr);
@@ -137,7 +139,7 @@ std::unique_ptr<NotchController> DesktopLaunchSteps::makeNotchController() {
       notchDesktop_->dragWatching(),
       notchDesktop_->panelFactory(),
       ZoneServices{desktop.scheduler, notchDesktop_->pointer(), notchDesktop_->beep(),
-                   desktop.motion, clipboard(), pile, Tray::shared()},
+                   desktop.motion, clipboard(), pile, Tray::shared(), pipelinePool_},
   });
   closures_ = std::make_unique<PipelineClosures>(PipelineServices{
       AppSettings::shared(), SettingsStore::shared(), Tray::shared(), *notifier_, pipelinePool_});

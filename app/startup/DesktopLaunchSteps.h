@@ -12,10 +12,11 @@
 // notch controller is made. The welcome window is the program's one
 // WelcomeWindowController.
 //
-// Analyses and redactions run on a pool of their own, never on Qt's global pool:
-// Qt draws scaled images on that pool and waits for it on the GUI thread, so a
-// long job there would freeze the screen. Destroying the steps waits for the jobs
-// under way; a redaction stops at its next page once Redactor::stopAll() has run.
+// Analyses, redactions and clipboard screenshot saves run on a pool of their own,
+// never on Qt's global pool: Qt draws scaled images on that pool and waits for it
+// on the GUI thread, so a long job there would freeze the screen. Destroying the
+// steps waits for the jobs under way; a redaction stops at its next page once
+// Redactor::stopAll() has run.
 #pragma once
 
 #include <QThreadPool>

@@ -65,7 +65,7 @@ TEST_F(NotchDesktopX11Test, AFileDragArmsThePillAndADropOnItStartsABatch) {
     NotchDesktop desktop(scheduler, motion);
     NotchController notch(NotchServices{desktop.screens(), desktop.dragWatching(), desktop.panelFactory(),
                                         ZoneServices{scheduler, desktop.pointer(), desktop.beep(), motion,
-                                                     clipboard, pile, *tray}});
+                                                     clipboard, pile, *tray, pool}});
     std::vector<std::vector<std::filesystem::path>> accepted;
     notch.onAccept = [&](const std::vector<std::filesystem::path>& batch) { accepted.push_back(batch); };
     notch.start();
@@ -102,7 +102,7 @@ TEST_F(NotchDesktopX11Test, ADragWithoutATypeListArmsThePillWhenItsOwnerOffersFi
   NotchDesktop desktop(scheduler, motion);
   NotchController notch(NotchServices{desktop.screens(), desktop.dragWatching(), desktop.panelFactory(),
                                       ZoneServices{scheduler, desktop.pointer(), desktop.beep(), motion, clipboard,
-                                                   pile, *tray}});
+                                                   pile, *tray, pool}});
   notch.start();
   ASSERT_EQ(notch.zones().size(), 1u);
   NotchPanelController& zone = *notch.zones().begin()->second;

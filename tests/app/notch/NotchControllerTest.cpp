@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "app/core/PrivateFolders.h"
+#include "app/core/ShellTexts.h"
 #include "support/ZoneWorld.h"
 #include "tests/app/support/ReviewFixtures.h"
 
@@ -21,6 +31,19 @@ class NotchControllerTest : public test::ZoneWorld {
   void TearDown() override {
     notch.reset();
     ZoneWorld::TearDown();
+  }
+
+  // Starts the controller with the pointer over the first display; that display's zone.
+  NotchPanelController* startOverFirstDisplay() {
+    notch->start();
+    pointer.at = {100, 100};
+    return notch->zone(QStringLiteral("DP-1"));
+  }
+
+  void expectLastError(const QString& text) {
+    ASSERT_FALSE(logs.records().empty());
+    EXPECT_EQ(logs.records().back().level, LogLevel::error);
+    EXPECT_EQ(logs.records().back().fullText, text);
   }
 
   test::FakeScreens screens;
@@ -112,11 +135,118 @@ TEST_F(NotchControllerTest, ScreenshotsGoToTheZoneOrThePile) {
 
   notch->offerScreenshot(ScreenshotOffer::clipboard(clipboard.changeCount() + 7));
   EXPECT_EQ(pile.items().size(), 2u);
-  ASSERT_FALSE(logs.records().empty());
-  EXPECT_EQ(logs.records().back().level, LogLevel::error);
-  EXPECT_EQ(logs.records().back().fullText,
-            QStringLiteral("Couldn't add the screenshot to the pile: The clipboard changed. Copy "
-                           "the screenshot again."));
+  expectLastError(QStringLiteral(
+      "Couldn't add the screenshot to the pile: The clipboard changed. Copy the screenshot again."));
+}
+
+QByteArray bmpBytes(const QSize& size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(30, 120, 200));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "bmp");
+  return bytes;
+}
+
+// The clipboard is read and its image encoded and written on a worker: each way
+// in returns with nothing saved yet, and the saved file arrives on the GUI thread.
+TEST_F(NotchControllerTest, AClipboardScreenshotIsSavedOffTheGuiThread) {
+  struct Row {
+    const char* way;
+    bool pileWaiting;  // a screenshot already collected: the new one joins the pile
+    std::optional<NotchModel::OfferChoice> choice;
+    Kind kindAfter;
+  };
+  const QSize size(64, 48);
+  NotchPanelController* zone = startOverFirstDisplay();
+  script(*zone);
+  for (const Row& row : {Row{"Take More", false, NotchModel::OfferChoice::takeMore, Kind::pile},
+                         Row{"Redact", false, NotchModel::OfferChoice::redact, Kind::working},
+                         Row{"joining the pile", true, std::nullopt, Kind::pile}}) {
+    SCOPED_TRACE(row.way);
+    if (row.pileWaiting) pile.add(Pile::Item{Uuid::random(), dataFolder() / "waiting.png", true, false});
+    clipboard.setContent({{QStringLiteral("image/bmp"), bmpBytes(size)}});
+    pipeline.analyzed.clear();
+    notch->offerScreenshot(ScreenshotOffer::clipboard(clipboard.changeCount()));
+    if (row.choice) zone->model().onOfferChoice(*row.choice);
+
+    const auto saved = [&]() -> std::optional<std::filesystem::path> {
+      for (const Pile::Item& item : pile.items()) {
+        if (item.fromClipboard) return item.url;
+      }
+      if (!pipeline.analyzed.empty()) return pipeline.analyzed.back();
+      return std::nullopt;
+    };
+    EXPECT_EQ(saved(), std::nullopt);
+    pool.waitForDone();
+    run(0);
+    const std::optional<std::filesystem::path> file = saved();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(QImage(QFile::decodeName(file->c_str())).size(), size);
+    EXPECT_EQ(zone->model().phase().kind(), row.kindAfter);
+    ASSERT_FALSE(clipboard.readers().empty());
+    EXPECT_FALSE(clipboard.readers().contains(QThread::currentThread()));
+
+    pile.discard();
+    zone->collapse();
+    run(2);
+  }
+}
+
+// A clipboard that no longer holds an image fails as a save on the GUI thread did:
+// the offer shows the failure card, a screenshot for the pile is logged.
+TEST_F(NotchControllerTest, AClipboardWithoutAnImageFailsOnceItsSaveEnds) {
+  NotchPanelController* zone = startOverFirstDisplay();
+  clipboard.setContent({{QStringLiteral("text/plain"), QByteArray("no picture")}});
+  notch->offerScreenshot(ScreenshotOffer::clipboard(clipboard.changeCount()));
+  zone->model().onOfferChoice(NotchModel::OfferChoice::redact);
+  pool.waitForDone();
+  run(0);
+  EXPECT_EQ(zone->model().phase(),
+            NotchPhase::failed(ShellTexts::screenshotFailureTitle(),
+                               QStringLiteral("The clipboard doesn't hold an image anymore.")));
+  run(4);
+
+  pile.add(Pile::Item{Uuid::random(), dataFolder() / "waiting.png", true, false});
+  logs.clear();
+  notch->offerScreenshot(ScreenshotOffer::clipboard(clipboard.changeCount()));
+  pool.waitForDone();
+  run(0);
+  EXPECT_EQ(pile.items().size(), 1u);
+  expectLastError(QStringLiteral(
+      "Couldn't add the screenshot to the pile: The clipboard doesn't hold an image anymore."));
+}
+
+// "Not now" while a Take More is saving drops the saved file with its folder.
+TEST_F(NotchControllerTest, AnOfferDismissedDuringItsSaveKeepsNoFile) {
+  // Private folders of this test's own, away from other runs' leftovers.
+  const std::filesystem::path runtime = dataFolder() / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::optional<QByteArray> savedRuntime =
+      qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? std::optional(qgetenv("XDG_RUNTIME_DIR"))
+                                                   : std::nullopt;
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+  NotchPanelController* zone = startOverFirstDisplay();
+  clipboard.setContent({{QStringLiteral("image/bmp"), bmpBytes(QSize(64, 48))}});
+  notch->offerScreenshot(ScreenshotOffer::clipboard(clipboard.changeCount()));
+  zone->model().onOfferChoice(NotchModel::OfferChoice::takeMore);
+  zone->model().onOfferChoice(NotchModel::OfferChoice::dismiss);
+  pool.waitForDone();
+  run(2);
+  EXPECT_TRUE(pile.items().empty());
+  EXPECT_EQ(zone->model().phase().kind(), Kind::idle);
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateFolders::base())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(PrivateFolders::clipboardPrefix))
+        << entry.path();
+  }
+  EXPECT_EQ(PrivateFolders::base().parent_path(), runtime);
+  if (savedRuntime) {
+    qputenv("XDG_RUNTIME_DIR", *savedRuntime);
+  } else {
+    qunsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 TEST_F(NotchControllerTest, ScreenshotRoutingInEveryPhase) {

@@ -242,7 +242,7 @@ class RealPipeline : public Closures {
     zone = std::make_unique<NotchPanelController>(
         NotchGeometry(ScreenRect{0, 0, 800, 600}, 0, std::nullopt, std::nullopt),
         [this](NotchModel&) { return std::make_unique<test::FakePanel>(journal); },
-        ZoneServices{scheduler, pointer, beep, motion, clipboard, pile, *tray});
+        ZoneServices{scheduler, pointer, beep, motion, clipboard, pile, *tray, pool});
     zone->onAccept = [this](const auto& files) { closures->logAccepted(files); };
     zone->analyze = [this](const fs::path& file, ProgressFn progress, auto done) {
       closures->analyze(file, std::move(progress), std::move(done));

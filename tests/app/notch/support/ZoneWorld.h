@@ -6,13 +6,17 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/core/Logger.h"
@@ -110,6 +114,26 @@ class FakeDragWatching final : public DragWatching {
   QStringList& journal_;
 };
 
+// The memory clipboard, noting every thread that reads its data.
+class ReaderNotingClipboard final : public MemoryClipboardPort {
+ public:
+  QByteArray data(const QString& mimeType) const override {
+    {
+      const std::lock_guard lock(readersMutex_);
+      readers_.insert(QThread::currentThread());
+    }
+    return MemoryClipboardPort::data(mimeType);
+  }
+  std::set<QThread*> readers() const {
+    const std::lock_guard lock(readersMutex_);
+    return readers_;
+  }
+
+ private:
+  mutable std::mutex readersMutex_;
+  mutable std::set<QThread*> readers_;
+};
+
 // A scripted engine for the zone: each file's analysis and each redaction answer
 // after `delay` seconds of virtual time with what the test put in.
 struct ScriptedPipeline {
@@ -139,13 +163,14 @@ class ZoneWorld : public ::testing::Test {
   }
 
   void TearDown() override {
+    pool.waitForDone();
     zones.clear();
     qputenv("XDG_DATA_HOME", savedDataHome_);
     std::filesystem::remove_all(data_);
   }
 
   ZoneServices services() {
-    return ZoneServices{scheduler, pointer, beep, motion, clipboard, pile, *tray};
+    return ZoneServices{scheduler, pointer, beep, motion, clipboard, pile, *tray, pool};
   }
 
   PanelFactory panelFactory() {
@@ -235,7 +260,8 @@ class ZoneWorld : public ::testing::Test {
   FakePointer pointer;
   CountingBeep beep;
   SettableMotionPreference motion;
-  MemoryClipboardPort clipboard;
+  ReaderNotingClipboard clipboard;
+  QThreadPool pool;  // after the clipboard its jobs read
   Pile pile;
   ScriptedThumbnailGenerator generator;
   RecordingClipboardWriter clipboardWriter;
