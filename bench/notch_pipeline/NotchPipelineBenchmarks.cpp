@@ -101,7 +101,7 @@ struct Pipeline {
   Pile pile;
   NotchPanelController zone{NotchGeometry(ScreenRect{0, 0, 1440, 900}, 0, std::nullopt, std::nullopt),
                             [](NotchModel&) { return std::make_unique<NoPanel>(); },
-                            ZoneServices{scheduler, pointer, beep, motion, clipboard, pile, tray}};
+                            ZoneServices{scheduler, pointer, beep, motion, clipboard, pile, tray, pool}};
 };
 
 void BM_DropToReview(benchmark::State& state) {
