@@ -121,9 +121,9 @@ TEST_F(AppSettingsTest, OutputFolderIsAnAbsolutePathString) {
 }
 
 TEST_F(AppSettingsTest, CustomTermsLoadCleanedWithoutRewritingTheFile) {
-  EXPECT_TRUE(settingsWith({{SettingsKeys::customTerms, QJsonArray{"Acme", 7}}})
-                  ->customTerms()
-                  .isEmpty());
+  EXPECT_EQ(settingsWith({{SettingsKeys::customTerms, QJsonArray{"Acme", 7}}})->customTerms(),
+            QStringList({"Acme"}))
+      << "an item that is not text loses only itself";
   const QJsonArray stored{"  Mario   Rossi ", "x", "acme", "ACME", "Bianchi"};
   auto settings = settingsWith({{SettingsKeys::customTerms, stored}});
   EXPECT_EQ(settings->customTerms(), QStringList({"acme", "Bianchi", "Mario Rossi"}));
