@@ -11,6 +11,7 @@
 #include <string>
 
 #include "library/detection/ContextWords.h"
+#include "library/detection/LetterShape.h"
 #include "library/detection/NameData.h"
 #include "library/detection/TextFolding.h"
 
@@ -104,31 +105,6 @@ std::optional<NameColumns> nameColumnsOf(std::u16string_view text, const std::ve
   return NameColumns{delimiter, *given, *surname};
 }
 
-struct WordShape {
-  std::size_t letters = 0;
-  bool firstUpper = false;
-  bool allUpper = true;
-  bool lettersOnly = true;
-};
-
-WordShape shapeOf(std::u16string_view word) {
-  WordShape shape;
-  for (std::size_t i = 0; i < word.size();) {
-    UChar32 c;
-    U16_NEXT(word.data(), i, word.size(), c);
-    const std::uint32_t mask = U_GET_GC_MASK(c);
-    if ((mask & U_GC_L_MASK) != 0) {
-      const bool upper = (mask & (U_GC_LU_MASK | U_GC_LT_MASK)) != 0;
-      if (shape.letters == 0) shape.firstUpper = upper;
-      shape.allUpper = shape.allUpper && upper;
-      ++shape.letters;
-    } else if ((mask & U_GC_M_MASK) == 0 && !(c == u'\'' && i > 1 && i < word.size())) {
-      shape.lettersOnly = false;
-    }
-  }
-  return shape;
-}
-
 // The words of a field value split at single spaces and hyphens, or nothing
 // when the value has another separator or more than four words.
 std::optional<std::vector<std::u16string_view>> wordsOf(std::u16string_view value) {
@@ -149,8 +125,8 @@ bool isNameValue(std::u16string_view value, bool capitalised, const NameData& na
   if (!words) return false;
   for (std::size_t index = 0; index < words->size(); ++index) {
     const std::u16string_view word = (*words)[index];
-    const WordShape shape = shapeOf(word);
-    if (!shape.lettersOnly || shape.letters < 2) return false;
+    const LetterShape shape = letterShapeOf(word);
+    if (!shape.onlyLettersAndApostrophes || shape.letters < 2) return false;
     const std::uint32_t roles = contextRoles(word);
     const bool particle = (roles & kParticle) != 0 && index > 0 && index + 1 < words->size();
     if (particle) continue;

@@ -22,6 +22,14 @@ std::unique_ptr<const icu::RegexPattern> compileRegex(std::u16string_view patter
   return compiled;
 }
 
+std::vector<const icu::RegexPattern*> patternPointers(
+    const std::vector<std::unique_ptr<const icu::RegexPattern>>& owned) {
+  std::vector<const icu::RegexPattern*> pointers;
+  pointers.reserve(owned.size());
+  for (const auto& pattern : owned) pointers.push_back(pattern.get());
+  return pointers;
+}
+
 std::u16string patternText(const icu::RegexPattern& pattern) {
   const icu::UnicodeString source = pattern.pattern();
   return std::u16string(source.getBuffer(), static_cast<std::size_t>(source.length()));

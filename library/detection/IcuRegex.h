@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace velquin {
 
@@ -24,6 +25,11 @@ constexpr std::int64_t kLongestSearchableText = INT32_MAX;
 
 std::unique_ptr<const icu::RegexPattern> compileRegex(std::u16string_view pattern,
                                                       std::uint32_t flags = 0);
+
+// The patterns of `owned` as plain pointers, for callers that hand a list of
+// patterns on while a function-local static keeps them.
+std::vector<const icu::RegexPattern*> patternPointers(
+    const std::vector<std::unique_ptr<const icu::RegexPattern>>& owned);
 
 // The pattern's source text, as given to compileRegex().
 std::u16string patternText(const icu::RegexPattern& pattern);

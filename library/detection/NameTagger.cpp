@@ -17,13 +17,12 @@
 #include <utility>
 
 #include "library/detection/ContextWords.h"
+#include "library/detection/LetterShape.h"
 #include "library/detection/NameData.h"
 #include "library/detection/TextFolding.h"
 
 namespace velquin {
 namespace {
-
-bool isApostrophe(char16_t unit) { return unit == u'\'' || unit == u'\u2019'; }
 
 bool isLineBreak(char16_t unit) {
   return unit == u'\n' || unit == u'\r' || unit == u'\v' || unit == u'\f' || unit == u'\u0085' ||
@@ -52,31 +51,6 @@ struct Word {
   bool whole() const { return coreStart == start && coreEnd == end; }
 };
 
-struct LetterShape {
-  std::size_t letters = 0;
-  bool firstUpper = false;
-  bool allUpper = true;
-  bool onlyLettersAndApostrophes = true;
-};
-
-LetterShape shapeOf(std::u16string_view word) {
-  LetterShape shape;
-  for (std::size_t i = 0; i < word.size();) {
-    UChar32 c;
-    U16_NEXT(word.data(), i, word.size(), c);
-    const std::uint32_t mask = U_GET_GC_MASK(c);
-    if ((mask & U_GC_L_MASK) != 0) {
-      const bool upper = (mask & (U_GC_LU_MASK | U_GC_LT_MASK)) != 0;
-      if (shape.letters == 0) shape.firstUpper = upper;
-      if (!upper) shape.allUpper = false;
-      ++shape.letters;
-    } else if ((mask & U_GC_M_MASK) == 0 && !isApostrophe(static_cast<char16_t>(c))) {
-      shape.onlyLettersAndApostrophes = false;
-    }
-  }
-  return shape;
-}
-
 class WordClassifier {
  public:
   explicit WordClassifier(std::u16string_view text) : text_(text) {}
@@ -96,7 +70,7 @@ class WordClassifier {
       const std::u16string_view rest = core.substr(apostrophe + 1);
       const auto restStart = static_cast<std::int32_t>(start + apostrophe + 1);
       if (becomesTitle(contextRoles(rest), restStart, word)) return word;
-      const LetterShape prefixShape = shapeOf(prefix);
+      const LetterShape prefixShape = letterShapeOf(prefix);
       if (prefixShape.letters == prefix.size() && !prefixShape.firstUpper) {
         word.coreStart = restStart;
         core = rest;
@@ -104,7 +78,7 @@ class WordClassifier {
     }
     word.traits = contextRoles(core);
     if (word.whole() && becomesTitle(word.traits, word.coreStart, word)) return word;
-    const LetterShape shape = shapeOf(core);
+    const LetterShape shape = letterShapeOf(core);
     word.capitalised = shape.firstUpper;
     if ((word.traits & kParticle) != 0) {
       word.kind = WordKind::particle;
@@ -128,7 +102,7 @@ class WordClassifier {
     if (!dotted && (traits & kWordTitle) == 0) return false;
     word.kind = WordKind::title;
     word.titleEnd = fullStopAfter ? end + 1 : end;
-    const LetterShape shape = shapeOf(text_.substr(start, end - start));
+    const LetterShape shape = letterShapeOf(text_.substr(start, end - start));
     word.capitalsTitle = shape.letters >= 2 && shape.allUpper;
     return true;
   }

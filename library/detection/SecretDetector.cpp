@@ -295,11 +295,7 @@ const std::vector<const icu::RegexPattern*>& SecretDetector::prefixPatterns() {
     built.push_back(compileRegex(kPemPattern));
     return built;
   }();
-  static const std::vector<const icu::RegexPattern*> view = [] {
-    std::vector<const icu::RegexPattern*> pointers;
-    for (const auto& pattern : compiled) pointers.push_back(pattern.get());
-    return pointers;
-  }();
+  static const std::vector<const icu::RegexPattern*> view = patternPointers(compiled);
   return view;
 }
 

@@ -195,11 +195,7 @@ const std::vector<const icu::RegexPattern*>& serviceTokenPatterns() {
     for (const ServiceRule& rule : kRules) built.push_back(compileRegex(patternSource(rule)));
     return built;
   }();
-  static const std::vector<const icu::RegexPattern*> view = [] {
-    std::vector<const icu::RegexPattern*> pointers;
-    for (const auto& pattern : compiled) pointers.push_back(pattern.get());
-    return pointers;
-  }();
+  static const std::vector<const icu::RegexPattern*> view = patternPointers(compiled);
   return view;
 }
 
