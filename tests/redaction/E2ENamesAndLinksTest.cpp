@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A ";" contact list with its given names and surnames in columns of their own,
-// and a Word letter whose text holds a curly-apostrophe surname and an address
+// A ";" contact list with its given names and surnames in columns of their own
+// and Italian and UK mobiles, and a Word letter whose text holds a curly-apostrophe surname and an address
 // written inside a link, analysed and redacted through the harness: every value
 // is found, with names on and the surname typed as a custom term with a straight
 // apostrophe, and none is left in the copy.
@@ -39,7 +39,8 @@ TEST_F(E2ENamesAndLinks, EveryNameOfACognomeNomeCsvIsGoneFromTheCopy) {
       "Cognome;Nome;Cellulare;Citt\u00E0\r\n"
       "Bianchi;Laura;349 582 1734;Milano\r\n"
       "D'Amico;Ruggero;328 441 7092;Bari\r\n"
-      "Zanzottera;Ludovica;340 229 8815;Como\r\n");
+      "Zanzottera;Ludovica;340 229 8815;Como\r\n"
+      "Hardy;Tom;07400 123456;London\r\n");
   const QString original = folders_.original("rubrica.csv");
   ASSERT_TRUE(writeWholeFile(original, text.toUtf8()));
 
@@ -48,7 +49,7 @@ TEST_F(E2ENamesAndLinks, EveryNameOfACognomeNomeCsvIsGoneFromTheCopy) {
   const QStringList expected{
       "personName Bianchi",    "personName Laura",    "phone 349 582 1734", "personName D'Amico",
       "personName Ruggero",    "phone 328 441 7092",  "personName Zanzottera", "personName Ludovica",
-      "phone 340 229 8815"};
+      "phone 340 229 8815",    "personName Hardy",    "personName Tom",     "phone 07400 123456"};
   EXPECT_EQ(findings(analysis), expected);
 
   const HarnessRun run =
@@ -56,12 +57,13 @@ TEST_F(E2ENamesAndLinks, EveryNameOfACognomeNomeCsvIsGoneFromTheCopy) {
   ASSERT_EQ(run.exitCode, 0) << run.describe().toStdString();
   EXPECT_EQ(run.json["redactedCount"].toInt(), expected.size());
   const QString copy = QString::fromUtf8(readWholeFile(run.json["outputURL"].toString()));
-  for (const QString& value : {"Bianchi", "Laura", "D'Amico", "Ruggero", "Zanzottera", "Ludovica", "349 582 1734",
-                               "328 441 7092", "340 229 8815"}) {
+  for (const QString& value : {"Bianchi", "Laura", "D'Amico", "Ruggero", "Zanzottera", "Ludovica", "Hardy", "Tom",
+                               "349 582 1734", "328 441 7092", "340 229 8815", "07400 123456"}) {
     EXPECT_FALSE(copy.contains(value)) << value.toStdString() << " in " << copy.toStdString();
   }
   EXPECT_TRUE(copy.contains("Cognome;Nome;Cellulare;Citt\u00E0")) << "the header stays";
   EXPECT_TRUE(copy.contains(";Como")) << "the other fields stay";
+  EXPECT_TRUE(copy.contains(";London")) << "the other fields stay";
 }
 
 TEST_F(E2ENamesAndLinks, ACurlyApostropheSurnameAndAnEncodedAddressAreGoneFromAWordCopy) {
