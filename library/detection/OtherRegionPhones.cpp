@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "library/detection/ContextWords.h"
@@ -155,15 +156,6 @@ void matchStretch(std::u16string_view text, std::int64_t from, std::int64_t to, 
   }
 }
 
-// The first "0" or "(" of `text` at or after `from`, or its size: every run that
-// may hold a number holds one.
-std::int64_t nextZeroOrBracket(std::u16string_view text, std::int64_t from) {
-  const auto size = static_cast<std::int64_t>(text.size());
-  while (from + 4 <= size && !fourUnitsHoldEither(text.data() + from, u'0', u'(')) from += 4;
-  while (from < size && text[from] != u'0' && text[from] != u'(') ++from;
-  return from;
-}
-
 // The digits of [start, end) that lie outside every range of `found` (in text
 // order, none inside another).
 int digitsOutside(std::u16string_view text, std::int64_t start, std::int64_t end, const std::vector<Detection>& found) {
@@ -189,9 +181,9 @@ std::vector<Utf16Range> otherRegionCandidates(std::u16string_view text, const st
   const auto size = static_cast<std::int64_t>(text.size());
   std::int64_t i = 0;
   while (i < size) {
-    // The run around the next "0" or "(" opens at the first digit or "(" of the
-    // stretch units before it.
-    const std::int64_t found0 = nextZeroOrBracket(text, i);
+    // Every run that may hold a number holds a "0" or a "(". The run around the
+    // next one opens at the first digit or "(" of the stretch units before it.
+    const std::int64_t found0 = nextOfEither(text, i, u'0', u'(');
     if (found0 == size) break;
     std::int64_t opening = found0;
     while (opening > i && isStretchUnit(text[opening - 1])) --opening;

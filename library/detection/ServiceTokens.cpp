@@ -155,9 +155,8 @@ void scanScreened(std::u16string_view text, std::vector<Utf16Range>& ranges) {
   // before it: each "_" or "-" is looked back from to where its word begins.
   std::int64_t checked = -1;
   for (std::int64_t q = 1; q < size; ++q) {
-    while (q + 4 <= size && !fourUnitsHoldEither(text.data() + q, u'_', u'-')) q += 4;
+    q = nextOfEither(text, q, u'_', u'-');
     if (q >= size) break;
-    if (text[q] != u'_' && text[q] != u'-') continue;
     std::int64_t p = q;
     while (p > 0 && q - p < kLettersBeforeSeparator && isAsciiAlphanumeric(text[p - 1])) --p;
     if (p == q || p <= checked || (p > 0 && continuesWord(text[p - 1]))) continue;

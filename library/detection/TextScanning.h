@@ -6,8 +6,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,15 +91,30 @@ inline bool isNumber(UChar32 c) {
   return (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0;
 }
 
-// Whether one of the four units at `units` is `a` or `b`, tested on all four at
-// once (a unit equal to the one sought gives a zero unit after the exclusive or).
-inline bool fourUnitsHoldEither(const char16_t* units, char16_t a, char16_t b) {
-  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
-  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
-  std::uint64_t word;
-  std::memcpy(&word, units, sizeof word);
-  const auto holdsZeroUnit = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return holdsZeroUnit(word ^ (kOnes * a)) || holdsZeroUnit(word ^ (kOnes * b));
+// The first index at or after `from` where `text` holds `a` or `b`, or the
+// text's size when it holds neither there. Where the processor has SSE2 the
+// units are compared sixteen at a time, so a scan for rare units costs little
+// more than reading the text.
+inline std::int64_t nextOfEither(std::u16string_view text, std::int64_t from, char16_t a, char16_t b) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  const char16_t* units = text.data();
+#if defined(__SSE2__)
+  const __m128i soughtA = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i soughtB = _mm_set1_epi16(static_cast<short>(b));
+  const auto hits = [&](std::int64_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, soughtA), _mm_cmpeq_epi16(block, soughtB))));
+  };
+  for (; from + 16 <= size; from += 16) {
+    const unsigned low = hits(from);
+    const unsigned high = hits(from + 8);
+    if ((low | high) == 0) continue;
+    return from + (low != 0 ? std::countr_zero(low) : 16 + std::countr_zero(high)) / 2;
+  }
+#endif
+  while (from < size && units[from] != a && units[from] != b) ++from;
+  return from;
 }
 
 // The line of `text` (ended by "\n" or "\r") that holds `at`, or nothing when it
