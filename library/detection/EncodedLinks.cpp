@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "library/detection/TextScanning.h"
+
 namespace velquin {
 namespace {
 
@@ -152,6 +154,20 @@ std::optional<EncodedLink> decodedLink(std::u16string_view text, std::size_t sta
   return link;
 }
 
+// The link of the word [wordStart, wordEnd), decoded, when the word holds a link
+// whose encoded part holds an encoded spelling.
+std::optional<EncodedLink> linkInWord(std::u16string_view text, std::int64_t wordStart, std::int64_t wordEnd) {
+  for (std::int64_t i = wordStart; i < wordEnd; ++i) {
+    if (text[i] != u':' && text[i] != u'.') continue;
+    const std::optional<std::size_t> start = linkStartEndingAt(text, static_cast<std::size_t>(i));
+    if (!start) continue;
+    auto end = static_cast<std::size_t>(wordEnd);
+    while (end > *start && isTrailingPunctuation(text[end - 1])) --end;
+    return decodedLink(text, *start, end);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Utf16Range EncodedLink::sourceRange(Utf16Range decodedRange) const {
@@ -172,18 +188,19 @@ bool EncodedLink::spansEncoding(Utf16Range decodedRange) const {
 }
 
 std::vector<EncodedLink> encodedLinks(std::u16string_view text) {
+  // A link lies within one word (a run of units that end no link) and is its
+  // first link prefix's start up to the word's end; it holds a decoded spelling
+  // only when its word holds a "%" or a "+". Only such words are read.
   std::vector<EncodedLink> links;
-  std::size_t scanned = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u':' && text[i] != u'.') continue;
-    const std::optional<std::size_t> start = linkStartEndingAt(text, i);
-    if (!start || *start < scanned) continue;
-    std::size_t end = i;
-    while (end < text.size() && !endsLink(text[end])) ++end;
-    scanned = end;
-    while (end > *start && isTrailingPunctuation(text[end - 1])) --end;
-    if (std::optional<EncodedLink> link = decodedLink(text, *start, end)) links.push_back(std::move(*link));
-    i = scanned;
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::int64_t at = 0;
+  while ((at = nextOfEither(text, at, u'%', u'+')) < size) {
+    std::int64_t wordStart = at;
+    while (wordStart > 0 && !endsLink(text[wordStart - 1])) --wordStart;
+    std::int64_t wordEnd = at;
+    while (wordEnd < size && !endsLink(text[wordEnd])) ++wordEnd;
+    if (std::optional<EncodedLink> link = linkInWord(text, wordStart, wordEnd)) links.push_back(std::move(*link));
+    at = wordEnd;
   }
   return links;
 }
