@@ -4,8 +4,10 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "library/detection/IcuRegex.h"
 #include "library/detection/TextScanning.h"
@@ -213,19 +215,115 @@ const std::vector<std::u16string>& DeviceIdentifierDetector::keywords() {
   return fragments;
 }
 
-const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
-  static const std::unique_ptr<const icu::RegexPattern> compiled = [] {
-    std::u16string source = uR"((?<![A-Za-z0-9])(?:)";
-    const std::vector<std::u16string>& fragments = keywords();
-    for (std::size_t k = 0; k < fragments.size(); ++k) {
-      if (k > 0) source += u'|';
-      source += fragments[k];
+namespace {
+
+// The labelled-value pattern whose label is one of `fragments`, in their order.
+std::unique_ptr<const icu::RegexPattern> labelledValuePattern(const std::vector<std::u16string>& fragments) {
+  std::u16string source = uR"((?<![A-Za-z0-9])(?:)";
+  for (std::size_t k = 0; k < fragments.size(); ++k) {
+    if (k > 0) source += u'|';
+    source += fragments[k];
+  }
+  source += uR"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12})?\.?\))?)";
+  source += uR"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
+  source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
+  return compileRegex(source, UREGEX_CASE_INSENSITIVE);
+}
+
+// Label fragments fall into one group for each small ASCII letter they open
+// with, and one for those that open otherwise (with a group, which may begin
+// with any letter).
+constexpr std::size_t kLetterGroups = 27;
+constexpr std::size_t kOpeningOtherwise = 26;
+
+// The group of a text position whose case-folded unit is `foldedUnit`.
+std::size_t openingGroup(UChar32 foldedUnit) {
+  return foldedUnit >= 'a' && foldedUnit <= 'z' ? static_cast<std::size_t>(foldedUnit - 'a') : kOpeningOtherwise;
+}
+
+// Whether the pattern fragment is alternatives at its top level ("a|b").
+bool holdsTopLevelAlternatives(std::u16string_view fragment) {
+  int depth = 0;
+  for (std::size_t i = 0; i < fragment.size(); ++i) {
+    const char16_t unit = fragment[i];
+    if (unit == u'\\') {
+      ++i;
+    } else if (unit == u'[') {
+      while (++i < fragment.size() && fragment[i] != u']') {
+        if (fragment[i] == u'\\') ++i;
+      }
+    } else if (unit == u'(') {
+      ++depth;
+    } else if (unit == u')') {
+      --depth;
+    } else if (unit == u'|' && depth == 0) {
+      return true;
     }
-    source += uR"()(?:[ \t]*\([A-Za-z]{1,12}(?:(?:\s*[/.]\s*|[ \t]+)[A-Za-z]{1,12})?\.?\))?)";
-    source += uR"([ \t]*[:#=]?[ \t]*(?:\n[ \t]*)?)";
-    source += uR"((\d[\d ]{12,38}\d|[A-Za-z0-9][A-Za-z0-9./-]{3,46}[A-Za-z0-9])(?![A-Za-z0-9]))";
-    return compileRegex(source, UREGEX_CASE_INSENSITIVE);
+  }
+  return false;
+}
+
+// The group of a label fragment: that of its first letter when every match of it
+// begins with that small ASCII letter, the group of all other openings when not.
+std::size_t fragmentGroup(std::u16string_view fragment) {
+  const bool firstIsOptional = fragment.size() > 1 && (fragment[1] == u'?' || fragment[1] == u'*' || fragment[1] == u'{');
+  if (fragment.empty() || fragment.front() < u'a' || fragment.front() > u'z' || firstIsOptional ||
+      holdsTopLevelAlternatives(fragment)) {
+    return kOpeningOtherwise;
+  }
+  return openingGroup(fragment.front());
+}
+
+// The labelled-value pattern for a text position whose case-folded unit falls in
+// `group`: the full pattern without the label fragments that open with another
+// letter, which cannot match there. It matches exactly where the full pattern
+// does, without trying every label in turn.
+const icu::RegexPattern& labelledValuePatternFor(std::size_t group) {
+  static const std::array<std::unique_ptr<const icu::RegexPattern>, kLetterGroups> compiled = [] {
+    std::array<std::unique_ptr<const icu::RegexPattern>, kLetterGroups> built;
+    for (std::size_t g = 0; g < kLetterGroups; ++g) {
+      std::vector<std::u16string> fragments;
+      for (const std::u16string& fragment : DeviceIdentifierDetector::keywords()) {
+        const std::size_t opening = fragmentGroup(fragment);
+        if (opening == g || opening == kOpeningOtherwise) fragments.push_back(fragment);
+      }
+      built[g] = labelledValuePattern(fragments);
+    }
+    return built;
   }();
+  return *compiled[group];
+}
+
+// The labelled values of `text` in `screened` mode: the pattern is tried only
+// where a label can begin (after a unit that is no ASCII letter or digit, with
+// one of a few letter pairs, a digit following within a few words).
+void findLabelledValuesScreened(std::u16string_view text, std::vector<Detection>& detections) {
+  const auto size = static_cast<std::int64_t>(text.size());
+  std::array<std::optional<RegexSearch>, kLetterGroups> searches;
+  std::int64_t from = 0;
+  while (from < size) {
+    while (from < size && !((from == 0 || !isAsciiAlphanumeric(text[from - 1])) && mayBeginLabel(text, from) &&
+                            digitFollows(text, from))) {
+      ++from;
+    }
+    if (from >= size) break;
+    const std::size_t group = openingGroup(foldCase(text[from]));
+    if (!searches[group]) searches[group].emplace(labelledValuePatternFor(group), text);
+    RegexSearch& search = *searches[group];
+    if (!search.matchAt(from, size)) {
+      if (search.failed()) break;
+      ++from;
+      continue;
+    }
+    reportValue(search, text, detections);
+    from = search.end();
+  }
+}
+
+}  // namespace
+
+const icu::RegexPattern& DeviceIdentifierDetector::keywordPattern() {
+  static const std::unique_ptr<const icu::RegexPattern> compiled = labelledValuePattern(keywords());
   return *compiled;
 }
 
@@ -239,30 +337,19 @@ std::vector<Detection> DeviceIdentifierDetector::detect(std::u16string_view text
   std::vector<Detection> detections;
   const auto size = static_cast<std::int64_t>(text.size());
 
-  RegexSearch keyword(keywordPattern(), text);
-  std::int64_t from = 0;
-  while (from <= size && !keyword.failed()) {
-    if (mode_ == ScanMode::plain) {
-      if (!keyword.find(from)) break;
-    } else {
-      // A label starts after a non-ASCII-alphanumeric unit with one of a few
-      // letter pairs, and a reported value holds a digit within a few words.
-      while (from < size && !((from == 0 || !isAsciiAlphanumeric(text[from - 1])) &&
-                              mayBeginLabel(text, from) && digitFollows(text, from))) {
-        ++from;
-      }
-      if (from >= size) break;
-      if (!keyword.matchAt(from, size)) {
-        ++from;
-        continue;
-      }
+  if (mode_ == ScanMode::plain) {
+    RegexSearch keyword(keywordPattern(), text);
+    std::int64_t from = 0;
+    while (from <= size && keyword.find(from)) {
+      reportValue(keyword, text, detections);
+      from = keyword.end();
     }
-    reportValue(keyword, text, detections);
-    from = keyword.end();
+  } else {
+    findLabelledValuesScreened(text, detections);
   }
 
   RegexSearch mac(macPattern(), text);
-  from = 0;
+  std::int64_t from = 0;
   while (from <= size && !mac.failed()) {
     if (mode_ == ScanMode::plain) {
       if (!mac.find(from)) break;
