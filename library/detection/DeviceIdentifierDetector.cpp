@@ -304,6 +304,10 @@ void findLabelledValuesScreened(std::u16string_view text, std::vector<Detection>
   while (from < size) {
     while (from < size && !((from == 0 || !isAsciiAlphanumeric(text[from - 1])) && mayBeginLabel(text, from) &&
                             digitFollows(text, from))) {
+      // No label begins inside a run of ASCII letters and digits.
+      if (isAsciiAlphanumeric(text[from])) {
+        while (from + 1 < size && isAsciiAlphanumeric(text[from + 1])) ++from;
+      }
       ++from;
     }
     if (from >= size) break;
