@@ -30,8 +30,8 @@ constexpr const char16_t* kSlot =
     uR"((?:(?:sim|slot)[ \t]*){1,2}[1-9]|[1-9][ \t]*(?:sim|slot)(?:[ \t]*(?:sim|slot))?)";
 
 bool isPatternSpace(UChar32 c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x0B || c == 0x85 ||
-         u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0;
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return c == 0x85 || u_isUWhiteSpace(c) || (U_GET_GC_MASK(c) & U_GC_Z_MASK) != 0;
 }
 
 UChar32 foldCase(UChar32 c) {
@@ -279,19 +279,32 @@ std::size_t fragmentGroup(std::u16string_view fragment) {
 // letter, which cannot match there. It matches exactly where the full pattern
 // does, without trying every label in turn.
 const icu::RegexPattern& labelledValuePatternFor(std::size_t group) {
-  static const std::array<std::unique_ptr<const icu::RegexPattern>, kLetterGroups> compiled = [] {
-    std::array<std::unique_ptr<const icu::RegexPattern>, kLetterGroups> built;
-    for (std::size_t g = 0; g < kLetterGroups; ++g) {
-      std::vector<std::u16string> fragments;
-      for (const std::u16string& fragment : DeviceIdentifierDetector::keywords()) {
-        const std::size_t opening = fragmentGroup(fragment);
-        if (opening == g || opening == kOpeningOtherwise) fragments.push_back(fragment);
+  struct Patterns {
+    std::vector<std::unique_ptr<const icu::RegexPattern>> owned;
+    std::array<const icu::RegexPattern*, kLetterGroups> byGroup{};
+  };
+  static const Patterns patterns = [] {
+    Patterns built;
+    const std::vector<std::u16string>& fragments = DeviceIdentifierDetector::keywords();
+    const auto build = [&](std::size_t g) {
+      std::vector<std::u16string> opening;
+      for (const std::u16string& fragment : fragments) {
+        const std::size_t fragmentOpening = fragmentGroup(fragment);
+        if (fragmentOpening == g || fragmentOpening == kOpeningOtherwise) opening.push_back(fragment);
       }
-      built[g] = labelledValuePattern(fragments);
+      built.owned.push_back(labelledValuePattern(opening));
+      return built.owned.back().get();
+    };
+    const icu::RegexPattern* otherwise = build(kOpeningOtherwise);
+    built.byGroup.fill(otherwise);
+    // A letter that opens no fragment of its own shares the pattern of the others.
+    for (const std::u16string& fragment : fragments) {
+      const std::size_t g = fragmentGroup(fragment);
+      if (g != kOpeningOtherwise && built.byGroup[g] == otherwise) built.byGroup[g] = build(g);
     }
     return built;
   }();
-  return *compiled[group];
+  return *patterns.byGroup[group];
 }
 
 // The labelled values of `text` in `screened` mode: the pattern is tried only
