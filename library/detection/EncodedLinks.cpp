@@ -30,8 +30,10 @@ bool startsWithFolded(std::u16string_view text, std::size_t at, std::u16string_v
 
 bool isWordUnit(char16_t unit) { return (U_GET_GC_MASK(unit) & (U_GC_L_MASK | U_GC_N_MASK)) != 0; }
 
+// ASCII white space is all at or below " ", so only other units need ICU.
 bool endsLink(char16_t unit) {
-  return unit <= u' ' || unit == u'<' || unit == u'>' || unit == u'"' || unit == u'`' || u_isUWhiteSpace(unit);
+  if (unit < 0x80) return unit <= u' ' || unit == u'<' || unit == u'>' || unit == u'"' || unit == u'`';
+  return u_isUWhiteSpace(unit);
 }
 
 bool isTrailingPunctuation(char16_t unit) {
