@@ -21,7 +21,6 @@ constexpr std::size_t kLongestIdentifier = 128;
 
 bool isUpper(char16_t unit) { return unit >= u'A' && unit <= u'Z'; }
 bool isLower(char16_t unit) { return unit >= u'a' && unit <= u'z'; }
-bool isPieceSeparator(char16_t unit) { return unit == u'_' || unit == u'-' || unit == u'+' || unit == u'='; }
 
 enum class UnitClass { upper, lower, digit, other };
 
