@@ -36,9 +36,9 @@ constexpr std::size_t kWordRanges = 64;
 
 void quiet(const QString&, const QVariant&) {}
 
-std::vector<Detection> detect(std::u16string_view text, TextOrigin origin) {
+std::vector<Detection> detect(std::u16string_view text, TextOrigin origin, const ReadAgainstShape& readAgainstShape) {
   static const DetectionEngine engine;
-  std::vector<Detection> detections = engine.detect(text, origin);
+  std::vector<Detection> detections = engine.detect(text, origin, {}, readAgainstShape);
   const auto add = [&](std::size_t from, std::size_t to) {
     detections.push_back(Detection{DetectionCategory::customTerm,
                                    {static_cast<std::int64_t>(from), static_cast<std::int64_t>(to)},

@@ -119,7 +119,7 @@ Outcome readPicture(const Category& category, unsigned seed, int picture, int li
   }
   const DetectionEngine engine{DetectionOptions{}};
   const TextRecognizer::Recognition recognition = TextRecognizer::recognize(
-      image, [](std::u16string_view, TextOrigin) { return std::vector<Detection>{}; });
+      image, [](std::u16string_view, TextOrigin, const ReadAgainstShape&) { return std::vector<Detection>{}; });
   const QStringList read = recognition.text.split('\n', Qt::SkipEmptyParts);
   Outcome outcome;
   const bool aligned = read.size() == typed.size();

@@ -72,7 +72,10 @@ void BM_RecognizeScreenshot(benchmark::State& state) {
   std::size_t detections = 0;
   for (auto _ : state) {
     const auto recognition =
-        velquin::TextRecognizer::recognize(shot, [&](std::u16string_view text, velquin::TextOrigin origin) { return engine.detect(text, origin); });
+        velquin::TextRecognizer::recognize(shot, [&](std::u16string_view text, velquin::TextOrigin origin,
+                                                   const velquin::ReadAgainstShape& readAgainstShape) {
+          return engine.detect(text, origin, {}, readAgainstShape);
+        });
     detections = recognition.located.size();
     benchmark::DoNotOptimize(recognition.text.size());
   }
@@ -107,7 +110,10 @@ void BM_RecognitionAgainstCommandLine(benchmark::State& state) {
     velquin::bench::resetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
     const auto recognition =
-        velquin::TextRecognizer::recognize(shot, [&](std::u16string_view text, velquin::TextOrigin origin) { return engine.detect(text, origin); });
+        velquin::TextRecognizer::recognize(shot, [&](std::u16string_view text, velquin::TextOrigin origin,
+                                                   const velquin::ReadAgainstShape& readAgainstShape) {
+          return engine.detect(text, origin, {}, readAgainstShape);
+        });
     const auto recognized = std::chrono::steady_clock::now();
     peak = std::max(peak, velquin::bench::peakMemoryMegabytes());
     benchmark::DoNotOptimize(recognition.text.size());

@@ -39,8 +39,9 @@ struct Drafts {
 };
 
 TextRecognizer::DetectFunction detector(const DetectionOptions& options) {
-  return [engine = DetectionEngine(options)](std::u16string_view text, TextOrigin origin) {
-    return engine.detect(text, origin, analysisStop());
+  return [engine = DetectionEngine(options)](std::u16string_view text, TextOrigin origin,
+                                             const ReadAgainstShape& readAgainstShape) {
+    return engine.detect(text, origin, analysisStop(), readAgainstShape);
   };
 }
 

@@ -96,12 +96,12 @@ std::vector<DetectionEngine::ScheduledDetector> DetectionEngine::detectorRuns() 
   return runs;
 }
 
-std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOrigin origin,
-                                               const StopCheck& stop) const {
+std::vector<Detection> DetectionEngine::detect(std::u16string_view text, TextOrigin origin, const StopCheck& stop,
+                                               const ReadAgainstShape& readAgainstShape) const {
   const std::u16string normalized = TextNormalizer::normalize(text);
   std::vector<Detection> found;
   if (origin == TextOrigin::recognized) {
-    found = LookAlikeRepair::repairedIdentifiers(normalized);
+    found = LookAlikeRepair::repairedIdentifiers(normalized, readAgainstShape);
     std::vector<Detection> addresses = SpacedEmail::joinedAddresses(normalized);
     found.insert(found.end(), std::make_move_iterator(addresses.begin()),
                  std::make_move_iterator(addresses.end()));

@@ -9,7 +9,9 @@
 // LookAlikeRepair repairs and the addresses SpacedEmail joins come ahead of the
 // run list's detections, so a repaired reading wins over the same range read as
 // it stands; repaired identifiers keep their repaired characters, everything else
-// is re-read from the given text. A typed text is never repaired. The run list
+// is re-read from the given text. The repair takes `readAgainstShape`, the
+// offsets in the given text of the characters the recogniser read against their
+// shape (TextOrigin.h), as what was drawn there. A typed text is never repaired. The run list
 // is, in order: secret, IBAN, payment card, tax code, VAT number, e-mail, phone,
 // device identifier; then the people's-name detector when `detectNames` is set,
 // and last the custom-term detector, over the prepared terms, when `customTerms`
@@ -49,7 +51,7 @@ class DetectionEngine {
       : options(std::move(options)), scanMode_(scanMode) {}
 
   std::vector<Detection> detect(std::u16string_view text, TextOrigin origin = TextOrigin::typed,
-                                const StopCheck& stop = {}) const;
+                                const StopCheck& stop = {}, const ReadAgainstShape& readAgainstShape = {}) const;
 
   // For each category in declaration order, the number of detections of that
   // category; categories with none are left out.

@@ -130,25 +130,36 @@ bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t inde
   return true;
 }
 
-// How many doubted characters the repaired `reading` turns from a letter into a
-// digit or back against `asRead`, the window as recognition read it; a symbol
-// read for a character changes no class.
-std::size_t classChanges(const std::vector<Doubt>& doubts, const std::u16string& asRead,
-                         const std::u16string& reading) {
+// How many characters the repaired `reading` holds in another class (letter or
+// digit) than was drawn: the doubted characters and those read against their
+// shape (`againstShape`, window indices), against `asRead`, the window as
+// recognition read it, whose characters read against their shape were drawn as
+// the other class. A symbol read for a character changes no class.
+std::size_t classChanges(const std::vector<Doubt>& doubts, const std::vector<std::size_t>& againstShape,
+                         const std::u16string& asRead, const std::u16string& reading) {
+  std::vector<std::size_t> indices(againstShape);
+  for (const Doubt& doubt : doubts) indices.push_back(doubt.index);
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   std::size_t changes = 0;
-  for (const Doubt& doubt : doubts) {
-    const char16_t read = asRead[doubt.index];
-    if (isAsciiAlphanumeric(read) && isAsciiDigit(read) != isAsciiDigit(reading[doubt.index])) ++changes;
+  for (std::size_t index : indices) {
+    const char16_t read = asRead[index];
+    if (!isAsciiAlphanumeric(read)) continue;
+    const bool drawnDigit =
+        isAsciiDigit(read) != std::binary_search(againstShape.begin(), againstShape.end(), index);
+    if (drawnDigit != isAsciiDigit(reading[index])) ++changes;
   }
   return changes;
 }
 
 // The detection of the repaired reading that `detect` reports over some doubted
-// character, in the text's offsets, with the repaired characters as its value.
-// Nothing when the reading as it stands is already reported there, or when no
-// repair is.
+// character, in the text's offsets, with the repaired characters as its value,
+// turning at most `mostClassChanges` characters from what was drawn
+// (classChanges, with `againstShape` in the window's indices). Nothing when the
+// reading as it stands is already reported there, or when no repair is.
 std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detect,
-                                  std::size_t mostClassChanges = LookAlikes::kMostDoubts) {
+                                  std::size_t mostClassChanges = LookAlikes::kMostDoubts,
+                                  const std::vector<std::size_t>& againstShape = {}) {
   if (candidate.doubts.empty() || candidate.doubts.size() > LookAlikes::kMostDoubts) return std::nullopt;
   auto overDoubt = [&](const std::vector<Detection>& detections) -> const Detection* {
     for (const Detection& detection : detections) {
@@ -165,7 +176,7 @@ std::optional<Detection> repaired(Candidate& candidate, const DetectorRun& detec
   const std::u16string asRead = candidate.window;
   std::optional<Detection> found;
   LookAlikes::forEachRepair(candidate.window, candidate.doubts, [&](const std::u16string& reading) {
-    if (classChanges(candidate.doubts, asRead, reading) > mostClassChanges) return false;
+    if (classChanges(candidate.doubts, againstShape, asRead, reading) > mostClassChanges) return false;
     const std::vector<Detection> detections = detect(reading);
     const Detection* detection = overDoubt(detections);
     if (!detection) return false;
@@ -304,23 +315,42 @@ bool isReadingOfLength(std::u16string_view text, std::int64_t start, std::int64_
 
 // Whether a sixteen-character reading is mostly shaped like a tax code already:
 // letters at kLeastTaxCodeLetters of its nine letter positions and digits at
-// kLeastTaxCodeDigits of its seven digit positions. A product key or licence code
-// of mixed letters and digits is not, and repairing it would invent a code.
+// kLeastTaxCodeDigits of its seven digit positions, a character read against its
+// shape (`againstShape`, indices in the reading) counted in the class drawn. A
+// product key or licence code of mixed letters and digits is not, and repairing
+// it would invent a code.
 template <typename Slots>
-bool mostlyHoldsTaxCodeClasses(std::u16string_view reading, const Slots& slots) {
+bool mostlyHoldsTaxCodeClasses(std::u16string_view reading, const Slots& slots,
+                               const std::vector<std::size_t>& againstShape) {
   int letters = 0;
   int digits = 0;
   for (std::size_t k = 0; k < reading.size(); ++k) {
+    const bool drawnOther = std::binary_search(againstShape.begin(), againstShape.end(), k);
+    const bool digit = isAsciiDigit(reading[k]) != drawnOther;
+    const bool letter = isAsciiLetter(reading[k]) != drawnOther;
     if (slots[k].digit) {
-      digits += isAsciiDigit(reading[k]);
+      digits += digit;
     } else {
-      letters += isAsciiLetter(reading[k]);
+      letters += letter;
     }
   }
   return letters >= kLeastTaxCodeLetters && digits >= kLeastTaxCodeDigits;
 }
 
-void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
+// The indices in `candidate`'s window of the characters read against their shape
+// (`readAgainstShape`, text offsets in order) from `start` to `end`.
+std::vector<std::size_t> againstShapeIn(const Candidate& candidate, const ReadAgainstShape& readAgainstShape,
+                                        std::int64_t start, std::int64_t end) {
+  std::vector<std::size_t> indices;
+  for (auto offset = std::lower_bound(readAgainstShape.begin(), readAgainstShape.end(), start);
+       offset != readAgainstShape.end() && *offset < end; ++offset) {
+    indices.push_back(static_cast<std::size_t>(*offset - candidate.windowStart));
+  }
+  return indices;
+}
+
+void repairTaxCodes(std::u16string_view text, const ReadAgainstShape& readAgainstShape,
+                    std::vector<Detection>& repairs) {
   static constexpr Slot kSlots[kTaxCodeLength] = {
       kLetter, kLetter, kLetter, kLetter,         kLetter,         kLetter,         kDigitOrHomonym, kDigitOrHomonym,
       kMonth,  kDigitOrHomonym, kDigitOrHomonym, kLetter, kDigitOrHomonym, kDigitOrHomonym, kDigitOrHomonym, kLetter};
@@ -331,10 +361,18 @@ void repairTaxCodes(std::u16string_view text, std::vector<Detection>& repairs) {
     Candidate candidate = candidateAround(text, start, start + kTaxCodeLength);
     bool fits = true;
     for (std::int64_t k = 0; k < kTaxCodeLength && fits; ++k) fits = judgeSlot(candidate, text, start + k, kSlots[k]);
-    if (!fits || !mostlyHoldsTaxCodeClasses(text.substr(static_cast<std::size_t>(start), kTaxCodeLength), kSlots)) {
+    if (!fits) continue;
+    const std::vector<std::size_t> againstShape =
+        againstShapeIn(candidate, readAgainstShape, start, start + kTaxCodeLength);
+    std::vector<std::size_t> againstShapeInReading;
+    for (std::size_t index : againstShape) {
+      againstShapeInReading.push_back(index - static_cast<std::size_t>(start - candidate.windowStart));
+    }
+    if (!mostlyHoldsTaxCodeClasses(text.substr(static_cast<std::size_t>(start), kTaxCodeLength), kSlots,
+                                   againstShapeInReading)) {
       continue;
     }
-    if (std::optional<Detection> found = repaired(candidate, detect, kMostTaxCodeChanges)) {
+    if (std::optional<Detection> found = repaired(candidate, detect, kMostTaxCodeChanges, againstShape)) {
       repairs.push_back(std::move(*found));
     }
   }
@@ -498,10 +536,10 @@ void repairIMEIs(std::u16string_view text, std::vector<Detection>& repairs) {
 
 }  // namespace
 
-std::vector<Detection> repairedIdentifiers(std::u16string_view text) {
+std::vector<Detection> repairedIdentifiers(std::u16string_view text, const ReadAgainstShape& readAgainstShape) {
   std::vector<Detection> repairs;
   repairIBANs(text, repairs);
-  repairTaxCodes(text, repairs);
+  repairTaxCodes(text, readAgainstShape, repairs);
   repairVATNumbers(text, repairs);
   repairCards(text, repairs);
   repairIMEIs(text, repairs);

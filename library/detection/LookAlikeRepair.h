@@ -25,8 +25,10 @@
 //     homonym letters are rare and a misread digit is not; only a reading that
 //     already has letters at seven of its nine letter positions and digits at
 //     four of its seven digit positions, and only by turning at most two
-//     characters from letter to digit or back (a symbol read for a character
-//     turns none);
+//     characters from letter to digit or back, counted from what was drawn: a
+//     character read against its shape (`readAgainstShape`, offsets in `text`:
+//     an O read as 0) was drawn as the other class, so keeping it turns it and
+//     turning it back turns nothing (a symbol read for a character turns none);
 //   - VAT number: eleven characters after "IT" (with or without a space) or on a
 //     line that names a VAT number ("IVA", "VAT", "PIVA", "P.I."), the office
 //     code and the check digit;
@@ -45,9 +47,10 @@
 #include <vector>
 
 #include "library/detection/Detection.h"
+#include "library/detection/TextOrigin.h"
 
 namespace velquin::LookAlikeRepair {
 
-std::vector<Detection> repairedIdentifiers(std::u16string_view text);
+std::vector<Detection> repairedIdentifiers(std::u16string_view text, const ReadAgainstShape& readAgainstShape = {});
 
 }  // namespace velquin::LookAlikeRepair

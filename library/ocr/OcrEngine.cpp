@@ -18,6 +18,7 @@
 #include "library/ocr/MisreadLines.h"
 #include "library/ocr/QuarterTurns.h"
 #include "library/ocr/ReadingSense.h"
+#include "library/ocr/RoundShapes.h"
 #include "library/ocr/TextOrientation.h"
 #include "library/ocr/TextScale.h"
 #include "library/ocr/UnreadRows.h"
@@ -36,10 +37,28 @@ QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLev
   return text ? QString::fromUtf8(text.get()) : QString();
 }
 
-// The lines of the engine's last recognition, boxes mapped through `mapping`. A
-// symbol whose own box is missing or empty (the engine gives none to the letters
-// of text it reads sideways) takes its word's box.
-std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const EngineMapping& mapping) {
+// The characters of one word as read, with their boxes in the engine's pixels and
+// their offsets in their line's text, gathered to judge their round shapes.
+struct ReadWord {
+  std::vector<RoundShapes::ReadCharacter> characters;
+  std::vector<std::int64_t> offsets;
+
+  // Marks in `piece` the characters of the word read against their shape, and
+  // starts the next word.
+  void close(const QImage& pixels, OCRPiece& piece) {
+    for (std::size_t index : RoundShapes::readAgainstShape(pixels, characters)) {
+      piece.readAgainstShape.push_back(offsets[index]);
+    }
+    characters.clear();
+    offsets.clear();
+  }
+};
+
+// The lines of the engine's last recognition of `pixels`, boxes mapped through
+// `mapping`. A symbol whose own box is missing or empty (the engine gives none to
+// the letters of text it reads sideways) takes its word's box.
+std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const QImage& pixels,
+                                             const EngineMapping& mapping) {
   std::vector<OcrEngine::EngineLine> lines;
   const std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
   if (!iterator || iterator->Empty(tesseract::RIL_SYMBOL)) return lines;
@@ -55,11 +74,14 @@ std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const 
   };
   std::optional<QRect> wordBox;
   float wordConfidence = 0;
+  ReadWord word;
   iterator->Begin();
   do {
     if (iterator->Empty(tesseract::RIL_SYMBOL)) continue;
     const bool wordStart = iterator->IsAtBeginningOf(tesseract::RIL_WORD);
-    if (lines.empty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+    const bool lineStart = iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+    if ((wordStart || lineStart) && !lines.empty()) word.close(pixels, lines.back().piece);
+    if (lines.empty() || lineStart) {
       OcrEngine::EngineLine& line = lines.emplace_back();
       if (const auto box = engineBoxAt(tesseract::RIL_TEXTLINE)) {
         line.engineBox = *box;
@@ -81,10 +103,16 @@ std::vector<OcrEngine::EngineLine> readLines(tesseract::TessBaseAPI& api, const 
     piece.text += symbol;
     line.score += std::max(wordConfidence, 0.0f) / 100.0;
     ++line.characters;
-    if (const auto box = engineBoxAt(tesseract::RIL_SYMBOL).value_or(wordBox.value_or(QRect())); !box.isEmpty()) {
+    const std::optional<QRect> ownBox = engineBoxAt(tesseract::RIL_SYMBOL);
+    if (ownBox && symbol.size() == 1) {
+      word.characters.push_back({symbol.front(), *ownBox});
+      word.offsets.push_back(begin);
+    }
+    if (const QRect box = ownBox.value_or(wordBox.value_or(QRect())); !box.isEmpty()) {
       piece.symbols.push_back({{begin, piece.text.size()}, toOriginal(box)});
     }
   } while (iterator->Next(tesseract::RIL_SYMBOL));
+  if (!lines.empty()) word.close(pixels, lines.back().piece);
   return lines;
 }
 
@@ -395,7 +423,7 @@ std::vector<OcrEngine::EngineLine> OcrEngine::read(tesseract::TessBaseAPI& api, 
     if (isStopping()) throw WorkStopped();
     throw OcrError("Text recognition failed");
   }
-  std::vector<EngineLine> lines = readLines(api, mapping);
+  std::vector<EngineLine> lines = readLines(api, pixels, mapping);
   api.Clear();
   return lines;
 }

@@ -37,6 +37,9 @@
 // read, and the reading with more valid identifiers and known words
 // (ReadingSense), then the higher score, is kept. A letter without a box of its own
 // takes its word's box; letters without either are left without a box.
+// In every reading, the characters of a word read as O or 0 against the shape
+// of their ink in the picture read (RoundShapes) are marked in their piece
+// (OCRPiece::readAgainstShape).
 // Two lines of the reading that continue each other on one row, less than a
 // letter height apart (the page layout sometimes cuts a line inside a value),
 // are read again as one line, which replaces both when it holds all their

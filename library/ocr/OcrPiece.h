@@ -8,9 +8,12 @@
 // range touches no symbol (only spaces) or cuts through a symbol's span. An empty
 // symbol box (zero width or height) adds nothing to the union: joining the empty
 // boxes of several letters would make a box that lies on none of their ink.
+// `readAgainstShape` holds the UTF-16 offsets in `text` of the characters the
+// engine read as O or 0 whose ink has the other's shape (RoundShapes), in order.
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -30,6 +33,7 @@ struct OCRPiece {
   QString text;
   NormalizedRect box;
   std::vector<OcrSymbol> symbols;
+  std::vector<std::int64_t> readAgainstShape;
 
   std::optional<NormalizedRect> boxFor(Utf16Range range) const;
 

@@ -74,17 +74,19 @@ std::vector<std::vector<OCRPiece>> orderedLines(const std::vector<OCRPiece>& pie
 Recognition assemble(const std::vector<std::vector<OCRPiece>>& lines, const DetectFunction& detect) {
   Recognition recognition;
   std::vector<Segment> segments;
+  ReadAgainstShape readAgainstShape;
   for (const auto& line : lines) {
     if (!recognition.text.isEmpty()) recognition.text += u'\n';
     for (std::size_t position = 0; position < line.size(); ++position) {
       if (position > 0) recognition.text += u'\t';
       segments.push_back(Segment{recognition.text.size(), &line[position]});
+      for (std::int64_t offset : line[position].readAgainstShape) readAgainstShape.push_back(recognition.text.size() + offset);
       recognition.text += line[position].text;
     }
   }
   const std::u16string_view text(reinterpret_cast<const char16_t*>(recognition.text.constData()),
                                  static_cast<std::size_t>(recognition.text.size()));
-  for (Detection& detection : detect(text, TextOrigin::recognized)) {
+  for (Detection& detection : detect(text, TextOrigin::recognized, readAgainstShape)) {
     LocatedDetection located{std::move(detection), {}};
     const Utf16Range range = located.detection.utf16Range;
     for (const Segment& segment : segments) {
@@ -132,7 +134,7 @@ void warmUp() {
     QImage blank(64, 32, QImage::Format_RGB32);
     if (blank.isNull()) return;
     blank.fill(Qt::white);
-    recognize(blank, [](std::u16string_view, TextOrigin) { return std::vector<Detection>{}; });
+    recognize(blank, [](std::u16string_view, TextOrigin, const ReadAgainstShape&) { return std::vector<Detection>{}; });
   } catch (const std::exception&) {
   }
 }

@@ -6,7 +6,8 @@
 // engine for whole pictures (OcrEnginePool), puts the recognised lines into reading order as the
 // page reads upright (orderedLines with the engine's turn), joins them into the page text (pieces of one visual line
 // separated by "\t", visual lines by "\n"), runs `detect` over that text as
-// recognised text (TextOrigin::recognized), and
+// recognised text (TextOrigin::recognized) with the offsets of the characters
+// the engine read against their shape (OCRPiece::readAgainstShape), and
 // gives each detection one box per piece it touches, in reading order (a piece
 // whose part of the range has no box, or only an empty one, adds none: a
 // detection left without boxes is an unlocated finding, never a covered one). Ranges are UTF-16 offsets of
@@ -56,8 +57,10 @@
 
 namespace velquin::TextRecognizer {
 
-// The detections in a page text, told where the text came from.
-using DetectFunction = std::function<std::vector<Detection>(std::u16string_view text, TextOrigin origin)>;
+// The detections in a page text, told where the text came from and, for a
+// recognised text, which of its characters were read against their shape.
+using DetectFunction = std::function<std::vector<Detection>(std::u16string_view text, TextOrigin origin,
+                                                            const ReadAgainstShape& readAgainstShape)>;
 
 struct Recognition {
   QString text;

@@ -92,7 +92,7 @@ AnalyzedPageDraft pdfTextPage(const PdfTextLayer& layer, QSizeF pageSize,
   draft.size = pageSize;
   draft.source = TextSource::pdfText;
   draft.text = layer.text();
-  for (Detection& detection : detect(utf16(draft.text), TextOrigin::typed)) {
+  for (Detection& detection : detect(utf16(draft.text), TextOrigin::typed, {})) {
     std::vector<NormalizedRect> boxes = layer.boxesFor(detection.utf16Range, pageSize);
     draft.located.push_back({std::move(detection), std::move(boxes)});
   }

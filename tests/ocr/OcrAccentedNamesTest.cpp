@@ -20,7 +20,9 @@ TEST(OcrAccentedNames, NamesInSmallTextAreFoundWithTheirLetters) {
   DetectionOptions options;
   options.detectNames = true;
   const DetectionEngine engine(options);
-  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
+  const auto detect = [&](std::u16string_view text, TextOrigin origin, const ReadAgainstShape& readAgainstShape) {
+    return engine.detect(text, origin, {}, readAgainstShape);
+  };
   for (const char* family : {"DejaVu Sans", "Nimbus Sans", "DejaVu Serif"}) {
     SCOPED_TRACE(family);
     QImage image(520, 160, QImage::Format_RGB32);

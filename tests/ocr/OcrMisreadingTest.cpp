@@ -97,7 +97,9 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
        {"Nimbus Sans", 11, false, "Codice fiscale:", "BNCLRA90A41F205I"}, DetectionCategory::taxCode},
   };
   const DetectionEngine engine;
-  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
+  const auto detect = [&](std::u16string_view text, TextOrigin origin, const ReadAgainstShape& readAgainstShape) {
+    return engine.detect(text, origin, {}, readAgainstShape);
+  };
   for (const MisreadingCase& testCase : cases) {
     const TextRecognizer::Recognition recognition = TextRecognizer::recognize(drawRow(testCase.line), detect);
     bool found = false;
@@ -110,23 +112,46 @@ TEST(OcrMisreading, LookAlikeCharactersOfSmallScreenTextAreReadExactly) {
   }
 }
 
-// A valid tax code with three of its characters turned into their look-alikes
-// of the other class (G and 6, B and 8, Z and 2), as product keys and licence
-// codes of mixed letters and digits often are.
-QString threeSwapsFrom(const QString& taxCode, std::mt19937& random) {
-  static const QString letters = QStringLiteral("GBZ");
-  static const QString digits = QStringLiteral("682");
+// `code` with `count` of its characters that stand in `letters` or `digits`
+// turned into their look-alikes of the other class (the letter at an index of
+// `letters` and the digit at the same index of `digits`), picked at random.
+QString lookAlikeSwaps(QString code, const QString& letters, const QString& digits, int count, std::mt19937& random) {
   std::vector<qsizetype> swappable;
-  for (qsizetype k = 0; k < taxCode.size(); ++k) {
-    if (letters.contains(taxCode[k]) || digits.contains(taxCode[k])) swappable.push_back(k);
+  for (qsizetype k = 0; k < code.size(); ++k) {
+    if (letters.contains(code[k]) || digits.contains(code[k])) swappable.push_back(k);
   }
   std::shuffle(swappable.begin(), swappable.end(), random);
-  QString key = taxCode;
-  for (std::size_t k = 0; k < 3 && k < swappable.size(); ++k) {
-    const QChar c = key[swappable[k]];
-    key[swappable[k]] = letters.contains(c) ? digits[letters.indexOf(c)] : letters[digits.indexOf(c)];
+  for (std::size_t k = 0; k < static_cast<std::size_t>(count) && k < swappable.size(); ++k) {
+    const QChar c = code[swappable[k]];
+    code[swappable[k]] = letters.contains(c) ? digits[letters.indexOf(c)] : letters[digits.indexOf(c)];
   }
-  return key;
+  return code;
+}
+
+// Look-alikes of the other class (G and 6, B and 8, Z and 2), as product keys
+// and licence codes of mixed letters and digits often hold them.
+QString gbzSwaps(const QString& code, int count, std::mt19937& random) {
+  return lookAlikeSwaps(code, QStringLiteral("GBZ"), QStringLiteral("682"), count, random);
+}
+
+QString withCheckCharacter(const QString& firstFifteen) {
+  return firstFifteen + QChar(*Checksum::taxCodeCheckCharacter(firstFifteen.toStdU16String()));
+}
+
+// The tax codes the recognition of `line` reports.
+std::vector<QString> taxCodesRead(const ScreenLine& line, const DetectionEngine& engine, QString& read) {
+  const auto detect = [&](std::u16string_view text, TextOrigin origin, const ReadAgainstShape& readAgainstShape) {
+    return engine.detect(text, origin, {}, readAgainstShape);
+  };
+  const TextRecognizer::Recognition recognition = TextRecognizer::recognize(drawRow(line), detect);
+  read = recognition.text;
+  std::vector<QString> codes;
+  for (const LocatedDetection& located : recognition.located) {
+    if (located.detection.category == DetectionCategory::taxCode) {
+      codes.push_back(QString::fromStdU16String(located.detection.value));
+    }
+  }
+  return codes;
 }
 
 // The repair of a tax code turns at most two characters between letter and
@@ -135,22 +160,63 @@ QString threeSwapsFrom(const QString& taxCode, std::mt19937& random) {
 TEST(OcrMisreading, AProductKeyThreeSwapsFromATaxCodeGivesNone) {
   const char* const fonts[] = {"DejaVu Sans", "DejaVu Sans Mono", "Noto Mono"};
   const DetectionEngine engine;
-  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
   std::mt19937 random(52);
   for (const QString firstFifteen : {"DPNUEG87A23T581", "GBZMRA82B62Z628", "BZGLRA86M28B266", "ZGBFNC68C26G286",
                                      "MRTGZB66H22B822", "BGZRSS88T62G286"}) {
-    const QString taxCode = firstFifteen + QChar(*Checksum::taxCodeCheckCharacter(firstFifteen.toStdU16String()));
+    const QString taxCode = withCheckCharacter(firstFifteen);
     ASSERT_FALSE(engine.detect(taxCode.toStdU16String()).empty()) << taxCode.toStdString() << " is a tax code";
     for (int size : {11, 13, 16}) {
-      const QString key = threeSwapsFrom(taxCode, random);
-      const ScreenLine line{fonts[random() % 3], size, false, "Product key", key};
-      const TextRecognizer::Recognition recognition = TextRecognizer::recognize(drawRow(line), detect);
-      for (const LocatedDetection& located : recognition.located) {
-        EXPECT_NE(located.detection.category, DetectionCategory::taxCode)
-            << key.toStdString() << " read " << recognition.text.toStdString() << " gives "
-            << QString::fromStdU16String(located.detection.value).toStdString();
+      const QString key = gbzSwaps(taxCode, 3, random);
+      QString read;
+      for (const QString& code : taxCodesRead({fonts[random() % 3], size, false, "Product key", key}, engine, read)) {
+        ADD_FAILURE() << key.toStdString() << " read " << read.toStdString() << " gives " << code.toStdString();
       }
     }
+  }
+}
+
+// The engine reads an O drawn among digits as 0 (and a 0 among letters as O) by
+// their surroundings, without a doubt; the ink of proportional type still tells
+// them apart (RoundShapes). A product key whose three changes from a tax code
+// include such a pair gives no tax code, while a tax code drawn with one or two
+// changes, one of them such a pair, is still found, however the engine reads it.
+TEST(OcrMisreading, AnOForAZeroCountsAmongTheChangesOfATaxCode) {
+  struct Drawing {
+    const char* font;
+    int pixelSize;
+    QString drawn;
+    QString taxCode;
+  };
+  const Drawing keys[] = {
+      {"Nimbus Sans", 16, "G8ZMRA80B0ZZ6O8M", "GBZMRA80B02Z608M"},
+      {"Nimbus Sans", 16, "BZ6LRAB6M2OB206W", "BZGLRA86M20B206W"},
+      {"DejaVu Sans", 11, "BG2RSS08T0ZG2O6A", "BGZRSS08T02G206A"},
+      {"DejaVu Sans", 13, "6BZMRA8OB02Z60BM", "GBZMRA80B02Z608M"},
+      {"Nimbus Sans", 13, "G0RBZA68M22828GI", "GORBZA68M22B286I"},
+  };
+  const Drawing taxCodes[] = {
+      {"Nimbus Sans", 11, "GBZMRA808O2Z608M", "GBZMRA80B02Z608M"},
+      {"DejaVu Sans", 11, "B02GRA82B62Z628O", "BOZGRA82B62Z628O"},
+      {"DejaVu Sans", 13, "GBZMRA8OB02Z608M", "GBZMRA80B02Z608M"},
+      {"Nimbus Sans", 16, "BZGLRA86M2OB206W", "BZGLRA86M20B206W"},
+      {"DejaVu Sans", 16, "6BZMRA8OB02Z608M", "GBZMRA80B02Z608M"},
+  };
+  const DetectionEngine engine;
+  for (const Drawing& key : keys) {
+    ASSERT_FALSE(engine.detect(key.taxCode.toStdU16String()).empty()) << key.taxCode.toStdString();
+    QString read;
+    for (const QString& code : taxCodesRead({key.font, key.pixelSize, false, "Product key", key.drawn}, engine, read)) {
+      ADD_FAILURE() << key.drawn.toStdString() << " in " << key.font << " read " << read.toStdString() << " gives "
+                    << code.toStdString();
+    }
+  }
+  for (const Drawing& drawing : taxCodes) {
+    ASSERT_FALSE(engine.detect(drawing.taxCode.toStdU16String()).empty()) << drawing.taxCode.toStdString();
+    QString read;
+    const std::vector<QString> codes =
+        taxCodesRead({drawing.font, drawing.pixelSize, false, "Codice fiscale:", drawing.drawn}, engine, read);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), drawing.taxCode), codes.end())
+        << drawing.drawn.toStdString() << " in " << drawing.font << " read " << read.toStdString();
   }
 }
 
@@ -178,7 +244,9 @@ TEST(OcrMisreading, BoxesOfDoubtfulLinesReadAgainStayOnTheirValue) {
       {"C059", 12, false, "Conto:", "IT78I7037424479789102448594"},
   };
   const DetectionEngine engine;
-  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
+  const auto detect = [&](std::u16string_view text, TextOrigin origin, const ReadAgainstShape& readAgainstShape) {
+    return engine.detect(text, origin, {}, readAgainstShape);
+  };
   for (const ScreenLine& line : lines) {
     const QImage image = drawRow(line);
     const QRect drawn = valueRect(line);

@@ -42,7 +42,9 @@ QString keyOf(const QString& value) {
 // box, joined by commas.
 std::string foundValues(const QImage& image) {
   const DetectionEngine engine;
-  const auto detect = [&](std::u16string_view text, TextOrigin origin) { return engine.detect(text, origin); };
+  const auto detect = [&](std::u16string_view text, TextOrigin origin, const ReadAgainstShape& readAgainstShape) {
+    return engine.detect(text, origin, {}, readAgainstShape);
+  };
   const TextRecognizer::Recognition recognition = TextRecognizer::recognize(image, detect);
   QStringList found;
   for (const Value& value : kValues) {

@@ -29,7 +29,7 @@ namespace velquin::testing {
 
 // A detect function that reports every occurrence of `needle` as a custom term.
 inline auto fixedStringFinder(const QString& needle) {
-  return [term = needle.toStdU16String()](std::u16string_view text, TextOrigin) {
+  return [term = needle.toStdU16String()](std::u16string_view text, TextOrigin, const ReadAgainstShape&) {
     std::vector<Detection> detections;
     for (std::size_t at = text.find(term); at != std::u16string_view::npos; at = text.find(term, at + 1)) {
       detections.push_back({DetectionCategory::customTerm,
