@@ -9,7 +9,8 @@
 // picture, one a line after the category's label, in DejaVu Sans, DejaVu Sans
 // Mono or Noto Mono at 11 to 16 pixels, black on white, and recognised by the
 // library (TextRecognizer). A recognised line counts as invented when the
-// detection engine, told the text was recognised, reports an IBAN, tax code, VAT
+// detection engine, told the text was recognised and which of its characters
+// the engine read against their shape, reports an IBAN, tax code, VAT
 // number, payment card or device identifier on it that it does not report on the
 // typed line; recognised lines are matched to typed lines in order when the
 // picture gives as many lines as were drawn, otherwise against every typed line
@@ -85,10 +86,11 @@ bool isIdentifier(DetectionCategory category) {
 }
 
 std::set<std::pair<DetectionCategory, std::u16string>> identifiers(const DetectionEngine& engine, const QString& text,
-                                                                   TextOrigin origin) {
+                                                                   TextOrigin origin,
+                                                                   const ReadAgainstShape& readAgainstShape = {}) {
   std::set<std::pair<DetectionCategory, std::u16string>> found;
   const std::u16string_view view(reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size()));
-  for (const Detection& detection : engine.detect(view, origin)) {
+  for (const Detection& detection : engine.detect(view, origin, {}, readAgainstShape)) {
     if (isIdentifier(detection.category)) found.insert({detection.category, detection.value});
   }
   return found;
@@ -118,9 +120,27 @@ Outcome readPicture(const Category& category, unsigned seed, int picture, int li
     for (int k = 0; k < lines; ++k) painter.drawText(QPoint(20, lineStep * (k + 1)), typed[k]);
   }
   const DetectionEngine engine{DetectionOptions{}};
-  const TextRecognizer::Recognition recognition = TextRecognizer::recognize(
-      image, [](std::u16string_view, TextOrigin, const ReadAgainstShape&) { return std::vector<Detection>{}; });
-  const QStringList read = recognition.text.split('\n', Qt::SkipEmptyParts);
+  ReadAgainstShape pageReadAgainstShape;
+  const TextRecognizer::Recognition recognition =
+      TextRecognizer::recognize(image, [&](std::u16string_view, TextOrigin, const ReadAgainstShape& readAgainstShape) {
+        pageReadAgainstShape = readAgainstShape;
+        return std::vector<Detection>{};
+      });
+  // The recognised lines, and the characters of each read against their shape.
+  QStringList read;
+  std::vector<ReadAgainstShape> readAgainstShape;
+  for (qsizetype start = 0; start < recognition.text.size();) {
+    const qsizetype end = recognition.text.indexOf(u'\n', start) < 0 ? recognition.text.size()
+                                                                      : recognition.text.indexOf(u'\n', start);
+    if (end > start) {
+      read << recognition.text.mid(start, end - start);
+      ReadAgainstShape& line = readAgainstShape.emplace_back();
+      for (std::int64_t offset : pageReadAgainstShape) {
+        if (offset >= start && offset < end) line.push_back(offset - start);
+      }
+    }
+    start = end + 1;
+  }
   Outcome outcome;
   const bool aligned = read.size() == typed.size();
   outcome.mismatchedPictures = aligned ? 0 : 1;
@@ -132,7 +152,8 @@ Outcome readPicture(const Category& category, unsigned seed, int picture, int li
   }
   for (qsizetype k = 0; k < read.size(); ++k) {
     const auto expected = aligned ? identifiers(engine, typed[k], TextOrigin::typed) : allTyped;
-    for (const auto& identifier : identifiers(engine, read[k], TextOrigin::recognized)) {
+    for (const auto& identifier :
+         identifiers(engine, read[k], TextOrigin::recognized, readAgainstShape[static_cast<std::size_t>(k)])) {
       if (expected.count(identifier)) continue;
       ++outcome.invented;
       std::fprintf(stderr, "%s: \"%s\" read \"%s\" gives %s\n", category.name,

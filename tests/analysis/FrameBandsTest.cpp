@@ -51,7 +51,7 @@ TEST(FrameBands, BandsCoverEveryRowOverlapByTwoLinesAndStayNearTheirShareOfTheBu
 // gives it: its box in fractions of the band, one symbol covering it all.
 OCRPiece line(const QString& text, const Band& band, double left, double top, double bottom) {
   const NormalizedRect box{left, (top - band.top) / band.height, 0.2, (bottom - top) / band.height};
-  return OCRPiece{text, box, {OcrSymbol{{0, text.size()}, box}}};
+  return OCRPiece{text, box, {OcrSymbol{{0, text.size()}, box}}, {}};
 }
 
 TEST(FrameBands, MergingDropsCutLinesAndKeepsOneReadingOfEachSharedLine) {
@@ -109,11 +109,11 @@ TEST(FrameBands, ALineTallerThanTheOverlapIsReadAgainWholeAndOnce) {
   const auto inRegion = [&](const QString& text, double top, double bottom) {
     const NormalizedRect box{(100.0 - region.x()) / region.width(), (top - region.y()) / region.height(),
                              200.0 / region.width(), (bottom - top) / region.height()};
-    return OCRPiece{text, box, {OcrSymbol{{0, text.size()}, box}}};
+    return OCRPiece{text, box, {OcrSymbol{{0, text.size()}, box}}, {}};
   };
   std::vector<OCRPiece> reread{inRegion("TALL VALUE 160", 370, 530), inRegion("edge", region.y(), region.y() + 20)};
   std::vector<OCRPiece> kept = merge.lines;
-  kept.push_back(OCRPiece{"known", {0.1, 0.55, 0.2, 0.03}, {}});
+  kept.push_back(OCRPiece{"known", {0.1, 0.55, 0.2, 0.03}, {}, {}});
   reread.push_back(inRegion("known", 550, 580));
   const std::vector<OCRPiece> lines = FrameBands::regionLines(region, frame, std::move(reread), merge.cut, kept);
   ASSERT_EQ(lines.size(), 1u);

@@ -29,7 +29,7 @@ NormalizedRect rect(double x, double y, double width, double height) { return {x
 // A piece whose symbols are one per UTF-16 unit (spaces excepted), laid out from
 // `box` left to right.
 OCRPiece piece(const QString& text, NormalizedRect box) {
-  OCRPiece result{text, box, {}};
+  OCRPiece result{text, box, {}, {}};
   const double step = box.width / std::max<qsizetype>(text.size(), 1);
   for (qsizetype index = 0; index < text.size(); ++index) {
     if (text[index] == u' ') continue;
@@ -113,7 +113,7 @@ TEST(OcrTextRecognizer, EmptySymbolBoxesNeverLocateADetection) {
 }
 
 TEST(OcrTextRecognizer, RangeBoxOfSymbolSpans) {
-  OCRPiece ligature{QStringLiteral("office \U0001F600"), rect(0, 0, 1, 1), {}};
+  OCRPiece ligature{QStringLiteral("office \U0001F600"), rect(0, 0, 1, 1), {}, {}};
   ligature.symbols = {{{0, 1}, rect(0.0, 0, 0.1, 1)},
                       {{1, 4}, rect(0.1, 0, 0.3, 1)},   // the "ffi" ligature
                       {{4, 5}, rect(0.4, 0, 0.1, 1)},
