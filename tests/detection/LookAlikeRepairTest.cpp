@@ -146,6 +146,34 @@ TEST(LookAlikeRepair, ReferencesAndKeysAreNeverMadeIntoIdentifiers) {
   EXPECT_EQ(recognised("VAT IT SO130640605"), std::vector<std::string>{"vatNumber 4 18 IT 50130640605"});
 }
 
+// A character the recogniser read against its shape (an O read as 0) was drawn
+// as the other class: keeping it is a change from the drawing, turning it back
+// is none, and a tax code takes at most two.
+TEST(LookAlikeRepair, ATaxCodeCountsItsChangesFromWhatWasDrawn) {
+  struct ShapeCase {
+    const char* name;
+    const char* reading;
+    ReadAgainstShape readAgainstShape;
+    std::vector<std::string> expected;
+  };
+  const ShapeCase cases[] = {
+      {"a key two changes from a tax code as read", "Product key 6BZMRA80B02Z60BM", {},
+       {"taxCode 12 28 GBZMRA80B02Z608M"}},
+      {"the same key, its 0 drawn as O: three changes", "Product key 6BZMRA80B02Z60BM", {19}, {}},
+      {"a tax code whose drawn O was read 0, with one more change", "Codice fiscale: GBZMRA80802Z608M", {25},
+       {"taxCode 16 32 GBZMRA80B02Z608M"}},
+      {"a tax code three changes away as read, its last 0 drawn as O", "Codice fiscale: B02GRA82B62Z6280", {31},
+       {"taxCode 16 32 BOZGRA82B62Z628O"}},
+      {"the same reading without the shape: three changes", "Codice fiscale: B02GRA82B62Z6280", {}, {}},
+  };
+  for (const ShapeCase& testCase : cases) {
+    EXPECT_EQ(describe(DetectionEngine().detect(utf16(testCase.reading), TextOrigin::recognized, {},
+                                                testCase.readAgainstShape)),
+              testCase.expected)
+        << testCase.name;
+  }
+}
+
 TEST(LookAlikes, RepairsTryEveryCombinationOfTheDoubtedPositionsOnly) {
   EXPECT_EQ(LookAlikes::digitsLike(u'O'), u"0");
   EXPECT_EQ(LookAlikes::digitsLike(u'l'), u"1");
