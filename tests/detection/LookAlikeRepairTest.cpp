@@ -239,8 +239,12 @@ TEST(IBANFormats, FormatsMatchTheCountryLengthsAndRealIBANs) {
     for (std::size_t k = 0; k < classes->size(); ++k) {
       const char16_t unit = text[k + 4];
       const bool digit = unit >= u'0' && unit <= u'9';
-      if ((*classes)[k] == u'n') EXPECT_TRUE(digit) << iban << " at " << k + 4;
-      if ((*classes)[k] == u'a') EXPECT_FALSE(digit) << iban << " at " << k + 4;
+      if ((*classes)[k] == u'n') {
+        EXPECT_TRUE(digit) << iban << " at " << k + 4;
+      }
+      if ((*classes)[k] == u'a') {
+        EXPECT_FALSE(digit) << iban << " at " << k + 4;
+      }
     }
   }
   EXPECT_FALSE(IBANFormats::bbanClasses(u"US"));

@@ -19,7 +19,9 @@ TEST(EngineThreads, ParallelRegionsRunOnTheCallingThreadAloneWhileTheGuardLives)
   QImage blank(64, 32, QImage::Format_Grayscale8);
   blank.fill(255);
   const int before = OneThreadPerEngine::parallelRegionLimit();
-  if (std::thread::hardware_concurrency() > 1) EXPECT_GT(before, 1) << "no OpenMP runtime found";
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(before, 1) << "no OpenMP runtime found";
+  }
   int elsewhere = 0;
   {
     const OneThreadPerEngine guard;

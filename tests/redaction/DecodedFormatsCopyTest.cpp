@@ -44,13 +44,13 @@ QByteArray asTga2(QByteArray tga) {
 TEST(DecodedFormatsCopy, EveryDecodedFormatIsReadAndCopiedAsPng) {
   const std::vector<PlantedLine> small{{"", kPlantedEmail}, {"", kPlantedPhone}};
   const FormatCase cases[] = {
-      {"icon.ico", {256, 100}, 16, small, "icon_r.png"},
-      {"pixmap.xpm", {1100, 360}, 30, plantedLineParts(), "pixmap_r.png"},
+      {"icon.ico", {256, 100}, 16, small, "icon_r.png", {}, {}},
+      {"pixmap.xpm", {1100, 360}, 30, plantedLineParts(), "pixmap_r.png", {}, {}},
       // Qt's TGA reader reads uncompressed true-colour TGA 2.0 files only.
       {"targa.tga", {1100, 360}, 30, plantedLineParts(), "targa_r.png", {"-type", "TrueColor", "-compress", "none"},
        asTga2},
-      {"portable.ppm", {1100, 360}, 30, plantedLineParts(), "portable_r.png"},
-      {"wireless.wbmp", {1100, 360}, 30, plantedLineParts(), "wireless_r.png"},
+      {"portable.ppm", {1100, 360}, 30, plantedLineParts(), "portable_r.png", {}, {}},
+      {"wireless.wbmp", {1100, 360}, 30, plantedLineParts(), "wireless_r.png", {}, {}},
   };
   ScratchFolders folders;
   QTemporaryDir scratch;
@@ -61,7 +61,9 @@ TEST(DecodedFormatsCopy, EveryDecodedFormatIsReadAndCopiedAsPng) {
     ASSERT_TRUE(drawPlanted(c.lines, c.size, c.pixelSize).save(source, "png"));
     const QString original = folders.original(c.file);
     ASSERT_EQ(runCommand("convert", QStringList{source} + c.convertOptions + QStringList{original}).exitCode, 0);
-    if (c.finish) ASSERT_TRUE(writeWholeFile(original, c.finish(readWholeFile(original))));
+    if (c.finish) {
+      ASSERT_TRUE(writeWholeFile(original, c.finish(readWholeFile(original))));
+    }
     EXPECT_EQ(FileKinds::forPath(original.toStdString()), SupportedFileKind::image);
 
     const AnalyzedDocument document = analyzer.analyzeSynchronously(original.toStdString());
