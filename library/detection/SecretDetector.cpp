@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "library/detection/EmbeddedFileData.h"
 #include "library/detection/IcuRegex.h"
 #include "library/detection/ProgramIdentifier.h"
 #include "library/detection/ServiceTokens.h"
@@ -403,8 +404,9 @@ std::vector<Detection> SecretDetector::detect(std::u16string_view text) const {
   std::vector<Range> tokens;
   if (mode_ == ScanMode::plain) scanPlain(longTokenPattern(), text, tokens);
   else scanLongTokens(text, tokens);
+  EmbeddedFileData embeddedFiles(text);
   for (const Range& range : tokens) {
-    if (looksRandom(slice(text, range))) ranges.push_back(range);
+    if (looksRandom(slice(text, range)) && !embeddedFiles.holds(range.start)) ranges.push_back(range);
   }
 
   std::vector<Detection> detections;

@@ -8,7 +8,8 @@
 // below says of it), every JWT match whose first segment is a
 // JSON object header ("alg", else "typ"), and every long-token match that
 // looksRandom(): mixed case, two numbers, high entropy, and no program identifier
-// (isProgramIdentifier). The matches are those of the patterns below, found by linear
+// (isProgramIdentifier), outside the payload of a file embedded as a data link
+// (EmbeddedFileData). The matches are those of the patterns below, found by linear
 // scanners (the regular-expression engine would need memory proportional to a
 // token run and gives up on runs of about a million characters); `plain` mode
 // runs the patterns themselves. A PEM block runs from a BEGIN line to the first

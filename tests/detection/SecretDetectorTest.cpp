@@ -202,6 +202,32 @@ TEST(SecretDetector, TokensOfWellKnownServicesWhateverTheIdentifierRuleSays) {
   }
 }
 
+TEST(SecretDetector, PayloadsOfEmbeddedFilesAreNoSecrets) {
+  // Runs of a PNG's base64, cut by "/" as the long-token rule cuts them.
+  const std::string payload = "iVBORw0KGgoAAAANSUhEUg/" + kRandom + "/" + kRandom + "==";
+  const std::string encoded = "iVBORw0KGgoAAAANSUhEUg%2B" + kRandom + "%2f" + kRandom + "%3D%3D";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"image in a page", "<img src=\"data:image/png;base64," + payload + "\">", {}},
+      {"image in capitals", "DATA:IMAGE/PNG;BASE64," + payload, {}},
+      {"image in a badge link, encoded", "https://img.example/badge?logo=data%3Aimage%2Fpng%3Bbase64%2C" + encoded, {}},
+      {"image in a badge link, comma encoded", "badge.svg?logo=data:image/png;base64%2c" + encoded, {}},
+      // Controls: the same runs without the data link's marker are reported.
+      {"runs after a plain comma", "png," + payload,
+       {secretAt(27, kRandom), secretAt(54, kRandom + "==")}},
+      {"a token after the payload's end", "data:image/png;base64,iVBORw0KGgo= key " + kRandom,
+       {secretAt(39, kRandom)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(found(c.text), c.expected) << c.name;
+    EXPECT_EQ(found(c.text, ScanMode::plain), c.expected) << c.name << " (plain)";
+  }
+}
+
 TEST(StrictBase64, Decoding) {
   struct Row {
     const char16_t* encoded;
