@@ -2,6 +2,7 @@
 #include "library/detection/EmailDetector.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,31 @@ std::int64_t addressEnd(std::u16string_view match, std::size_t at, std::int64_t 
   return end - static_cast<std::int64_t>(match.size() - stop);
 }
 
+// The query parameters by which mail archives and news readers select one
+// message by its Message-ID, which has the shape of an address but names a
+// message on a server ("?selm=df893da6.0207110613.75b2fe90@posting.google.com").
+constexpr std::array<std::u16string_view, 7> kMessageIdParameters = {
+    u"msgid", u"message-id", u"message_id", u"messageid", u"mid", u"selm", u"thread_name"};
+
+// Whether the match at `start` is the value of a link's Message-ID parameter:
+// "?" or "&", one of those names and "=" stand right before it.
+bool isMessageIdParameterValue(std::u16string_view text, std::int64_t start) {
+  if (start < 2 || text[static_cast<std::size_t>(start - 1)] != u'=') return false;
+  std::int64_t nameStart = start - 1;
+  while (nameStart > 0 && (isAsciiAlphanumeric(text[static_cast<std::size_t>(nameStart - 1)]) ||
+                           text[static_cast<std::size_t>(nameStart - 1)] == u'_' ||
+                           text[static_cast<std::size_t>(nameStart - 1)] == u'-')) {
+    --nameStart;
+  }
+  if (nameStart == 0 || (text[static_cast<std::size_t>(nameStart - 1)] != u'?' &&
+                         text[static_cast<std::size_t>(nameStart - 1)] != u'&')) {
+    return false;
+  }
+  const std::u16string name = asciiLowered(
+      text.substr(static_cast<std::size_t>(nameStart), static_cast<std::size_t>(start - 1 - nameStart)));
+  return std::find(kMessageIdParameters.begin(), kMessageIdParameters.end(), name) != kMessageIdParameters.end();
+}
+
 }  // namespace
 
 bool EmailDetector::isLocalPartUnit(char16_t unit) {
@@ -101,7 +127,8 @@ std::optional<Detection> EmailDetector::localPartIsValid(std::u16string_view tex
   if (at == std::u16string_view::npos) return std::nullopt;
   const std::u16string_view local = match.substr(0, at);
   if (local.empty() || local.front() == u'.' || local.back() == u'.' ||
-      local.find(u"..") != std::u16string_view::npos || isLocaleName(local, match.substr(at + 1))) {
+      local.find(u"..") != std::u16string_view::npos || isLocaleName(local, match.substr(at + 1)) ||
+      isMessageIdParameterValue(text, start)) {
     return std::nullopt;
   }
   const std::int64_t addressStop = addressEnd(match, at, end);

@@ -15,7 +15,10 @@
 // "@": the address is reported without the endings, wherever the file name
 // stands (in a path, after "./", in a link: "mario.rossi@example.com" in
 // "~/Downloads/mario.rossi@example.com.pdf"); otherwise it is a file name
-// ("en@quot.header") and nothing is reported.
+// ("en@quot.header") and nothing is reported. Nor is a match that is the value
+// of a link's query parameter selecting a message by its Message-ID ("msgid",
+// "message-id", "message_id", "messageid", "mid", "selm", "thread_name",
+// case-blind, after "?" or "&"): it names a message on a server, not a mailbox.
 #pragma once
 
 #include <unicode/regex.h>

@@ -57,6 +57,24 @@ TEST(EmailDetector, LocaleAndFileNamesAreNotAddresses) {
   testing::expectCasesInBothModes<EmailDetector>(cases);
 }
 
+TEST(EmailDetector, MessageIdsSelectedInLinksAreNotAddresses) {
+  const Case cases[] = {
+      {"news reader selection", "http://groups.google.com/groups?selm=df893da6.0207110613.75b2fe90@posting.google.com",
+       {}},
+      {"mail archive thread, among other parameters",
+       "forum.php?thread_name=20120518071314.GA28061@perso.beuc.net&forum_name=dev", {}},
+      {"Message-ID parameter in capitals", "view?list=dev&Message-ID=CAB1x2y3@mail.gmail.com", {}},
+      // Controls: other parameters and paths hold addresses.
+      {"address as another parameter", "subscribe?email=anna.berg@example.com",
+       {"email 16 37 anna.berg@example.com"}},
+      {"parameter name ending in a message name", "?ownermid=anna@example.com", {"email 10 26 anna@example.com"}},
+      {"list address in an archive path", "https://www.mail-archive.com/wget@sunsite.dk/",
+       {"email 29 44 wget@sunsite.dk"}},
+      {"selm as running text", "selm=anna@example.com", {"email 5 21 anna@example.com"}},
+  };
+  testing::expectCasesInBothModes<EmailDetector>(cases);
+}
+
 TEST(EmailDetector, NotMatchedRightAfterALocalPartCharacter) {
   // Preceded by one of these, the run simply starts earlier: the reported
   // address then includes that character, or nothing is reported.
