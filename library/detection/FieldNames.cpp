@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/detection/ContextWords.h"
 #include "library/detection/LetterShape.h"
@@ -49,6 +52,34 @@ char16_t delimiterOf(std::u16string_view line) {
   }
   if (line.find(u',') == std::u16string_view::npos || line.find(u", ") != std::u16string_view::npos) return 0;
   return u',';
+}
+
+// Whether a delimiter of `line` stands between a bracket and its closing
+// bracket: the line is code passing arguments ("map<Kty,Ty,Pr,Alloc>",
+// "BUILD_{CAL,LOGGER}"), not a row. Quoted text is skipped; a bracket that no
+// closing one follows proves nothing ("<5;Rossi").
+bool delimiterInsideBrackets(std::u16string_view line, char16_t delimiter) {
+  constexpr std::u16string_view kOpening = u"([{<";
+  constexpr std::u16string_view kClosing = u")]}>";
+  std::vector<std::pair<char16_t, bool>> open;  // opening bracket, a delimiter seen inside it
+  bool quoted = false;
+  for (char16_t unit : line) {
+    if (unit == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (unit == delimiter) {
+      for (auto& bracket : open) bracket.second = true;
+    } else if (kOpening.find(unit) != std::u16string_view::npos) {
+      open.emplace_back(unit, false);
+    } else if (const std::size_t kind = kClosing.find(unit); kind != std::u16string_view::npos) {
+      const auto match = std::find_if(open.rbegin(), open.rend(), [&](const auto& bracket) {
+        return bracket.first == kOpening[kind];
+      });
+      if (match == open.rend()) continue;
+      if (match->second) return true;
+      open.erase(std::prev(match.base()), open.end());
+    }
+  }
+  return false;
 }
 
 // The fields of `line` (offsets into the text from `lineStart`), each without
@@ -139,10 +170,20 @@ bool isNameValue(std::u16string_view value, bool capitalised, const NameData& na
 }
 
 // One word: a field of two given names is as often a whole name ("Jennifer
-// Wilson") beside a department or a city.
+// Wilson") beside a department or a city. Two capitals are a code of a state,
+// country or language ("CO", "AL"), not a given name.
 bool isGivenNameValue(std::u16string_view value, const NameData& names) {
-  return value.find_first_of(u" -") == std::u16string_view::npos && isNameValue(value, true, names) &&
-         names.isGivenName(value);
+  if (value.find_first_of(u" -") != std::u16string_view::npos || !isNameValue(value, true, names)) return false;
+  const LetterShape shape = letterShapeOf(value);
+  return !(shape.allUpper && shape.letters < 3) && names.isGivenName(value);
+}
+
+// Whether neighbouring fields `a` and `b`, one a given name, read as a given
+// name and a surname: not one value twice ("MART","MART" of a standard and a
+// summer time), and not two words of two letters each, as parameter lists
+// name things ("Ss,Se,Ah,Al").
+bool arePersonNameFields(std::u16string_view a, std::u16string_view b) {
+  return a != b && (letterShapeOf(a).letters > 2 || letterShapeOf(b).letters > 2);
 }
 
 }  // namespace
@@ -163,7 +204,7 @@ std::vector<Utf16Range> namesInFields(std::u16string_view text) {
     const char16_t delimiter = delimiterOf(line);
     if (line.find_first_not_of(u" \t") == std::u16string_view::npos) {
       header.reset();
-    } else if (delimiter != 0) {
+    } else if (delimiter != 0 && !delimiterInsideBrackets(line, delimiter)) {
       const std::vector<Field> fields = fieldsOf(line, lineStart, delimiter);
       const auto valueOf = [&](std::size_t index) {
         return text.substr(fields[index].start, fields[index].end - fields[index].start);
@@ -179,8 +220,9 @@ std::vector<Utf16Range> namesInFields(std::u16string_view text) {
         for (std::size_t index = 0; index + 1 < fields.size(); ++index) {
           const bool givenFirst = isGivenNameValue(valueOf(index), names);
           const bool givenSecond = !givenFirst && isGivenNameValue(valueOf(index + 1), names);
-          if ((givenFirst && isNameValue(valueOf(index + 1), true, names)) ||
-              (givenSecond && isNameValue(valueOf(index), true, names))) {
+          const bool neighbourIsName = (givenFirst && isNameValue(valueOf(index + 1), true, names)) ||
+                                       (givenSecond && isNameValue(valueOf(index), true, names));
+          if (neighbourIsName && arePersonNameFields(valueOf(index), valueOf(index + 1))) {
             report(fields[index]);
             report(fields[index + 1]);
           }

@@ -5,13 +5,16 @@
 //
 // namesInFields() reads the text line by line. A line is a row when it holds a
 // tab (the delimiter, as workbook rows are joined), else a ";", else a "," that
-// no comma of the line follows with a space (running text lists with ", "); its
-// fields are split at the delimiter, a field in double quotes keeping delimiters
+// no comma of the line follows with a space (running text lists with ", "), and
+// no delimiter stands between a bracket and its closing bracket (code passing
+// arguments: "map<Kty,Ty,Pr,Alloc>"); its fields are split at the delimiter, a field in double quotes keeping delimiters
 // and doubled quotes inside it, and each field is taken without the spaces and
 // quotes around it. Two findings come from a row:
 //   - neighbouring fields, in either order, one a known given name (one word, a
-//     given name of the tables; a field of two is as often a whole name beside a
-//     department) and the other a capitalised name value, give both fields;
+//     given name of the tables, not two capitals as codes are written: "CO";
+//     a field of two is as often a whole name beside a department) and the
+//     other a capitalised name value, give both fields, unless the two fields
+//     hold one value twice ("MART","MART") or two letters each ("Se,Ah");
 //   - under a header row that names a given-name column and a surname column
 //     (Nome/Cognome, First Name/Last Name, Given Name/Family Name, Name/Surname,
 //     Vorname/Nachname, Prénom/Nom, case- and accent-blind, also written as one
