@@ -51,6 +51,13 @@ struct Word {
   bool whole() const { return coreStart == start && coreEnd == end; }
 };
 
+// Two or more capitals and a small "s": the plural of an acronym ("APIs",
+// "CRs", "URLs"), never a name.
+bool isAcronymPlural(std::u16string_view word) {
+  if (word.size() < 3 || word.back() != u's') return false;
+  return std::all_of(word.begin(), word.end() - 1, [](char16_t unit) { return unit >= u'A' && unit <= u'Z'; });
+}
+
 class WordClassifier {
  public:
   explicit WordClassifier(std::u16string_view text) : text_(text) {}
@@ -80,6 +87,7 @@ class WordClassifier {
     if (word.whole() && becomesTitle(word.traits, word.coreStart, word)) return word;
     const LetterShape shape = letterShapeOf(core);
     word.capitalised = shape.firstUpper;
+    if (isAcronymPlural(core)) return word;
     if ((word.traits & kParticle) != 0) {
       word.kind = WordKind::particle;
     } else if (shape.firstUpper && (word.traits & kOrdinary) != 0) {

@@ -10,7 +10,8 @@
 // The rules, for text where no-break spaces and dashes are already plain:
 // - A name part is a word of at least two letters whose first letter is upper
 //   case (Lu or Lt); a word in capitals is a part only when every part of its
-//   run is a known name. An ordinary word, month or weekday name (ContextWords:
+//   run is a known name. Capitals and a small "s" are an acronym's plural
+//   ("APIs", "CRs"), never a part. An ordinary word, month or weekday name (ContextWords:
 //   "Delete", "Contact", "May", "Thu") is a part only when it is itself a known
 //   name after a known given name ("Luca Maggio"), the full name of a month or
 //   weekday after one or two known given names ("Marco Aprile", "Anna Maria

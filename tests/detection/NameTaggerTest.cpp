@@ -114,6 +114,19 @@ TEST(NameTaggerTest, CommonGivenNamesOfEveryLocaleAreKnown) {
   }
 }
 
+TEST(NameTaggerTest, PluralsOfAcronymsAreNoNameParts) {
+  const std::vector<NameCase> cases = {
+      {u"git-gui: Elide CRs appearing in diff output", {}},
+      {u"Skip ALLOCs if the test is skipped; Mark VFs as trusted", {}},
+      // Names in capitals and the same given names before a surname stay names.
+      {u"Patch by Michael MORONI and TORRI Vincent, thanks to AIDA Shinra", {"Michael MORONI", "TORRI Vincent", "AIDA Shinra"}},
+      {u"Firmato: Elide Rossi e Mark Evans", {"Elide Rossi", "Mark Evans"}},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
   const std::vector<NameCase> cases = {
       {u"Buon Natale a tutti!", {}},
