@@ -204,7 +204,8 @@ std::vector<Utf16Range> namesInFields(std::u16string_view text) {
     const char16_t delimiter = delimiterOf(line);
     if (line.find_first_not_of(u" \t") == std::u16string_view::npos) {
       header.reset();
-    } else if (delimiter != 0 && !delimiterInsideBrackets(line, delimiter)) {
+    } else if (delimiter != 0 && !delimiterInsideBrackets(line, delimiter) &&
+               line.find(u":=") == std::u16string_view::npos) {
       const std::vector<Field> fields = fieldsOf(line, lineStart, delimiter);
       const auto valueOf = [&](std::size_t index) {
         return text.substr(fields[index].start, fields[index].end - fields[index].start);

@@ -7,9 +7,10 @@
 // tab (the delimiter, as workbook rows are joined), else a ";", else a "," that
 // no comma of the line follows with a space (running text lists with ", "), and
 // no delimiter stands between a bracket and its closing bracket (code passing
-// arguments: "map<Kty,Ty,Pr,Alloc>"); its fields are split at the delimiter, a field in double quotes keeping delimiters
-// and doubled quotes inside it, and each field is taken without the spaces and
-// quotes around it. Two findings come from a row:
+// arguments: "map<Kty,Ty,Pr,Alloc>") and no ":=" assigns (code statements:
+// "First; Edit; FieldByName(FN).AsString:='b01';"); its fields are split at
+// the delimiter, a field in double quotes keeping delimiters and doubled quotes
+// inside it, and each field is taken without the spaces and quotes around it. Two findings come from a row:
 //   - neighbouring fields, in either order, one a known given name (one word, a
 //     given name of the tables, not two capitals as codes are written: "CO";
 //     a field of two is as often a whole name beside a department) and the

@@ -209,7 +209,7 @@ class LineTagger {
       if (words_[i].kind == WordKind::capitalsPart && !names_.isKnownName(coreOf(i))) return std::nullopt;
       if (hasTrait(i, kPlace)) return std::nullopt;
     }
-    if (follows(first, kPlace, u" ")) return std::nullopt;
+    if (follows(first, kPlace, u" ") || isCodePair(first, last)) return std::nullopt;
     if (hasTrait(last, kCompany | kFontStyle) || hasCompanyFormAfter(last)) return std::nullopt;
     if (hasTitleBefore(first)) return rangeOf(first, last);
     bool greeted = follows(first, kGreeting, u" ");
@@ -228,6 +228,16 @@ class LineTagger {
       return rangeOf(withParticlesBefore(last - 1, first), last);
     }
     return std::nullopt;
+  }
+
+  // Two words of two capitals joined by a hyphen: a code or a pair of codes
+  // ("AB-BA deadlock", "SY-TA"), as names in capitals are not written.
+  bool isCodePair(std::size_t first, std::size_t last) const {
+    if (last != first + 1 || between(first, last) != u"-") return false;
+    return std::all_of(words_.begin() + static_cast<std::ptrdiff_t>(first),
+                       words_.begin() + static_cast<std::ptrdiff_t>(last) + 1, [](const Word& word) {
+                         return word.kind == WordKind::capitalsPart && word.coreEnd - word.coreStart == 2;
+                       });
   }
 
   std::size_t withParticlesBefore(std::size_t index, std::size_t first) const {

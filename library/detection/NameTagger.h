@@ -11,9 +11,10 @@
 // - A name part is a word of at least two letters whose first letter is upper
 //   case (Lu or Lt); a word in capitals is a part only when every part of its
 //   run is a known name. Capitals and a small "s" are an acronym's plural
-//   ("APIs", "CRs"), never a part. An ordinary word, month or weekday name (ContextWords:
-//   "Delete", "Contact", "May", "Thu") is a part only when it is itself a known
-//   name after a known given name ("Luca Maggio"), the full name of a month or
+//   ("APIs", "CRs"), never a part, and two words of two capitals joined by a
+//   hyphen are a code ("AB-BA"), never a name. An ordinary word, month or
+//   weekday name (ContextWords: "Delete", "Contact", "May", "Thu") is a part
+//   only when it is itself a known name after a known given name ("Luca Maggio"), the full name of a month or
 //   weekday after one or two known given names ("Marco Aprile", "Anna Maria
 //   Sabato"), or any word after one or two parts that a title or greeting
 //   introduces ("prof. Ottavio Marzo"), as the last capitalised word and not

@@ -118,9 +118,11 @@ TEST(NameTaggerTest, PluralsOfAcronymsAreNoNameParts) {
   const std::vector<NameCase> cases = {
       {u"git-gui: Elide CRs appearing in diff output", {}},
       {u"Skip ALLOCs if the test is skipped; Mark VFs as trusted", {}},
+      {u"Fix AB-BA deadlock; fix typos in SY-TA", {}},
       // Names in capitals and the same given names before a surname stay names.
       {u"Patch by Michael MORONI and TORRI Vincent, thanks to AIDA Shinra", {"Michael MORONI", "TORRI Vincent", "AIDA Shinra"}},
       {u"Firmato: Elide Rossi e Mark Evans", {"Elide Rossi", "Mark Evans"}},
+      {u"ANNA ROSSI-BIANCHI, ANNA-MARIA ROSSI", {"ANNA ROSSI-BIANCHI", "ANNA-MARIA ROSSI"}},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
