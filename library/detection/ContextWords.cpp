@@ -80,6 +80,17 @@ const RoleList kRoleLists[] = {
       u"university", u"fondazione", u"foundation", u"hotel"}},
     {kCompany,
      {u"s.r.l", u"s.p.a", u"srl", u"spa", u"s.n.c", u"s.a.s", u"inc", u"ltd", u"llc", u"gmbh", u"corp"}},
+    // Words that stand capitalised after a given name in the names of systems,
+    // bodies, places and parts ("Arch Linux", "Rome Convention", "Link Time
+    // Optimization"), none of them a surname in the name lists.
+    {kNoSurname,
+     {u"linux", u"unix", u"debian", u"ubuntu", u"python", u"institute", u"laboratory", u"laboratories",
+      u"labs", u"contributors", u"team", u"group", u"committee", u"corporation", u"convention", u"project", u"bridge",
+      u"island", u"islands", u"kit", u"toolkit", u"library", u"compiler", u"interface", u"protocol",
+      u"register", u"control", u"struct", u"tags", u"endian", u"lifetime", u"devel", u"server", u"driver",
+      u"algorithm", u"optimization", u"information", u"format", u"filter", u"profile", u"extensions",
+      u"module", u"processor", u"keyboard", u"buffer", u"architecture", u"notification", u"enumerator",
+      u"channel", u"status", u"types", u"language", u"system", u"systems", u"time"}},
     {kFontStyle, {u"regular", u"bold", u"italic", u"oblique", u"condensed", u"semibold", u"extralight"}},
     {kGreeting,
      {u"ciao", u"caro", u"cara", u"gentile", u"gentilissimo", u"gentilissima", u"egregio", u"dear", u"hi",

@@ -28,7 +28,8 @@
 //     whose id follows ("oss-fuzz.com/testcase-detail/5390364397928448").
 //   - localeModifier: "sr@latin", "ca@valencia" are locale names.
 //   - the name roles (titles, particles, places, company forms, font styles,
-//     greetings, form labels, ordinary words): see NameTagger.
+//     greetings, form labels, ordinary words, words that are no surname): see
+//     NameTagger.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,10 @@ enum ContextRole : std::uint32_t {
   kCodeNumberWord = 1u << 17,
   kCalendarName = 1u << 18,
   kRecordSegment = 1u << 19,
+  // Names a system, an organisation, a kind of place or a technical thing and
+  // is no surname: a run of name parts ends before it ("Arch Linux", "Royal
+  // Institute", "Sandy Bridge", "Press Kit").
+  kNoSurname = 1u << 20,
 };
 
 // The roles of `word`, folded; 0 for a word in no list.

@@ -140,6 +140,7 @@ class LineTagger {
       // The run: parts, with particles only where another part follows them.
       std::size_t last = index;
       for (std::size_t next = index + 1; next < words_.size() && joined(next - 1, next); ++next) {
+        if (hasTrait(next, kNoSurname)) break;
         if (words_[next].isPart()) {
           last = next;
         } else if (isInitial(next)) {

@@ -24,7 +24,9 @@
 //   a known given name before a known surname, not first in its line or
 //   sentence; a month name beside it proves nothing, and alone it is never a
 //   name. A run is name parts separated by exactly one space or
-//   by a hyphen ("Rossi-Bianchi"), on one line. Particles (de, di, da, del,
+//   by a hyphen ("Rossi-Bianchi"), on one line; it ends before a word that is
+//   no surname (ContextWords: "Linux", "Institute", "Bridge", "Kit"), so "Arch
+//   Linux" is a lone given name and "Carlos Prados Debian" gives "Carlos Prados". Particles (de, di, da, del,
 //   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only
 //   between two parts: in capitals anywhere ("Anna Maria De Luca", also at the
 //   start: "De Luca"), in lower case only after a given name ("Ludwig van

@@ -129,6 +129,20 @@ TEST(NameTaggerTest, PluralsOfAcronymsAreNoNameParts) {
   }
 }
 
+TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
+  const std::vector<NameCase> cases = {
+      {u"Arch Linux, Royal Institute of Technology, Sandy Bridge CPUs, Press Kit", {}},
+      {u"PIO Lifetime, FOSS Devel, Rome Convention, Little Endian, Link Time Optimization", {}},
+      // The name before such a word stays a name; the same given names before a
+      // surname and the words that only look alike stay names.
+      {u"Carlos Prados Debian and Sandy Carter; Kit Harington", {"Carlos Prados", "Sandy Carter", "Kit Harington"}},
+      {u"Bruce Fields, Bernhard R. Link and Remy Card", {"Bruce Fields", "Bernhard R. Link", "Remy Card"}},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
   const std::vector<NameCase> cases = {
       {u"Buon Natale a tutti!", {}},
