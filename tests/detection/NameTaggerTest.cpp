@@ -108,6 +108,9 @@ TEST(NameTaggerTest, CommonGivenNamesOfEveryLocaleAreKnown) {
       {u"Ask Mouhamed Diallo or Floriana Russo.", {"Mouhamed Diallo", "Floriana Russo"}},
       // Ordinary words that the larger lists give as rare given names open no name.
       {u"Amore Mio, Salvo Diversa Indicazione, Gentile Cliente, Benvenuto Utente Registrato", {}},
+      {u"Like Unix, Unknown Tags, Emit JUnit, Minor Commits, Media Patent, Press Ctrl, True North, Very High, Numbers Algorithm, Math Library", {}},
+      // Given names of the same shape stay names.
+      {u"Line Jensen, Meta Hansen and Alpha Diallo", {"Line Jensen", "Meta Hansen", "Alpha Diallo"}},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
