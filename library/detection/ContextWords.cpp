@@ -74,7 +74,7 @@ const RoleList kRoleLists[] = {
     // Rotondo") and institutions named after people ("Aeroporto Marco Polo").
     {kPlace,
      {u"via", u"viale", u"piazza", u"piazzale", u"corso", u"largo", u"vicolo", u"street", u"road", u"avenue",
-      u"lane", u"square", u"station", u"stazione", u"san", u"santa", u"sant", u"santo", u"st", u"saint",
+      u"lane", u"drive", u"square", u"station", u"stazione", u"san", u"santa", u"sant", u"santo", u"st", u"saint",
       u"aeroporto", u"airport", u"ospedale", u"hospital", u"teatro", u"theatre", u"stadio", u"stadium",
       u"museo", u"museum", u"liceo", u"istituto", u"scuola", u"school", u"college", u"universita",
       u"university", u"fondazione", u"foundation", u"hotel"}},
@@ -90,7 +90,8 @@ const RoleList kRoleLists[] = {
       u"register", u"control", u"struct", u"tags", u"endian", u"lifetime", u"devel", u"server", u"driver",
       u"algorithm", u"optimization", u"information", u"format", u"filter", u"profile", u"extensions",
       u"module", u"processor", u"keyboard", u"buffer", u"architecture", u"notification", u"enumerator",
-      u"channel", u"status", u"types", u"language", u"system", u"systems", u"time"}},
+      u"channel", u"status", u"types", u"language", u"system", u"systems", u"time", u"instruments",
+      u"international", u"finance", u"facility", u"hints", u"camera", u"wireless", u"rapids", u"adult"}},
     {kFontStyle, {u"regular", u"bold", u"italic", u"oblique", u"condensed", u"semibold", u"extralight"}},
     {kGreeting,
      {u"ciao", u"caro", u"cara", u"gentile", u"gentilissimo", u"gentilissima", u"egregio", u"dear", u"hi",

@@ -43,7 +43,7 @@
 //   right after a form label and a colon ("Nome: Mario", "Cognome: Rossi").
 //   Titles and greetings are never part of the name.
 // - A run that holds, or follows, a place word (Via, Viale, Piazza, Piazzale,
-//   Corso, Largo, Vicolo, Street, Road, Avenue, Lane, Square, Station, Stazione,
+//   Corso, Largo, Vicolo, Street, Road, Avenue, Lane, Drive, Square, Station, Stazione,
 //   San, Santa, Sant, Santo, St, Saint, and institutions named after people:
 //   Aeroporto, Airport, Ospedale, Hospital, Teatro, Theatre, Stadio, Stadium,
 //   Museo, Museum, Liceo, Istituto, Scuola, School, College, Università,

@@ -136,6 +136,8 @@ TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
   const std::vector<NameCase> cases = {
       {u"Arch Linux, Royal Institute of Technology, Sandy Bridge CPUs, Press Kit", {}},
       {u"PIO Lifetime, FOSS Devel, Rome Convention, Little Endian, Link Time Optimization", {}},
+      {u"Texas Instruments, SIL International, Personal Finance, Trace Facility, Early Hints, Toy Camera, Sierra Wireless, Emerald Rapids, Young Adult", {}},
+      {u"51 Franklin Street, 9 Preston White Drive", {}},
       // The name before such a word stays a name; the same given names before a
       // surname and the words that only look alike stay names.
       {u"Carlos Prados Debian and Sandy Carter; Kit Harington", {"Carlos Prados", "Sandy Carter", "Kit Harington"}},
