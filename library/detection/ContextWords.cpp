@@ -111,7 +111,7 @@ const RoleList kRoleLists[] = {
       u"sunday", u"mon", u"tue", u"tues", u"wed", u"thu", u"thur", u"thurs", u"fri", u"sat", u"sun",
       u"lunedi", u"martedi", u"mercoledi", u"giovedi", u"venerdi", u"sabato", u"lun", u"mer", u"gio",
       u"ven", u"sab", u"dom",
-      u"about", u"add", u"added", u"address", u"all", u"also", u"and", u"any", u"apply", u"author",
+      u"about", u"add", u"added", u"address", u"all", u"also", u"and", u"any", u"apply", u"author", u"authored",
       u"authors", u"back", u"bug", u"bugs", u"build", u"cancel", u"change", u"changed", u"changes",
       u"chapter", u"check", u"close", u"contact", u"contacts", u"contents", u"copy", u"copying",
       u"copyright", u"date", u"default", u"delete", u"description", u"details", u"disclaimer", u"done",

@@ -89,6 +89,7 @@ TEST(NameTaggerTest, OrdinaryWordsMonthsAndWeekdaysAreNoNameParts) {
       {u"Mr. Thu", {}},
       {u"Sig. Maggio", {}},
       {u"Copyright Mario Rossi", {"Mario Rossi"}},
+      {u"Co-Authored-By: Paul Eggert; Co-Authored-by: Eugene Syromyatnikov", {"Paul Eggert", "Eugene Syromyatnikov"}},
       {u"Oggetto: Allegato Contratto", {}},
       {u"Gentile Domenica Rossi", {"Domenica Rossi"}},
       {u"Jan Novak and Mario Rossi", {"Jan Novak", "Mario Rossi"}},
