@@ -71,6 +71,9 @@ enum ContextRole : std::uint32_t {
   // is no surname: a run of name parts ends before it ("Arch Linux", "Royal
   // Institute", "Sandy Bridge", "Press Kit").
   kNoSurname = 1u << 20,
+  // Follows the names of a method called after two people ("Miller-Rabin
+  // rounds", "Newton-Raphson iteration"); never a verb that a person does.
+  kMethodWord = 1u << 21,
 };
 
 // The roles of `word`, folded; 0 for a word in no list.

@@ -210,7 +210,7 @@ class LineTagger {
       if (words_[i].kind == WordKind::capitalsPart && !names_.isKnownName(coreOf(i))) return std::nullopt;
       if (hasTrait(i, kPlace)) return std::nullopt;
     }
-    if (follows(first, kPlace, u" ") || isCodePair(first, last)) return std::nullopt;
+    if (follows(first, kPlace, u" ") || isCodePair(first, last) || isMethodName(first, last)) return std::nullopt;
     if (hasTrait(last, kCompany | kFontStyle) || hasCompanyFormAfter(last)) return std::nullopt;
     if (hasTitleBefore(first)) return rangeOf(first, last);
     bool greeted = follows(first, kGreeting, u" ");
@@ -239,6 +239,14 @@ class LineTagger {
                        words_.begin() + static_cast<std::ptrdiff_t>(last) + 1, [](const Word& word) {
                          return word.kind == WordKind::capitalsPart && word.coreEnd - word.coreStart == 2;
                        });
+  }
+
+  // Two parts joined by a hyphen before a method word: a method named after two
+  // people ("Miller-Rabin rounds", "Newton-Raphson iteration"), not a person.
+  bool isMethodName(std::size_t first, std::size_t last) const {
+    const std::size_t next = last + 1;
+    if (last != first + 1 || between(first, last) != u"-" || next >= words_.size()) return false;
+    return between(last, next) == u" " && hasTrait(next, kMethodWord);
   }
 
   std::size_t withParticlesBefore(std::size_t index, std::size_t first) const {

@@ -49,8 +49,10 @@
 //   Museo, Museum, Liceo, Istituto, Scuola, School, College, Università,
 //   University, Fondazione, Foundation, Hotel) or ends in, or is followed by, a company
 //   form (S.r.l., S.p.A., Srl, SpA, S.n.c., S.a.s., Inc, Ltd, LLC, GmbH, Corp;
-//   also after "& C.") is not a name, nor one that ends in a font style
-//   (Regular, Bold, Italic, Oblique, Condensed: "Math TeX Gyre Regular").
+//   also after "& C.") is not a name, nor two parts joined by a hyphen before a
+//   method word ("Miller-Rabin rounds", "Newton-Raphson iteration"), nor one
+//   that ends in a font style (Regular, Bold, Italic, Oblique, Condensed: "Math
+//   TeX Gyre Regular").
 // - An English possessive "'s" or "’s" stays outside the name; a lower-case
 //   elided article before an apostrophe ("dell'Anna") too.
 // - Any other lone given name is not a name.

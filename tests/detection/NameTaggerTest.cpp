@@ -150,6 +150,18 @@ TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
   }
 }
 
+TEST(NameTaggerTest, MethodsNamedAfterTwoPeopleAreNoNames) {
+  const std::vector<NameCase> cases = {
+      {u"Run 25 Miller-Rabin rounds, one Newton-Raphson iteration and the Burrows-Wheeler transform", {}},
+      // Hyphenated names before other words, and before a method word after a
+      // space-separated name, stay names.
+      {u"Spotted by Jean-Pierre, and Anna Menon-Sen tests; Mario Rossi-Bianchi method", {"Jean-Pierre", "Anna Menon-Sen", "Mario Rossi-Bianchi"}},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
   const std::vector<NameCase> cases = {
       {u"Buon Natale a tutti!", {}},
