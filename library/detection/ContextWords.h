@@ -71,8 +71,8 @@ enum ContextRole : std::uint32_t {
   // is no surname: a run of name parts ends before it ("Arch Linux", "Royal
   // Institute", "Sandy Bridge", "Press Kit").
   kNoSurname = 1u << 20,
-  // Follows the names of a method called after two people ("Miller-Rabin
-  // rounds", "Newton-Raphson iteration"); never a verb that a person does.
+  // Follows the name of a method, constant or test called after two people
+  // ("Miller-Rabin rounds", "Newton-Raphson iteration", "Lucas-Selfridge test").
   kMethodWord = 1u << 21,
 };
 
