@@ -93,7 +93,7 @@ const RoleList kRoleLists[] = {
       u"channel", u"status", u"types", u"language", u"system", u"systems", u"time", u"instruments",
       u"international", u"finance", u"facility", u"hints", u"camera", u"wireless", u"rapids", u"adult",
       u"standard", u"technical", u"development", u"coordinate", u"ordering", u"correctness",
-      u"propagation", u"simulation", u"probability", u"effect", u"central"}},
+      u"propagation", u"simulation", u"probability", u"effect", u"central", u"web", u"number"}},
     {kMethodWord,
      {u"method", u"methods", u"iteration", u"iterations", u"algorithm", u"transform", u"dithering",
       u"probabilistic", u"primality", u"rounds", u"curve", u"multistep", u"test", u"constant", u"projection",

@@ -139,7 +139,7 @@ TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
       {u"PIO Lifetime, FOSS Devel, Rome Convention, Little Endian, Link Time Optimization", {}},
       {u"Texas Instruments, SIL International, Personal Finance, Trace Facility, Early Hints, Toy Camera, Sierra Wireless, Emerald Rapids, Young Adult", {}},
       {u"51 Franklin Street, 9 Preston White Drive", {}},
-      {u"Irish Standard Time, OASIS Technical Committee, Constant Propagation, Toy Effect, York Central", {}},
+      {u"Irish Standard Time, OASIS Technical Committee, Constant Propagation, Toy Effect, York Central, Wolfram Web Resource, Line Number", {}},
       // The name before such a word stays a name; the same given names before a
       // surname and the words that only look alike stay names.
       {u"Carlos Prados Debian and Sandy Carter; Kit Harington", {"Carlos Prados", "Sandy Carter", "Kit Harington"}},
