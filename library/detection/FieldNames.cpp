@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,26 +56,34 @@ char16_t delimiterOf(std::u16string_view line) {
 // Whether a delimiter of `line` stands between a bracket and its closing
 // bracket: the line is code passing arguments ("map<Kty,Ty,Pr,Alloc>",
 // "BUILD_{CAL,LOGGER}"), not a row. Quoted text is skipped; a bracket that no
-// closing one follows proves nothing ("<5;Rossi").
+// closing one follows proves nothing ("<5;Rossi"). A delimiter marks only the
+// innermost open bracket, and a closing bracket that closes marked ones above
+// its match closes a delimiter too, so the cost grows in line with the line.
 bool delimiterInsideBrackets(std::u16string_view line, char16_t delimiter) {
   constexpr std::u16string_view kOpening = u"([{<";
   constexpr std::u16string_view kClosing = u")]}>";
   std::vector<std::pair<char16_t, bool>> open;  // opening bracket, a delimiter seen inside it
+  std::array<std::size_t, kOpening.size()> openOfKind{};
   bool quoted = false;
   for (char16_t unit : line) {
     if (unit == u'"') quoted = !quoted;
     if (quoted) continue;
     if (unit == delimiter) {
-      for (auto& bracket : open) bracket.second = true;
-    } else if (kOpening.find(unit) != std::u16string_view::npos) {
+      if (!open.empty()) open.back().second = true;
+    } else if (const std::size_t opening = kOpening.find(unit); opening != std::u16string_view::npos) {
       open.emplace_back(unit, false);
+      ++openOfKind[opening];
     } else if (const std::size_t kind = kClosing.find(unit); kind != std::u16string_view::npos) {
-      const auto match = std::find_if(open.rbegin(), open.rend(), [&](const auto& bracket) {
-        return bracket.first == kOpening[kind];
-      });
-      if (match == open.rend()) continue;
-      if (match->second) return true;
-      open.erase(std::prev(match.base()), open.end());
+      if (openOfKind[kind] == 0) continue;
+      bool delimiterInside = false;
+      while (true) {
+        const auto [bracket, marked] = open.back();
+        open.pop_back();
+        --openOfKind[kOpening.find(bracket)];
+        delimiterInside = delimiterInside || marked;
+        if (bracket == kOpening[kind]) break;
+      }
+      if (delimiterInside) return true;
     }
   }
   return false;

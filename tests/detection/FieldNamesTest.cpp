@@ -50,6 +50,8 @@ TEST(FieldNames, AGivenNameBesideACapitalisedWordGivesBothFields) {
       {"code arguments", u"resize(Max, Width);", {}},
       {"template arguments", u"struct is_map< std::map<Kty,Ty,Pr,Alloc> >\nexpr<T,EL,ER,OP>", {}},
       {"a list in braces", u"add BUILD_{UUIDGEN,CAL,LOGGER,LOOP}", {}},
+      {"arguments behind a bracket left open", u"call(Laura, <Bianchi)", {}},
+      {"a bracket left open before closed ones", u"<<5;Laura;Bianchi;(nota)", {"Laura", "Bianchi"}},
       {"statements that assign", u"    First;     Edit; FieldByName(FN).AsString:='b01'; Post;", {}},
       {"state code beside a city", u"\"1004\",\"320 Main\",\"Denver\",\"CO\",\"84100\"", {}},
       {"one value twice", u"\"Pacific/Marquesas\",\"MART\",\"MART\",\"-09:30:00\"", {}},
