@@ -18,9 +18,10 @@
 // is not empty. The run list also reads every link that spells a value encoded
 // ("%40", "+" for a space: EncodedLinks) decoded; a detection there that covers
 // an encoded spelling is placed on the whole spelling in the given text, so its
-// value is the link's own text ("anna.berg%40example.com"). detect() fails only when stopped: it asks `stop` (StopCheck.h)
-// before each detector, and hands it to each detector that asks it as it goes (the
-// phone detector), and throws WorkStopped on a true answer. It keeps nothing
+// value is the link's own text ("anna.berg%40example.com"). detect() fails only
+// when stopped: it asks `stop` (StopCheck.h) before each detector, and hands it
+// to each detector that asks it as it goes (the phone detector), and throws
+// WorkStopped on a true answer. It keeps nothing
 // between calls; any number of engines may run at once on different threads.
 #pragma once
 

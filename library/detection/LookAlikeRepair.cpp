@@ -122,7 +122,9 @@ bool judgeSlot(Candidate& candidate, std::u16string_view text, std::int64_t inde
   if (!isAsciiLetter(unit)) return false;
   const std::u16string_view digits = LookAlikes::digitsLike(unit);
   if (slot.holds(unit)) {
-    if (slot.lettersStandForDigits && !digits.empty()) addDoubt(candidate, index, std::u16string(digits) + asciiUpper(unit));
+    if (slot.lettersStandForDigits && !digits.empty()) {
+      addDoubt(candidate, index, std::u16string(digits) + asciiUpper(unit));
+    }
     return true;
   }
   if (!slot.digit || digits.empty()) return false;
@@ -382,7 +384,8 @@ void repairTaxCodes(std::u16string_view text, const ReadAgainstShape& readAgains
 bool followsItalyCode(std::u16string_view text, std::int64_t start) {
   if (start < 3 || text[static_cast<std::size_t>(start - 1)] != u' ') return false;
   const auto at = [&](std::int64_t index) { return asciiUpper(text[static_cast<std::size_t>(index)]); };
-  return at(start - 3) == u'I' && at(start - 2) == u'T' && (start == 3 || !isAsciiAlphanumeric(text[static_cast<std::size_t>(start - 4)]));
+  const bool wordStart = start == 3 || !isAsciiAlphanumeric(text[static_cast<std::size_t>(start - 4)]);
+  return at(start - 3) == u'I' && at(start - 2) == u'T' && wordStart;
 }
 
 // Whether the line that holds `index` names a VAT number: the word "IVA", "VAT"
@@ -417,7 +420,8 @@ void repairVATNumbers(std::u16string_view text, std::vector<Detection>& repairs)
     std::int64_t digits = start;
     bool prefixed = false;
     if (asciiUpper(text[static_cast<std::size_t>(start)]) == u'I' && start + 1 < size &&
-        asciiUpper(text[static_cast<std::size_t>(start + 1)]) == u'T' && isReadingOfLength(text, start, kVATDigits + 2)) {
+        asciiUpper(text[static_cast<std::size_t>(start + 1)]) == u'T' &&
+        isReadingOfLength(text, start, kVATDigits + 2)) {
       digits += 2;
       prefixed = true;
     } else if (!isReadingOfLength(text, start, kVATDigits)) {
@@ -460,7 +464,11 @@ void repairCards(std::u16string_view text, std::vector<Detection>& repairs) {
     if (!startsToken(text, start)) continue;
     std::int64_t end = digitGroupEnd(text, start);
     if (end == start) continue;
-    while (end + 1 < size && (text[static_cast<std::size_t>(end)] == u' ' || text[static_cast<std::size_t>(end)] == u'-')) {
+    const auto separatorAt = [&](std::int64_t index) {
+      const char16_t unit = text[static_cast<std::size_t>(index)];
+      return unit == u' ' || unit == u'-';
+    };
+    while (end + 1 < size && separatorAt(end)) {
       const std::int64_t next = digitGroupEnd(text, end + 1);
       if (next == end + 1) break;
       end = next;

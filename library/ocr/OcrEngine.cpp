@@ -182,8 +182,8 @@ std::unique_ptr<tesseract::TessBaseAPI> startedRecognizer(const QString& folder,
   const std::string languageList = languages.toStdString();
   // Without a language Init reports success even when it loaded nothing, so the
   // loaded languages are checked as well.
-  if (api->Init(path.c_str(), languageList.empty() ? nullptr : languageList.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
-                &names, &values, false) != 0 ||
+  const char* language = languageList.empty() ? nullptr : languageList.c_str();
+  if (api->Init(path.c_str(), language, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0 ||
       std::string(api->GetInitLanguagesAsString()).empty()) {
     api->End();
     throw OcrError("Text recognition could not start: no usable language data in " + folder.toStdString());
@@ -195,8 +195,18 @@ std::unique_ptr<tesseract::TessBaseAPI> startedRecognizer(const QString& folder,
 // The words of `text` that hold a digit, in order: the identifiers of a line.
 QStringList numberedWords(const QString& text) {
   QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-  words.removeIf([](const QString& word) { return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }); });
+  words.removeIf([](const QString& word) {
+    return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+  });
   return words;
+}
+
+// `grey` as 8-bit grey pixels; throws OcrError when the copy cannot be made.
+QImage asGreyscale8(const QImage& grey) {
+  if (grey.format() == QImage::Format_Grayscale8) return grey;
+  const QImage pixels = grey.convertToFormat(QImage::Format_Grayscale8);
+  if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  return pixels;
 }
 
 }  // namespace
@@ -245,8 +255,7 @@ OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping&
                                         std::optional<int> knownTurn) {
   Reading reading;
   if (grey.isNull() || grey.width() <= 0 || grey.height() <= 0) return reading;
-  const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
-  if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  const QImage pixels = asGreyscale8(grey);
 
   TurnedReading best;
   if (knownTurn) {
@@ -254,7 +263,8 @@ OcrEngine::Reading OcrEngine::recognize(const QImage& grey, const EngineMapping&
     best.lines = read(*api_, best.page.pixels, best.page.mapping, sourceResolution);
   } else {
     best = readUpright(pixels, mapping, sourceResolution, estimatedTurn(pixels, sourceResolution));
-    const bool small = static_cast<std::int64_t>(mapping.original.width()) * mapping.original.height() < kSmallPicturePixels;
+    const std::int64_t pictureArea = static_cast<std::int64_t>(mapping.original.width()) * mapping.original.height();
+    const bool small = pictureArea < kSmallPicturePixels;
     // A small picture read upright, as rows of text the engine is sure of, needs
     // no second reading.
     const bool doubtful = best.page.degrees != 0 || isWeak(best.lines) || standsSideways(best.lines);
@@ -297,9 +307,10 @@ void OcrEngine::readInOtherLanguages(EngineLine& line, const Page& page) {
 void OcrEngine::joinSplitLines(std::vector<EngineLine>& lines, const Page& page) {
   for (std::size_t k = 0; k + 1 < lines.size();) {
     EngineLine& first = lines[k];
-    const auto next = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(k) + 1, lines.end(), [&](const EngineLine& other) {
+    const auto continuesFirst = [&](const EngineLine& other) {
       return continuesOnItsRow(first.engineBox, other.engineBox) || continuesOnItsRow(other.engineBox, first.engineBox);
-    });
+    };
+    const auto next = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(k) + 1, lines.end(), continuesFirst);
     std::optional<EngineLine> joined;
     if (next != lines.end()) joined = readAgain(*api_, first.engineBox.united(next->engineBox), page);
     if (!joined || joined->characters < first.characters + next->characters) {
@@ -342,8 +353,7 @@ void OcrEngine::readUnreadRows(std::vector<EngineLine>& lines, const Page& page)
 
 int OcrEngine::uprightTurn(const QImage& grey, int sourceResolution) {
   if (grey.isNull() || grey.width() <= 0 || grey.height() <= 0) return 0;
-  const QImage pixels = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
-  if (pixels.isNull()) throw OcrError("Text recognition failed: the image is too large");
+  const QImage pixels = asGreyscale8(grey);
   const std::optional<TextOrientation::Estimate> estimate = estimatedTurn(pixels, sourceResolution);
   if (!estimate) return 0;
   const EngineMapping mapping = EngineMapping::resampled(pixels.size(), pixels.size());
@@ -439,7 +449,8 @@ OcrEngine::CropReading OcrEngine::readCrop(tesseract::TessBaseAPI& api, const QR
   EngineMapping mapping = page.mapping.cropped(crop);
   QTransform toPage = QTransform::fromTranslate(crop.left(), crop.top());
   if (scale != 1.0) {
-    const QSize size(static_cast<int>(std::lround(part.width() * scale)), static_cast<int>(std::lround(part.height() * scale)));
+    const QSize size(static_cast<int>(std::lround(part.width() * scale)),
+                     static_cast<int>(std::lround(part.height() * scale)));
     try {
       part = EngineImage::resampled(part, size);
     } catch (const OcrError&) {
