@@ -103,6 +103,9 @@ const RoleList kRoleLists[] = {
      {u"ciao", u"caro", u"cara", u"gentile", u"gentilissimo", u"gentilissima", u"egregio", u"dear", u"hi",
       u"hello"}},
     {kNameLabel, {u"nome", u"cognome", u"name", u"surname"}},
+    {kPersonField,
+     {u"first", u"last", u"full", u"given", u"family", u"middle", u"display", u"real", u"user", u"contact",
+      u"author", u"sender", u"customer", u"client", u"person"}},
     {kCompanyJoiner, {u"c", u"co"}},
     // Months and weekdays, English and Italian, with abbreviations, leaving out
     // those that are also common given names ("Jan", "Domenica"); then words

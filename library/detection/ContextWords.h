@@ -74,6 +74,9 @@ enum ContextRole : std::uint32_t {
   // Follows the name of a method, constant or test called after two people
   // ("Miller-Rabin rounds", "Newton-Raphson iteration", "Lucas-Selfridge test").
   kMethodWord = 1u << 21,
+  // Joined to a form label by a hyphen, names a person's field ("Full-Name",
+  // "First-Name"); another word joined so names a thing ("Upstream-Name").
+  kPersonField = 1u << 22,
 };
 
 // The roles of `word`, folded; 0 for a word in no list.

@@ -140,7 +140,7 @@ class LineTagger {
       // The run: parts, with particles only where another part follows them.
       std::size_t last = index;
       for (std::size_t next = index + 1; next < words_.size() && joined(next - 1, next); ++next) {
-        if (hasTrait(next, kNoSurname)) break;
+        if (hasTrait(next, kNoSurname) && !introducedAsPerson(index, next)) break;
         if (words_[next].isPart()) {
           last = next;
         } else if (isInitial(next)) {
@@ -231,10 +231,15 @@ class LineTagger {
     return std::nullopt;
   }
 
+  // Whether the run [first, last] is two words joined by a hyphen.
+  bool isHyphenPair(std::size_t first, std::size_t last) const {
+    return last == first + 1 && between(first, last) == u"-";
+  }
+
   // Two words of two capitals joined by a hyphen: a code or a pair of codes
   // ("AB-BA deadlock", "SY-TA"), as names in capitals are not written.
   bool isCodePair(std::size_t first, std::size_t last) const {
-    if (last != first + 1 || between(first, last) != u"-") return false;
+    if (!isHyphenPair(first, last)) return false;
     return std::all_of(words_.begin() + static_cast<std::ptrdiff_t>(first),
                        words_.begin() + static_cast<std::ptrdiff_t>(last) + 1, [](const Word& word) {
                          return word.kind == WordKind::capitalsPart && word.coreEnd - word.coreStart == 2;
@@ -245,7 +250,7 @@ class LineTagger {
   // people ("Miller-Rabin rounds", "Newton-Raphson iteration"), not a person.
   bool isMethodName(std::size_t first, std::size_t last) const {
     const std::size_t next = last + 1;
-    if (last != first + 1 || between(first, last) != u"-" || next >= words_.size()) return false;
+    if (!isHyphenPair(first, last) || next >= words_.size()) return false;
     return between(last, next) == u" " && hasTrait(next, kMethodWord);
   }
 
@@ -274,12 +279,34 @@ class LineTagger {
            between(index - 1, index) == separator;
   }
 
-  // "Nome: Mario", "Cognome:\tRossi".
+  // "Nome: Mario", "Cognome:\tRossi", "Full-Name: Anna". A label joined by a
+  // hyphen to a word that names no person's field names a thing
+  // ("Upstream-Name: Boost", "Package-Name: GLib").
   bool followsLabel(std::size_t first) const {
     if (first == 0 || !hasTrait(first - 1, kNameLabel)) return false;
-    const std::u16string_view gap = between(first - 1, first);
+    const std::size_t label = first - 1;
+    if (label > 0 && between(label - 1, label) == u"-" && !hasTrait(label - 1, kPersonField)) return false;
+    const std::u16string_view gap = between(label, first);
     return gap.size() >= 2 && gap.size() <= 4 && gap[0] == u':' &&
            gap.find_first_not_of(u" \t", 1) == std::u16string_view::npos;
+  }
+
+  // Whether the run from `first` is shown to be a person before the word at
+  // `next` could end it: a title, greeting or form label before it ("Dear Andy
+  // Bridge", "Name: Adam Driver"), or an address in angle brackets right after
+  // that word ("Andy Bridge <andy@example.com>").
+  bool introducedAsPerson(std::size_t first, std::size_t next) const {
+    if (hasTitleBefore(first) || hasTrait(first, kGreeting) || follows(first, kGreeting, u" ") ||
+        followsLabel(first)) {
+      return true;
+    }
+    constexpr std::size_t kAddressReach = 128;
+    const std::u16string_view after = text_.substr(static_cast<std::size_t>(words_[next].end), kAddressReach);
+    const std::size_t open = after.find_first_not_of(u' ');
+    if (open == std::u16string_view::npos || after[open] != u'<') return false;
+    const std::u16string_view bracket = after.substr(open, after.find(u'>', open) - open);
+    return bracket.find(u'@') != std::u16string_view::npos &&
+           std::none_of(bracket.begin(), bracket.end(), isLineBreak);
   }
 
   // A company form right after the run, also after "& C." ("Rossi Mario & C. S.n.c.").

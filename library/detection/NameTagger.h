@@ -26,7 +26,10 @@
 //   name. A run is name parts separated by exactly one space or
 //   by a hyphen ("Rossi-Bianchi"), on one line; it ends before a word that is
 //   no surname (ContextWords: "Linux", "Institute", "Bridge", "Kit"), so "Arch
-//   Linux" is a lone given name and "Carlos Prados Debian" gives "Carlos Prados". Particles (de, di, da, del,
+//   Linux" is a lone given name and "Carlos Prados Debian" gives "Carlos Prados",
+//   unless a title, greeting or form label stands before the run or an address
+//   in angle brackets after that word ("Dear Andy Bridge", "Andy Bridge
+//   <andy@example.com>"). Particles (de, di, da, del,
 //   della, dei, degli, dal, van, von, der, den, du, le, la, dos, das) join only
 //   between two parts: in capitals anywhere ("Anna Maria De Luca", also at the
 //   start: "De Luca"), in lower case only after a given name ("Ludwig van
@@ -40,7 +43,9 @@
 //   in the order "Rossi Mario", when its last part is a known given name and the
 //   part before it a known surname. A single part is a name also right after a
 //   greeting when it is a known given name ("Ciao Giulia", "Dear Sarah"), and
-//   right after a form label and a colon ("Nome: Mario", "Cognome: Rossi").
+//   right after a form label and a colon ("Nome: Mario", "Cognome: Rossi"); a
+//   label joined by a hyphen to a word that names no person's field labels a
+//   thing ("Upstream-Name: Boost", not "Full-Name: Anna").
 //   Titles and greetings are never part of the name.
 // - A run that holds, or follows, a place word (Via, Viale, Piazza, Piazzale,
 //   Corso, Largo, Vicolo, Street, Road, Avenue, Lane, Drive, Square, Station, Stazione,

@@ -60,6 +60,8 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"Ciao Giulia, Dear Sarah", {"Giulia", "Sarah"}},
       {u"Ciao Milano", {}},
       {u"Nome: Mario\tCognome:\tZanzottera", {"Mario", "Zanzottera"}},
+      // A label joined to another word labels a person only for a person's field.
+      {u"Upstream-Name: Boost\nPackage-Name: Nettle\nFull-Name: Zanzottera\nFirst-Name: Mario", {"Zanzottera", "Mario"}},
       {u"Sig.ri Amato presenti", {"Amato"}},
       {u"Laura van der Berg and Francesca Esposito del Foro di Milano", {"Laura van der Berg", "Francesca Esposito"}},
       {u"De Luca Mario", {"De Luca Mario"}},
@@ -144,6 +146,9 @@ TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
       // surname and the words that only look alike stay names.
       {u"Carlos Prados Debian and Sandy Carter; Kit Harington", {"Carlos Prados", "Sandy Carter", "Kit Harington"}},
       {u"Bruce Fields, Bernhard R. Link and Remy Card", {"Bruce Fields", "Bernhard R. Link", "Remy Card"}},
+      // Shown to be a person, such a word is a surname after all.
+      {u"Dear Andy Bridge, Mr Adam Driver, Name: Sandy Island", {"Andy Bridge", "Adam Driver", "Sandy Island"}},
+      {u"Author: Andy Bridge <andy.bridge@example.com>\nSandy Bridge <https://example.com> CPUs", {"Andy Bridge"}},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
