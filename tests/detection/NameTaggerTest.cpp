@@ -159,6 +159,7 @@ TEST(NameTaggerTest, MethodsNamedAfterTwoPeopleAreNoNames) {
   const std::vector<NameCase> cases = {
       {u"Run 25 Miller-Rabin rounds, one Newton-Raphson iteration and the Burrows-Wheeler transform", {}},
       {u"one strong Lucas-Selfridge test, the Stefan-Boltzmann constant and the Nell-Hammer projection", {}},
+      {u"Run 25 Miller-Rabin tests; the Runge-Kutta constants", {}},
       // Hyphenated names before other words, and before a method word after a
       // space-separated name, stay names.
       {u"Spotted by Jean-Pierre, and Anna Menon-Sen tests; Mario Rossi-Bianchi method", {"Jean-Pierre", "Anna Menon-Sen", "Mario Rossi-Bianchi"}},
