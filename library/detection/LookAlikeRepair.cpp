@@ -318,16 +318,16 @@ bool isReadingOfLength(std::u16string_view text, std::int64_t start, std::int64_
 // Whether a sixteen-character reading is mostly shaped like a tax code already:
 // letters at kLeastTaxCodeLetters of its nine letter positions and digits at
 // kLeastTaxCodeDigits of its seven digit positions, a character read against its
-// shape (`againstShape`, indices in the reading) counted in the class drawn. A
-// product key or licence code of mixed letters and digits is not, and repairing
-// it would invent a code.
+// shape (`againstShape`, indices in the window where the reading starts at
+// `readingStart`) counted in the class drawn. A product key or licence code of
+// mixed letters and digits is not, and repairing it would invent a code.
 template <typename Slots>
 bool mostlyHoldsTaxCodeClasses(std::u16string_view reading, const Slots& slots,
-                               const std::vector<std::size_t>& againstShape) {
+                               const std::vector<std::size_t>& againstShape, std::size_t readingStart) {
   int letters = 0;
   int digits = 0;
   for (std::size_t k = 0; k < reading.size(); ++k) {
-    const bool drawnOther = std::binary_search(againstShape.begin(), againstShape.end(), k);
+    const bool drawnOther = std::binary_search(againstShape.begin(), againstShape.end(), readingStart + k);
     const bool digit = isAsciiDigit(reading[k]) != drawnOther;
     const bool letter = isAsciiLetter(reading[k]) != drawnOther;
     if (slots[k].digit) {
@@ -366,12 +366,9 @@ void repairTaxCodes(std::u16string_view text, const ReadAgainstShape& readAgains
     if (!fits) continue;
     const std::vector<std::size_t> againstShape =
         againstShapeIn(candidate, readAgainstShape, start, start + kTaxCodeLength);
-    std::vector<std::size_t> againstShapeInReading;
-    for (std::size_t index : againstShape) {
-      againstShapeInReading.push_back(index - static_cast<std::size_t>(start - candidate.windowStart));
-    }
+    const auto readingStart = static_cast<std::size_t>(start - candidate.windowStart);
     if (!mostlyHoldsTaxCodeClasses(text.substr(static_cast<std::size_t>(start), kTaxCodeLength), kSlots,
-                                   againstShapeInReading)) {
+                                   againstShape, readingStart)) {
       continue;
     }
     if (std::optional<Detection> found = repaired(candidate, detect, kMostTaxCodeChanges, againstShape)) {
