@@ -29,6 +29,13 @@ struct NameCase {
   std::vector<std::string> expected;
 };
 
+// Each text gives exactly its expected names, in order.
+void expectNames(const std::vector<NameCase>& cases) {
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
+  }
+}
+
 TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
   const std::vector<NameCase> cases = {
       {u"Mario Rossi", {"Mario Rossi"}},
@@ -77,9 +84,7 @@ TEST(NameTaggerTest, TagsPeopleAndNothingElse) {
       {u"a cura dell'Ing. Paolo Zanzottera", {"Paolo Zanzottera"}},
       {u"Thomas M\u00FCller, Nicol\u00F2 Ricci", {"Thomas M\u00FCller", "Nicol\u00F2 Ricci"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, OrdinaryWordsMonthsAndWeekdaysAreNoNameParts) {
@@ -96,9 +101,7 @@ TEST(NameTaggerTest, OrdinaryWordsMonthsAndWeekdaysAreNoNameParts) {
       {u"Gentile Domenica Rossi", {"Domenica Rossi"}},
       {u"Jan Novak and Mario Rossi", {"Jan Novak", "Mario Rossi"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, CommonGivenNamesOfEveryLocaleAreKnown) {
@@ -115,9 +118,7 @@ TEST(NameTaggerTest, CommonGivenNamesOfEveryLocaleAreKnown) {
       // Given names of the same shape stay names.
       {u"Line Jensen, Meta Hansen and Alpha Diallo", {"Line Jensen", "Meta Hansen", "Alpha Diallo"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, PluralsOfAcronymsAreNoNameParts) {
@@ -130,9 +131,7 @@ TEST(NameTaggerTest, PluralsOfAcronymsAreNoNameParts) {
       {u"Firmato: Elide Rossi e Mark Evans", {"Elide Rossi", "Mark Evans"}},
       {u"ANNA ROSSI-BIANCHI, ANNA-MARIA ROSSI", {"ANNA ROSSI-BIANCHI", "ANNA-MARIA ROSSI"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
@@ -150,9 +149,7 @@ TEST(NameTaggerTest, WordsThatAreNoSurnameEndTheRun) {
       {u"Dear Andy Bridge, Mr Adam Driver, Name: Sandy Island", {"Andy Bridge", "Adam Driver", "Sandy Island"}},
       {u"Author: Andy Bridge <andy.bridge@example.com>\nSandy Bridge <https://example.com> CPUs", {"Andy Bridge"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, MethodsNamedAfterTwoPeopleAreNoNames) {
@@ -164,9 +161,7 @@ TEST(NameTaggerTest, MethodsNamedAfterTwoPeopleAreNoNames) {
       // space-separated name, stay names.
       {u"Spotted by Jean-Pierre, and Anna Menon-Sen tests; Mario Rossi-Bianchi method", {"Jean-Pierre", "Anna Menon-Sen", "Mario Rossi-Bianchi"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
@@ -183,9 +178,7 @@ TEST(NameTaggerTest, GreetingsAndSalutationsAreNoNames) {
       {u"Gentile Cliente Mario Rossi,", {"Mario Rossi"}},
       {u"Buon Natale, Giulia Neri", {"Giulia Neri"}},
   };
-  for (const NameCase& c : cases) {
-    EXPECT_EQ(names(c.text), c.expected) << utf8(c.text);
-  }
+  expectNames(cases);
 }
 
 TEST(NameTaggerTest, TokensAreTheWordsInOrderWithEachNameJoined) {
