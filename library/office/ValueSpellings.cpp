@@ -190,6 +190,27 @@ class LetterFeed {
   char32_t character_ = 0;
 };
 
+bool isLetterAt(const QString& text, qsizetype index) {
+  if (index < 0 || index >= text.size()) return false;
+  const QChar unit = text[index];
+  if (unit.isLowSurrogate() && index > 0 && text[index - 1].isHighSurrogate()) {
+    return QChar::isLetter(QChar::surrogateToUcs4(text[index - 1], unit));
+  }
+  if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+    return QChar::isLetter(QChar::surrogateToUcs4(unit, text[index + 1]));
+  }
+  return unit.isLetter();
+}
+
+// Whether the visible range [first, last) stands as a word of its own at its
+// letter edges: a letter at its start has no letter before it, a letter at its
+// end none after it ("Andy Bridge" is not the end of "Sandy Bridge", "Luca" not
+// the start of "Lucas"). Digits and signs may touch it ("0039 333…", "?q=AnnaBerg").
+bool standsAlone(const QString& visible, qsizetype first, qsizetype last) {
+  if (isLetterAt(visible, first) && isLetterAt(visible, first - 1)) return false;
+  return !(isLetterAt(visible, last - 1) && isLetterAt(visible, last));
+}
+
 }  // namespace
 
 ValueSpellings::Patterns ValueSpellings::patternsOf(const std::vector<std::u16string>& values,
@@ -231,6 +252,7 @@ std::vector<ValueSpellings::Range> ValueSpellings::ranges(const QString& text) c
   for (const auto& match : letters_.findAll(letters.text)) {
     const qsizetype first = letters.start[match.start];
     const qsizetype last = letters.end[match.start + match.length - 1];
+    if (!standsAlone(link.visible, first, last)) continue;
     // The source characters showing the visible range [first, last).
     const auto start = std::lower_bound(link.shownAt.begin(), link.shownAt.end(), first);
     const auto end = std::lower_bound(start, link.shownAt.end(), last);
@@ -245,8 +267,10 @@ std::optional<QString> ValueSpellings::replaced(const QString& text, bool percen
   const Letters letters = lettersOf(link.visible.toStdU16String());
   std::vector<VisibleText::Replacement> replacements;
   for (const auto& match : letters_.findAll(letters.text)) {
-    replacements.push_back({{letters.start[match.start], letters.end[match.start + match.length - 1]},
-                            placeholders_[placeholderOf_[match.pattern]]});
+    const qsizetype first = letters.start[match.start];
+    const qsizetype last = letters.end[match.start + match.length - 1];
+    if (!standsAlone(link.visible, first, last)) continue;
+    replacements.push_back({{first, last}, placeholders_[placeholderOf_[match.pattern]]});
   }
   if (replacements.empty()) return std::nullopt;
   link.percentEncoded = percentEncoded;

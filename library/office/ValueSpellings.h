@@ -9,7 +9,9 @@
 // read percent-decoded (linkText(), VisibleText.h: the hex in either case), with white
 // space and "+" (a space in a query string, or a phone number's prefix) left out and
 // letters compared by their simple case folding, the value's characters stand in a
-// row, its own white space and "+" left out too. The value as it is is one of its
+// row, its own white space and "+" left out too, and no letter runs on past a
+// letter at either end of it ("Luca" is not the start of "Lucas"; digits and signs
+// may touch it: "?q=AnnaBerg", "0039 333 1234567"). The value as it is is one of its
 // spellings. Values with fewer than kShortestSpelledValue characters besides white
 // space and "+" are not searched: in a URL they would match pieces of other words.
 //

@@ -36,6 +36,9 @@ TEST(ValueSpellings, FindsEveryLinkSpellingOfAValue) {
       {"a value cut by an escape that is no UTF-8: Anna%FFBerg", nullptr},
       {"a value too short to search for in a URL: Ugo", nullptr},
       {"other text, 100% plain", nullptr},
+      // A value is no piece of a longer word; digits and signs may touch it.
+      {"JoAnna Berg and Anna Bergman", nullptr},
+      {"Tel. 0039333 1234567, ID 7Anna Berg", "Tel. 00[PHONE], ID 7[NAME]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
